@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Time and blocking sleep. Tests replace it with a virtual clock.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    // Monotonic milliseconds, for timelines.
+    virtual double nowMs() const = 0;
+    // Milliseconds since local midnight, for reseeding the random generator.
+    virtual std::int64_t timeOfDayMs() const = 0;
+    // Blocks the calling thread; 0 or less returns at once.
+    virtual void sleep(std::int32_t ms) = 0;
+};
+
+} // namespace platform

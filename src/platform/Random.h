@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The process's one pseudo-random generator (noise samples and random groups).
+class Random
+{
+public:
+    virtual ~Random() = default;
+    // Uniform in 0..n-1 without modulo bias; 0 when n is 0.
+    virtual std::uint32_t random(std::uint32_t n) = 0;
+    virtual void seed(std::uint64_t value) = 0;
+    // Reseeds from the clock's time of day.
+    virtual void randomize() = 0;
+};
+
+} // namespace platform

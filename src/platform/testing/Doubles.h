@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/EventPump.h"
+#include "platform/Services.h"
+#include "platform/SoundPlayer.h"
+#include "platform/SystemServices.h"
+#include "platform/testing/VirtualClock.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace platform::testing {
+
+// The program's output volume as a plain value; remembers every value set.
+class FakeVolume : public OutputVolume
+{
+public:
+    std::uint32_t volume() const override { return m_volume; }
+    void setVolume(std::uint32_t leftRight) override;
+    bool hasLeftRight() const override { return m_leftRight; }
+
+    std::uint32_t m_volume = 0xFFFFFFFFu;
+    bool m_leftRight = true;
+    std::vector<std::uint32_t> m_history;
+};
+
+// One image handed to the recording player.
+struct PlayedTone
+{
+    double startMs = 0;       // virtual time the play started
+    PlayMode mode = PlayMode::Sync;
+    std::uint32_t sampleRate = 0;
+    std::uint16_t bitsPerSample = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t dataSize = 0;
+    double durationMs = 0;    // dataSize / bytes per second
+    std::uint32_t volume = 0; // OutputVolume in force when the play started
+    std::vector<std::uint8_t> image; // the whole image, copied
+};
+
+// Records every play with the virtual time it started and advances the clock by the tone's
+// length for a synchronous play.
+class RecordingSoundPlayer : public SoundPlayer
+{
+public:
+    RecordingSoundPlayer(VirtualClock &clock, const OutputVolume &volume)
+        : m_clock(clock), m_volume(volume) {}
+
+    void play(const std::uint8_t *image, std::size_t size, PlayMode mode) override;
+    void stop() override { ++m_stops; }
+
+    std::vector<PlayedTone> m_played;
+    int m_stops = 0;
+
+private:
+    VirtualClock &m_clock;
+    const OutputVolume &m_volume;
+};
+
+// Runs scripted actions at chosen calls of processEvents() (1 = the first call), then, if
+// set, also lets Qt process its real pending events (widget tests need that for repaints).
+class ScriptedPump : public EventPump
+{
+public:
+    void processEvents() override;
+    void waitForEvents(int timeoutMs) override;
+
+    void at(int call, std::function<void()> action) { m_actions.emplace(call, std::move(action)); }
+    // An action run at every call, after the scripted one.
+    void every(std::function<void()> action) { m_everyCall = std::move(action); }
+
+    int m_calls = 0;
+    int m_waits = 0;
+    bool m_alsoRunQt = false;
+
+private:
+    std::multimap<int, std::function<void()>> m_actions;
+    std::function<void()> m_everyCall;
+};
+
+class CountingBeep : public Beep
+{
+public:
+    void beep() override { ++m_beeps; }
+    int m_beeps = 0;
+};
+
+// A whole set of doubles, installed in the registry for the lifetime of the object and the
+// previous services put back afterwards.
+class TestServices
+{
+public:
+    TestServices();
+    ~TestServices();
+    TestServices(const TestServices &) = delete;
+    TestServices &operator=(const TestServices &) = delete;
+
+    VirtualClock clock;
+    FakeVolume volume;
+    RecordingSoundPlayer sound{clock, volume};
+    MtRandom random{clock};
+    ScriptedPump pump;
+    CountingBeep beep;
+
+private:
+    Services m_saved;
+};
+
+} // namespace platform::testing

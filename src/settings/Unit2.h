@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/widgets/RadioGroup.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+// The settings window. The settings have no data of their own: they are these controls' texts,
+// selection and ticks, read where they are used.
+class TForm2 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget *parent = nullptr);
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr,
+            *TabSheet4 = nullptr, *TabSheet5 = nullptr, *TabSheet6 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
+    QLineEdit *Edit1 = nullptr; // frequency, Hz
+    QLineEdit *Edit2 = nullptr; // dot length, ms
+    QLineEdit *Edit3 = nullptr; // pause factor between dot and dash
+    QLineEdit *Edit4 = nullptr; // groups in a transmission
+    QLineEdit *Edit5 = nullptr; // signs in a group
+    QLineEdit *Edit6 = nullptr; // pause factor between signs
+    platform::RadioGroup *RadioGroup1 = nullptr; // waveform
+    QComboBox *ComboBox1 = nullptr;              // dash to dot ratio text
+    QCheckBox *CheckBox1 = nullptr;              // intro signal
+    QCheckBox *CheckBox2 = nullptr;              // end signal
+
+    // Saves the seven stored settings to Morse.ini; throws platform::Error when it can't.
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};
+
+extern TForm2 *Form2;

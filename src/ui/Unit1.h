@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/widgets/Gauge.h"
+#include "platform/widgets/Memo.h"
+#include "tonesynth/ToneSynth.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QToolButton;
+
+// Dot length in milliseconds as last read from the settings; 0 at start.
+extern std::int32_t DotTime;
+// Pause after a group or a space, milliseconds; computed at every transmission start.
+extern std::int32_t GroupPause;
+// Wait before a typed key plays, milliseconds; computed at every transmission start.
+extern std::int32_t KeyDelay;
+
+// The main window. Its handlers live in the folders of their subsystems: the keyer and keypad
+// in keying/, transmissions in transmission/, the settings load in settings/, documents and
+// the About window here.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Controls (owned by the window through Qt's parent chain).
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *N1 = nullptr; // "&Текст"
+    QAction *N5 = nullptr, *N6 = nullptr, *N7 = nullptr, *N8 = nullptr, *N9 = nullptr;
+    QMenu *N2 = nullptr; // "&Передача"
+    QAction *N10 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr;
+    QAction *N3 = nullptr, *N4 = nullptr;
+    QFrame *Panel1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    platform::Memo *Memo1 = nullptr;
+    platform::Gauge *Gauge1 = nullptr;
+    QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr;
+    QLabel *Label1 = nullptr, *Label3 = nullptr;
+    QSlider *TrackBar1 = nullptr;
+    QPushButton *BitBtn3 = nullptr, *BitBtn4 = nullptr;
+    // The keypad: Button(1) .. Button(46), object names "Button1" .. "Button46".
+    QPushButton *Button(int n) const { return FButtons.at(n - 1); }
+
+    std::unique_ptr<TToneSynth> ToneSynth1;
+
+    // Transmission requests polled before every sign.
+    bool FStopped = false;
+    bool FPaused = false;
+
+    // Keyer (keying/Keyer.cpp). A sign is a text of one Windows-1251 character.
+    void play_tochki();
+    void play_tire();
+    void PlaySymvol(std::string_view Symvol);
+    void PlaySymvol_1(std::string_view Symvol);
+
+    // Keypad, keyboard, layout switch (keying/Keypad.cpp).
+    void PressSymvol(QPushButton *Sender);
+    void btnPointClick();
+    void FormKeyPress(char Key); // a Windows-1251 character
+    void BitBtn4Click();
+    void BitBtn3Click();
+
+    // Transmission (transmission/).
+    void SpeedButton1Click();
+    void btPause();
+    void CheckDelay();
+    void btStopClick();
+    bool CheckStop();
+    void N10Click();
+    void N11Click();
+    void N12Click();
+    void N13Click();
+
+    // Settings (settings/Settings.cpp).
+    void FormActivate();
+    void N3Click();
+
+    // Documents and the About window (ui/Documents.cpp, ui/Unit4.cpp).
+    void N5Click();
+    void N6Click();
+    void N7Click();
+    void N9Click();
+    void N4Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();  // ui/Layout.cpp
+    void ConnectHandlers(); // ui/Unit1.cpp
+    // Transmission bodies (transmission/): false when CheckStop ended the transmission.
+    bool GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t Groups,
+                   std::int32_t &Progress);
+    bool TextPass();
+
+    std::array<QPushButton *, 46> FButtons{};
+};
+
+extern TForm1 *Form1;
