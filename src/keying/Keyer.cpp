@@ -1,0 +1,138 @@
+// The keyer: one sign as timed tones, with or without hints in the editor.
+
+#include "keying/SymvolTable.h"
+#include "platform/Services.h"
+#include "platform/StrToInt.h"
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+std::int32_t DotTime = 0;
+
+namespace {
+
+// The waveform items of the settings window in their order; they are named after the waveforms,
+// which stand in another order in TTSWave.
+constexpr std::array<TTSWave, 5> WaveOfItem{tsSine, tsNoise, tsSquare, tsSawtooth, tsTriangle};
+
+// A value for the generator's 16-bit properties: one that doesn't fit takes the nearest end of
+// the 16-bit range, and the generator's own limits apply after that.
+std::int16_t Fit16(std::int32_t value)
+{
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(
+        value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
+// DotTime times a factor in 32-bit arithmetic, wrapping as the 32-bit product does.
+std::int32_t TimesDot(std::uint32_t factor)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(DotTime) * factor);
+}
+
+void SetWaveform(TToneSynth &synth)
+{
+    const int item = Form2->RadioGroup1->itemIndex();
+    if (item >= 0 && item < int(WaveOfItem.size()))
+        synth.SetWaveform(WaveOfItem[std::size_t(item)]);
+}
+
+void SetVolume(TToneSynth &synth, const QSlider &trackBar)
+{
+    const std::int16_t position = Fit16(trackBar.value());
+    synth.SetRightVolume(position);
+    synth.SetLeftVolume(position);
+}
+
+// The dash length for the ratio text, in dot lengths; 0 when the text is none of the four.
+std::uint32_t DashFactor(const QString &ratio)
+{
+    static const std::array<QString, 4> Ratios{QStringLiteral("3/1"), QStringLiteral("4/1"),
+                                               QStringLiteral("5/1"), QStringLiteral("6/1")};
+    for (std::size_t i = 0; i < Ratios.size(); ++i) {
+        if (ratio == Ratios[i])
+            return std::uint32_t(i + 3);
+    }
+    return 0;
+}
+
+// The elements of a sign, each followed by a dot-length gap; then the message step and the
+// sign's closing gap.
+void PlayKod(TForm1 &form, const char *kod)
+{
+    platform::Services &services = platform::services();
+    for (const char *element = kod; *element; ++element) {
+        if (*element == '.')
+            form.play_tochki();
+        else
+            form.play_tire();
+        services.clock->sleep(DotTime);
+    }
+    services.pump->processEvents();
+    services.clock->sleep(TimesDot(3));
+}
+
+void AddLine(platform::Memo &memo, const std::string &line)
+{
+    memo.appendText(line + "\r\n");
+}
+
+} // namespace
+
+void TForm1::play_tochki()
+{
+    TToneSynth &synth = *ToneSynth1;
+    SetWaveform(synth);
+    synth.SetFrequency(Fit16(platform::strToInt(Form2->Edit1->text())));
+    DotTime = platform::strToInt(Form2->Edit2->text());
+    synth.SetDuration(Fit16(DotTime));
+    SetVolume(synth, *TrackBar1);
+    synth.Play();
+}
+
+void TForm1::play_tire()
+{
+    TToneSynth &synth = *ToneSynth1;
+    SetWaveform(synth);
+    synth.SetFrequency(Fit16(platform::strToInt(Form2->Edit1->text())));
+    DotTime = platform::strToInt(Form2->Edit2->text());
+    SetVolume(synth, *TrackBar1);
+    if (const std::uint32_t factor = DashFactor(Form2->ComboBox1->currentText()))
+        synth.SetDuration(Fit16(TimesDot(factor)));
+    synth.Play();
+}
+
+void TForm1::PlaySymvol(std::string_view Symvol)
+{
+    const TSymvolRec *rec = FindSymvol(Symvol);
+    if (!rec)
+        return;
+    Memo1->clearText();
+    AddLine(*Memo1, " ");
+    if (CheckBox1->isChecked()) {
+        AddLine(*Memo1, std::string(37, ' ') + rec->Symvol);
+        AddLine(*Memo1, " ");
+    }
+    if (CheckBox2->isChecked()) {
+        AddLine(*Memo1, std::string(34, ' ') + "( " + rec->Kod + " )");
+        AddLine(*Memo1, " ");
+    }
+    if (CheckBox3->isChecked())
+        AddLine(*Memo1, std::string(22, ' ') + rec->Napevka);
+    PlayKod(*this, rec->Kod);
+}
+
+void TForm1::PlaySymvol_1(std::string_view Symvol)
+{
+    if (const TSymvolRec *rec = FindSymvol(Symvol))
+        PlayKod(*this, rec->Kod);
+}
