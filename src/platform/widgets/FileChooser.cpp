@@ -1,0 +1,106 @@
+#include "platform/widgets/FileChooser.h"
+
+#include <QFileDialog>
+
+namespace platform {
+
+namespace {
+
+DialogFileChooser &systemChooser()
+{
+    static DialogFileChooser chooser;
+    return chooser;
+}
+
+FileChooser *&currentChooser()
+{
+    static FileChooser *chooser = nullptr;
+    return chooser;
+}
+
+} // namespace
+
+std::optional<QString> DialogFileChooser::choose(QWidget *parent, const FileDialogRequest &request)
+{
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setNameFilters(request.nameFilters);
+    if (!request.nameFilters.isEmpty())
+        dialog.selectNameFilter(request.nameFilters.first());
+    dialog.setDefaultSuffix(QString());
+    // A typed name is taken as it is, existing or not, in both dialogs.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (request.kind == FileDialogKind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return std::nullopt;
+    return files.first();
+}
+
+std::optional<QString> ScriptedFileChooser::choose(QWidget *, const FileDialogRequest &request)
+{
+    m_requests.push_back(request);
+    if (m_answers.empty())
+        return std::nullopt;
+    const Answer reply = m_answers.front();
+    m_answers.pop_front();
+    if (!reply.chosen)
+        return std::nullopt;
+    return reply.path;
+}
+
+FileChooser &fileChooser()
+{
+    FileChooser *chooser = currentChooser();
+    return chooser ? *chooser : systemChooser();
+}
+
+ScopedFileChooser::ScopedFileChooser(FileChooser &chooser) : m_previous(currentChooser())
+{
+    currentChooser() = &chooser;
+}
+
+ScopedFileChooser::~ScopedFileChooser() { currentChooser() = m_previous; }
+
+FileDialog::FileDialog(FileDialogKind kind, const QString &filter, const QString &fileName)
+    : m_kind(kind), m_nameFilters(nameFiltersOf(filter)), m_fileName(fileName)
+{
+}
+
+bool FileDialog::execute(QWidget *parent)
+{
+    const std::optional<QString> chosen =
+        fileChooser().choose(parent, FileDialogRequest{m_kind, m_nameFilters, m_fileName});
+    if (!chosen)
+        return false;
+    m_fileName = *chosen;
+    return true;
+}
+
+QStringList FileDialog::nameFiltersOf(const QString &filter)
+{
+    QStringList filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString &description = parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString shown = QLatin1Char('(') + patterns + QLatin1Char(')');
+        if (description.endsWith(shown))
+            filters << description;
+        else
+            filters << description + QLatin1Char(' ') + shown;
+    }
+    return filters;
+}
+
+} // namespace platform
