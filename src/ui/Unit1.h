@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/widgets/FileChooser.h"
 #include "platform/widgets/Gauge.h"
 #include "platform/widgets/Memo.h"
 #include "tonesynth/ToneSynth.h"
@@ -61,6 +62,14 @@ public:
     QPushButton *Button(int n) const { return FButtons.at(n - 1); }
 
     std::unique_ptr<TToneSynth> ToneSynth1;
+
+    // The document dialogs (ui/Documents.cpp); each offers the name chosen in it last time.
+    platform::FileDialog OpenDialog1{
+        platform::FileDialogKind::Open,
+        QStringLiteral("файлы с кодом  Морзе(*.tkn)|*.tkn|все файлы...|*.*")};
+    platform::FileDialog SaveDialog1{platform::FileDialogKind::Save,
+                                     QStringLiteral("файлы с кодом Морзе (*.tkn)|*.tkn"),
+                                     QStringLiteral("текст1.tkn")};
 
     // Transmission requests polled before every sign.
     bool FStopped = false;
