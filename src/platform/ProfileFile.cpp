@@ -1,0 +1,344 @@
+#include "platform/ProfileFile.h"
+
+#include "platform/Codec1251.h"
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimBlanks(std::string_view s)
+{
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    while (begin < end && isBlank(s[begin]))
+        ++begin;
+    while (end > begin && isBlank(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
+}
+
+bool sameName(std::string_view bytes, const QString &name)
+{
+    return fromWindows1251(bytes).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// A header line: blanks, "[", the name, "]", anything.
+bool parseHeader(std::string_view line, std::string_view &name)
+{
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    if (i == line.size() || line[i] != '[')
+        return false;
+    const std::size_t close = line.find(']', i + 1);
+    if (close == std::string_view::npos)
+        return false;
+    name = trimBlanks(line.substr(i + 1, close - i - 1));
+    return true;
+}
+
+// A key line: a name before the first "="; comment lines (";") and header lines are none.
+bool parseKey(std::string_view line, std::string_view &key, std::size_t &valueStart)
+{
+    const std::string_view trimmed = trimBlanks(line);
+    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[')
+        return false;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    key = trimBlanks(line.substr(0, eq));
+    valueStart = eq + 1;
+    return !key.empty();
+}
+
+std::string_view unquote(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+bool readWhole(int fd, std::string &bytes)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.append(buffer, std::size_t(n));
+    }
+}
+
+bool writeWhole(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+std::string directoryOf(const std::string &file)
+{
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return file.substr(0, slash);
+}
+
+} // namespace
+
+ProfileFile::ProfileFile(const QString &path) : m_path(QFileInfo(path).absoluteFilePath())
+{
+    const QFileInfo info(m_path);
+    m_target =
+        QFile::encodeName(info.isSymLink() && info.exists() ? info.canonicalFilePath() : m_path)
+            .toStdString();
+
+    const int fd = ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_unreadable = errno != ENOENT;
+        return;
+    }
+    std::string bytes;
+    struct stat st
+    {
+    };
+    m_unreadable = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !readWhole(fd, bytes);
+    ::close(fd);
+    if (m_unreadable)
+        return;
+
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t nl = bytes.find('\n', start);
+        Line line;
+        if (nl == std::string::npos) {
+            line.text = bytes.substr(start);
+            start = bytes.size();
+        } else {
+            std::size_t textEnd = nl;
+            if (textEnd > start && bytes[textEnd - 1] == '\r')
+                --textEnd;
+            line.text = bytes.substr(start, textEnd - start);
+            line.eol = bytes.substr(textEnd, nl + 1 - textEnd);
+            start = nl + 1;
+        }
+        m_lines.push_back(std::move(line));
+    }
+}
+
+ProfileFile::~ProfileFile()
+{
+    if (m_dirty) {
+        try {
+            flush();
+        } catch (const Error &) {
+            // Nobody is left to tell; the file on disk is still the old one.
+        }
+    }
+    discardTemporary();
+}
+
+bool ProfileFile::findSection(const QString &section, SectionRange &range) const
+{
+    std::string_view name;
+    std::size_t i = 0;
+    for (; i < m_lines.size(); ++i) {
+        if (parseHeader(m_lines[i].text, name) && sameName(name, section))
+            break;
+    }
+    if (i == m_lines.size())
+        return false;
+    range.header = i;
+    for (++i; i < m_lines.size(); ++i) {
+        if (parseHeader(m_lines[i].text, name))
+            break;
+    }
+    range.end = i;
+    return true;
+}
+
+bool ProfileFile::findKey(const SectionRange &range, const QString &key, std::size_t &line,
+                          std::size_t &valueStart) const
+{
+    std::string_view name;
+    for (std::size_t i = range.header + 1; i < range.end; ++i) {
+        if (parseKey(m_lines[i].text, name, valueStart) && sameName(name, key)) {
+            line = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ProfileFile::readString(const QString &section, const QString &key,
+                                const QString &defaultValue) const
+{
+    SectionRange range;
+    std::size_t line = 0;
+    std::size_t valueStart = 0;
+    if (!findSection(section, range) || !findKey(range, key, line, valueStart))
+        return defaultValue;
+    const std::string_view text = m_lines[line].text;
+    std::string_view value = unquote(trimBlanks(text.substr(valueStart)));
+    if (value.size() > std::size_t(MaxValueLength))
+        value = value.substr(0, std::size_t(MaxValueLength));
+    return fromWindows1251(value);
+}
+
+void ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    if (m_unreadable)
+        failWrite();
+    if (m_tempFd < 0)
+        openTemporary();
+
+    const std::string keyBytes = toWindows1251(key);
+    const std::string valueBytes = toWindows1251(value);
+    const auto terminatePrevious = [this](std::size_t at) {
+        if (at > 0 && m_lines[at - 1].eol.empty())
+            m_lines[at - 1].eol = "\r\n";
+    };
+
+    SectionRange range;
+    if (findSection(section, range)) {
+        std::size_t line = 0;
+        std::size_t valueStart = 0;
+        if (findKey(range, key, line, valueStart)) {
+            std::string &text = m_lines[line].text;
+            text.replace(valueStart, std::string::npos, valueBytes);
+        } else {
+            // After the section's last line that is not blank.
+            std::size_t at = range.end;
+            while (at > range.header + 1 && trimBlanks(m_lines[at - 1].text).empty())
+                --at;
+            terminatePrevious(at);
+            m_lines.insert(m_lines.begin() + std::ptrdiff_t(at),
+                           Line{keyBytes + "=" + valueBytes, "\r\n"});
+        }
+    } else {
+        terminatePrevious(m_lines.size());
+        m_lines.push_back(Line{"[" + toWindows1251(section) + "]", "\r\n"});
+        m_lines.push_back(Line{keyBytes + "=" + valueBytes, "\r\n"});
+    }
+    m_dirty = true;
+}
+
+void ProfileFile::flush()
+{
+    if (!m_dirty)
+        return;
+    if (m_unreadable)
+        failWrite();
+    if (m_tempFd < 0)
+        openTemporary();
+
+    std::string bytes;
+    std::size_t size = 0;
+    for (const Line &line : m_lines)
+        size += line.text.size() + line.eol.size();
+    bytes.reserve(size);
+    for (const Line &line : m_lines) {
+        bytes += line.text;
+        bytes += line.eol;
+    }
+
+    bool ok = writeWhole(m_tempFd, bytes) && ::fsync(m_tempFd) == 0;
+    ok = ::close(m_tempFd) == 0 && ok;
+    m_tempFd = -1;
+    if (!ok || ::rename(m_tempName.c_str(), m_target.c_str()) != 0) {
+        discardTemporary();
+        failWrite();
+    }
+    m_tempName.clear();
+    m_dirty = false;
+
+    // Make the rename itself durable.
+    const int dir = ::open(directoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void ProfileFile::openTemporary()
+{
+    struct stat existing
+    {
+    };
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    // A file that may not be written is not replaced either.
+    if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+        failWrite();
+
+    for (int attempt = 0; attempt < 100 && m_tempFd < 0; ++attempt) {
+        const std::string name =
+            m_target + "." + std::to_string(QRandomGenerator::global()->generate()) + ".tmp";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            m_tempFd = fd;
+            m_tempName = name;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (m_tempFd < 0)
+        failWrite();
+    if (exists) {
+        // The new file keeps the old one's permissions and, where allowed, its owner.
+        ::fchmod(m_tempFd, existing.st_mode & 07777);
+        if (::fchown(m_tempFd, existing.st_uid, existing.st_gid) != 0) {
+            // Only a privileged process may give a file away; the file is then ours.
+        }
+    }
+}
+
+void ProfileFile::discardTemporary()
+{
+    if (m_tempFd >= 0) {
+        ::close(m_tempFd);
+        m_tempFd = -1;
+    }
+    if (!m_tempName.empty()) {
+        ::unlink(m_tempName.c_str());
+        m_tempName.clear();
+    }
+}
+
+void ProfileFile::failWrite() const
+{
+    throw Error("Unable to write to " + m_path.toStdString() + ".");
+}
+
+} // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An initialization file of "[section]" headers and "key=value" lines, in Windows-1251.
+//
+// Section and key names match without regard to case; the first matching section and, in it, the
+// first matching key count. A value read loses the blanks around it and one pair of enclosing
+// quotes and is cut to MaxValueLength characters. A write replaces the value in place or appends
+// the key at the end of its section (a missing section is appended to the file); every other byte
+// of the file stays as it was. New lines end in CR LF.
+//
+// The file is read once, when the accessor is made; writes go to the cached copy, and flush()
+// replaces the file as a whole: a temporary file beside it is written, synced and renamed over it,
+// so the file on disk is always either the old or the new one. The first write already makes sure
+// the file can be replaced and throws platform::Error "Unable to write to <path>." when it can't.
+class ProfileFile
+{
+public:
+    static constexpr qsizetype MaxValueLength = 2047;
+
+    // Reads the file if it exists; creates nothing.
+    explicit ProfileFile(const QString &path);
+    // Writes what flush() has not yet written, as far as it can: a destructor can report nothing.
+    ~ProfileFile();
+    ProfileFile(const ProfileFile &) = delete;
+    ProfileFile &operator=(const ProfileFile &) = delete;
+
+    // The file's absolute path, as the error messages name it.
+    const QString &path() const { return m_path; }
+
+    QString readString(const QString &section, const QString &key,
+                       const QString &defaultValue) const;
+    void writeString(const QString &section, const QString &key, const QString &value);
+    // Replaces the file with the cached copy when a write has changed it.
+    void flush();
+
+private:
+    struct Line
+    {
+        std::string text; // without its line break
+        std::string eol;  // "\r\n", "\n", or empty for a last line without a break
+    };
+    struct SectionRange
+    {
+        std::size_t header = 0; // index of the "[section]" line
+        std::size_t end = 0;    // index of the next header, or the number of lines
+    };
+
+    bool findSection(const QString &section, SectionRange &range) const;
+    bool findKey(const SectionRange &range, const QString &key, std::size_t &line,
+                 std::size_t &valueStart) const;
+    void openTemporary();
+    void discardTemporary();
+    [[noreturn]] void failWrite() const;
+
+    QString m_path;
+    std::string m_target; // the file the rename replaces: the path with symbolic links resolved
+    std::vector<Line> m_lines;
+    bool m_unreadable = false; // the file exists but could not be read: never overwrite it
+    bool m_dirty = false;
+    int m_tempFd = -1;
+    std::string m_tempName;
+};
+
+} // namespace platform
