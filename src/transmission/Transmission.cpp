@@ -1,0 +1,192 @@
+// Transmission control: the start, pause and stop buttons, the check made before every sign and
+// the transmission-mode menu.
+
+#include "transmission/Transmission.h"
+#include "keying/GroupLists.h"
+#include "platform/Services.h"
+#include "platform/StrToInt.h"
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+std::int32_t GroupPause = 0;
+
+const QColor clIdle(0, 255, 0);
+const QColor clRunning(255, 0, 0);
+
+std::int32_t Mul32(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+std::int32_t Add32(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+void SetFontColor(QWidget *control, const QColor &color)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::WindowText, color);
+    control->setPalette(palette);
+}
+
+QColor FontColor(const QWidget *control)
+{
+    return control->palette().color(QPalette::ButtonText);
+}
+
+namespace {
+
+// Releases the pause button however the start handler leaves: no click handler runs and
+// FPaused keeps its value.
+class TPauseRelease
+{
+public:
+    explicit TPauseRelease(QToolButton *button) : FButton(button) {}
+    ~TPauseRelease() { FButton->setChecked(false); }
+    TPauseRelease(const TPauseRelease &) = delete;
+    TPauseRelease &operator=(const TPauseRelease &) = delete;
+
+private:
+    QToolButton *FButton;
+};
+
+} // namespace
+
+void TForm1::SpeedButton1Click()
+{
+    SetFontColor(SpeedButton1, clRunning);
+    Gauge1->show();
+    Memo1->setEnabled(false);
+    CheckBox1->setEnabled(false);
+    CheckBox2->hide();
+    CheckBox3->hide();
+    {
+        TPauseRelease release(SpeedButton2);
+        FStopped = false;
+        const std::int32_t SignsPerGroup = platform::strToInt(Form2->Edit5->text());
+        const std::int32_t Groups = platform::strToInt(Form2->Edit4->text());
+        Gauge1->setMaxValue(Add32(Mul32(SignsPerGroup, Groups), -1));
+        std::int32_t Progress = 0;
+        DotTime = platform::strToInt(Form2->Edit2->text());
+        GroupPause = Mul32(platform::strToInt(Form2->Edit6->text()), Mul32(6, DotTime));
+        KeyDelay = Mul32(platform::strToInt(Form2->Edit3->text()), DotTime);
+
+        if (Form2->CheckBox1->isChecked()) {
+            for (int i = 0; i < 3; ++i)
+                PlaySymvol_1("\xC6"); // Ж
+            platform::services().clock->sleep(Mul32(2, GroupPause));
+        }
+
+        if (N13->isChecked() && !TextPass())
+            return;
+        if (N10->isChecked() && !GroupPass(glDigits, SignsPerGroup, Groups, Progress))
+            return;
+        // The layout toggles are tested one by one when each pass is reached; before the first
+        // click on either both are shown and both passes run.
+        if (N11->isChecked()) {
+            if (!BitBtn4->isHidden() && !GroupPass(glCyrillic, SignsPerGroup, Groups, Progress))
+                return;
+            if (!BitBtn3->isHidden() && !GroupPass(glLatin, SignsPerGroup, Groups, Progress))
+                return;
+        }
+        if (N12->isChecked()) {
+            if (!BitBtn4->isHidden() &&
+                !GroupPass(glMixedCyrillic, SignsPerGroup, Groups, Progress))
+                return;
+            if (!BitBtn3->isHidden() && !GroupPass(glMixedLatin, SignsPerGroup, Groups, Progress))
+                return;
+        }
+    }
+
+    if (Form2->CheckBox2->isChecked()) {
+        platform::services().clock->sleep(Mul32(2, GroupPause));
+        PlaySymvol_1("\xC0"); // А
+        PlaySymvol_1("\xD0"); // Р
+    }
+
+    Gauge1->setProgress(0);
+    Gauge1->hide();
+    SetFontColor(SpeedButton1, clIdle);
+    CheckBox1->setEnabled(true);
+    CheckBox2->show();
+    CheckBox3->show();
+}
+
+void TForm1::btPause()
+{
+    CheckDelay();
+    SetFontColor(SpeedButton2, clRunning);
+}
+
+void TForm1::CheckDelay()
+{
+    FPaused = SpeedButton2->isChecked();
+}
+
+void TForm1::btStopClick()
+{
+    FPaused = false;
+    SetFontColor(SpeedButton2, clIdle);
+    SetFontColor(SpeedButton1, clIdle);
+    FStopped = true;
+    Gauge1->setProgress(0);
+    Gauge1->hide();
+    CheckBox1->setEnabled(true);
+    CheckBox2->show();
+    CheckBox3->show();
+    Memo1->setEnabled(true);
+}
+
+bool TForm1::CheckStop()
+{
+    if (FStopped)
+        return true;
+    platform::EventPump &pump = *platform::services().pump;
+    pump.processEvents();
+    // While paused, wait for the next event instead of spinning, so a paused transmission
+    // costs next to no processor time and still reacts to the buttons at once.
+    while (FPaused && !FStopped)
+        pump.waitForEvents(PauseWaitMs);
+    SetFontColor(SpeedButton2, clIdle);
+    return FStopped;
+}
+
+void TForm1::N10Click()
+{
+    N10->setChecked(true);
+    N11->setChecked(false);
+    N12->setChecked(false);
+    N13->setChecked(false);
+}
+
+void TForm1::N11Click()
+{
+    N10->setChecked(false);
+    N11->setChecked(true);
+    N12->setChecked(false);
+    N13->setChecked(false);
+}
+
+void TForm1::N12Click()
+{
+    N10->setChecked(false);
+    N11->setChecked(false);
+    N12->setChecked(true);
+    N13->setChecked(false);
+}
+
+void TForm1::N13Click()
+{
+    N10->setChecked(false);
+    N11->setChecked(false);
+    N12->setChecked(false);
+    N13->setChecked(true);
+}

@@ -69,12 +69,14 @@ ScopedFileChooser::ScopedFileChooser(FileChooser &chooser) : m_previous(currentC
     currentChooser() = &chooser;
 }
 
-ScopedFileChooser::~ScopedFileChooser() { currentChooser() = m_previous; }
+ScopedFileChooser::~ScopedFileChooser()
+{
+    currentChooser() = m_previous;
+}
 
 FileDialog::FileDialog(FileDialogKind kind, const QString &filter, const QString &fileName)
     : m_kind(kind), m_nameFilters(nameFiltersOf(filter)), m_fileName(fileName)
-{
-}
+{}
 
 bool FileDialog::execute(QWidget *parent)
 {

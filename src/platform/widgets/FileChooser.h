@@ -11,7 +11,11 @@ class QWidget;
 
 namespace platform {
 
-enum class FileDialogKind { Open, Save };
+enum class FileDialogKind
+{
+    Open,
+    Save
+};
 
 // What a file dialog is asked to show.
 struct FileDialogRequest

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+
+#include <cstdint>
+
+class QWidget;
+
+// The running indicator's colours: lime while idle, red while a transmission runs.
+extern const QColor clIdle;
+extern const QColor clRunning;
+
+// How long one wait of a paused transmission lasts at most before it looks again, milliseconds.
+inline constexpr int PauseWaitMs = 10;
+
+// 32-bit products and sums of the pause values wrap around, as the settings fields accept any
+// integer.
+std::int32_t Mul32(std::int32_t a, std::int32_t b);
+std::int32_t Add32(std::int32_t a, std::int32_t b);
+
+// The caption colour of a speed button.
+void SetFontColor(QWidget *control, const QColor &color);
+QColor FontColor(const QWidget *control);
