@@ -1,0 +1,463 @@
+#include "platform/PulseSound.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr std::uint32_t frameBytes = 2 * sizeof(float); // stereo float32
+constexpr pa_usec_t targetLatencyUs = 10000;            // buffer plus sink, microseconds
+constexpr auto pollStep = std::chrono::microseconds(200);
+// How long a synchronous play may wait beyond its tone's length before it gives up on a
+// stream whose time has stopped (for instance corked by the server).
+constexpr auto stalledStreamGrace = std::chrono::seconds(2);
+
+std::uint16_t getLe16(const std::uint8_t *p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
+
+std::uint32_t getLe32(const std::uint8_t *p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+bool isId(const std::uint8_t *p, const char *id)
+{
+    return std::memcmp(p, id, 4) == 0;
+}
+
+void dropOperation(pa_operation *op)
+{
+    if (op)
+        pa_operation_unref(op);
+}
+
+} // namespace
+
+std::optional<WaveTone> parseWaveImage(const std::uint8_t *image, std::size_t size)
+{
+    if (!image || size < 12 || !isId(image, "RIFF") || !isId(image + 8, "WAVE"))
+        return std::nullopt;
+    WaveTone tone;
+    std::size_t blockAlign = 0;
+    std::size_t pos = 12;
+    while (size - pos >= 8) {
+        const std::uint8_t *id = image + pos;
+        const std::uint32_t chunkSize = getLe32(image + pos + 4);
+        pos += 8;
+        const std::size_t available = size - pos;
+        if (isId(id, "fmt ")) {
+            if (chunkSize < 16 || available < 16)
+                return std::nullopt;
+            const std::uint8_t *f = image + pos;
+            const std::uint16_t formatTag = getLe16(f);
+            const std::uint16_t channels = getLe16(f + 2);
+            tone.sampleRateHz = getLe32(f + 4);
+            blockAlign = getLe16(f + 12);
+            tone.bitsPerSample = getLe16(f + 14);
+            if (formatTag != 1 || channels != 1 ||
+                (tone.sampleRateHz != 44100 && tone.sampleRateHz != 96000) ||
+                (tone.bitsPerSample != 8 && tone.bitsPerSample != 16) ||
+                blockAlign != tone.bitsPerSample / 8u)
+                return std::nullopt;
+        } else if (isId(id, "data")) {
+            if (blockAlign == 0)
+                return std::nullopt;
+            tone.samples = image + pos;
+            tone.frameCount = std::min<std::size_t>(chunkSize, available) / blockAlign;
+            return tone;
+        }
+        // Chunks are padded to an even length.
+        const std::uint64_t skip = std::uint64_t(chunkSize) + (chunkSize & 1u);
+        if (skip > available)
+            return std::nullopt;
+        pos += std::size_t(skip);
+    }
+    return std::nullopt;
+}
+
+struct PulseSound::Impl
+{
+    struct Stream
+    {
+        Impl *owner = nullptr;
+        std::uint32_t rateHz = 0;
+        pa_sample_spec spec{};
+        pa_stream *handle = nullptr;
+    };
+
+    // The tone in the stream: written by the write callback, on the mainloop's thread.
+    struct Tone
+    {
+        std::vector<float> samples; // mono, -1..1
+        Stream *stream = nullptr;
+        std::size_t next = 0; // next sample to write
+        bool loop = false;
+        bool writing = false;                // samples are still to be written
+        std::uint64_t writtenSinceFlush = 0; // bytes written to the stream since the flush
+        pa_operation *timing = nullptr;      // timing update asked for after the flush
+        bool endKnown = false;
+        std::uint64_t endIndex = 0; // the stream's byte index just after the last sample
+    };
+
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *context = nullptr;
+    std::vector<std::unique_ptr<Stream>> streams;
+    Tone tone;
+    std::uint64_t generation = 0; // counts plays and stops
+    std::vector<float> scratch;
+    std::atomic<std::uint32_t> volume{0xFFFFFFFFu};
+    bool reported = false;
+    std::chrono::milliseconds timeout{1500};
+
+    ~Impl() { shutdown(); }
+
+    void reportNoOutput()
+    {
+        if (reported)
+            return;
+        reported = true;
+        std::fputs("tikton: no sound output (no sound server answered); tones are silent\n",
+                   stderr);
+    }
+
+    bool contextReady() const
+    {
+        return context && pa_context_get_state(context) == PA_CONTEXT_READY;
+    }
+
+    // Waits, with the mainloop locked, until `done` holds or the time is up; the lock is let go
+    // while sleeping so that the mainloop's thread can run.
+    template <class Done> bool waitLocked(Done done, Steady::time_point deadline)
+    {
+        while (!done()) {
+            if (Steady::now() >= deadline)
+                return false;
+            pa_threaded_mainloop_unlock(loop);
+            std::this_thread::sleep_for(pollStep);
+            pa_threaded_mainloop_lock(loop);
+        }
+        return true;
+    }
+
+    void connect()
+    {
+        loop = pa_threaded_mainloop_new();
+        if (!loop) {
+            reportNoOutput();
+            return;
+        }
+        pa_proplist *props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Tikton");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "tikton");
+        context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "Tikton", props);
+        pa_proplist_free(props);
+        if (!context || pa_threaded_mainloop_start(loop) < 0) {
+            shutdown();
+            reportNoOutput();
+            return;
+        }
+        pa_threaded_mainloop_lock(loop);
+        bool ready = false;
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+            waitLocked(
+                [this] {
+                    const pa_context_state_t state = pa_context_get_state(context);
+                    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                },
+                Steady::now() + timeout);
+            ready = contextReady();
+        }
+        pa_threaded_mainloop_unlock(loop);
+        if (!ready) {
+            shutdown();
+            reportNoOutput();
+        }
+    }
+
+    void shutdown()
+    {
+        if (!loop)
+            return;
+        pa_threaded_mainloop_lock(loop);
+        dropOperation(tone.timing);
+        tone = Tone{};
+        for (auto &stream : streams) {
+            pa_stream_set_write_callback(stream->handle, nullptr, nullptr);
+            pa_stream_disconnect(stream->handle);
+            pa_stream_unref(stream->handle);
+        }
+        streams.clear();
+        if (context) {
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        pa_threaded_mainloop_unlock(loop);
+        pa_threaded_mainloop_stop(loop);
+        pa_threaded_mainloop_free(loop);
+        loop = nullptr;
+    }
+
+    static void onWrite(pa_stream *, std::size_t bytes, void *userdata)
+    {
+        auto *stream = static_cast<Stream *>(userdata);
+        try {
+            stream->owner->feed(*stream, bytes);
+        } catch (...) {
+            // Out of memory for the scratch buffer: the server asks again.
+        }
+    }
+
+    // Writes `bytes` (whole frames) to the stream: the tone's next samples if the tone plays on
+    // this stream, silence for the rest.
+    void feed(Stream &stream, std::size_t bytes)
+    {
+        const std::size_t frames = bytes / frameBytes;
+        if (frames == 0)
+            return;
+        scratch.resize(2 * frames);
+        const std::uint32_t v = volume.load(std::memory_order_relaxed);
+        const float gainLeft = float(v & 0xFFFFu) / 65535.0f;
+        const float gainRight = float(v >> 16) / 65535.0f;
+        const bool ours = tone.stream == &stream;
+        for (std::size_t k = 0; k < frames; ++k) {
+            float s = 0.0f;
+            if (ours && tone.writing) {
+                s = tone.samples[tone.next++];
+                if (tone.next == tone.samples.size()) {
+                    tone.next = 0;
+                    tone.writing = tone.loop;
+                }
+            }
+            scratch[2 * k] = s * gainLeft;
+            scratch[2 * k + 1] = s * gainRight;
+        }
+        if (pa_stream_write(stream.handle, scratch.data(), frames * frameBytes, nullptr, 0,
+                            PA_SEEK_RELATIVE) == 0 &&
+            ours)
+            tone.writtenSinceFlush += frames * frameBytes;
+    }
+
+    Stream *streamFor(std::uint32_t rateHz)
+    {
+        for (auto &stream : streams)
+            if (stream->rateHz == rateHz)
+                return pa_stream_get_state(stream->handle) == PA_STREAM_READY ? stream.get()
+                                                                              : nullptr;
+        auto stream = std::make_unique<Stream>();
+        stream->owner = this;
+        stream->rateHz = rateHz;
+        stream->spec = pa_sample_spec{PA_SAMPLE_FLOAT32LE, rateHz, 2};
+        pa_channel_map map;
+        pa_channel_map_init_stereo(&map);
+        pa_proplist *props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Tikton tones");
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+        stream->handle =
+            pa_stream_new_with_proplist(context, "Tikton tones", &stream->spec, &map, props);
+        pa_proplist_free(props);
+        if (!stream->handle)
+            return nullptr;
+        pa_stream_set_write_callback(stream->handle, &Impl::onWrite, stream.get());
+        pa_buffer_attr attr;
+        attr.maxlength = std::uint32_t(-1);
+        attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyUs, &stream->spec));
+        attr.prebuf = 0; // never stop on an underrun: the timeline runs on
+        attr.minreq = std::uint32_t(-1);
+        attr.fragsize = std::uint32_t(-1);
+        const auto flags = pa_stream_flags_t(
+            PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+        Stream *raw = stream.get();
+        streams.push_back(std::move(stream));
+        if (pa_stream_connect_playback(raw->handle, nullptr, &attr, flags, nullptr, nullptr) < 0)
+            return nullptr;
+        waitLocked(
+            [raw] {
+                const pa_stream_state_t state = pa_stream_get_state(raw->handle);
+                return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+            },
+            Steady::now() + timeout);
+        return pa_stream_get_state(raw->handle) == PA_STREAM_READY ? raw : nullptr;
+    }
+
+    // Drops what the tone's stream holds and forgets the tone.
+    void cutOff()
+    {
+        if (tone.stream && pa_stream_get_state(tone.stream->handle) == PA_STREAM_READY)
+            dropOperation(pa_stream_flush(tone.stream->handle, nullptr, nullptr));
+        dropOperation(tone.timing);
+        tone.timing = nullptr;
+        tone.stream = nullptr;
+        tone.writing = false;
+        ++generation;
+    }
+
+    // Waits until the stream's time has passed the tone's last sample. Returns false when the
+    // stream cannot tell (it failed, or its time stopped).
+    bool waitSounded(std::uint64_t playGeneration, Steady::time_point deadline)
+    {
+        pa_threaded_mainloop_lock(loop);
+        for (;;) {
+            if (generation != playGeneration) {
+                pa_threaded_mainloop_unlock(loop);
+                return true;
+            }
+            Stream *stream = tone.stream;
+            if (!contextReady() || !stream ||
+                pa_stream_get_state(stream->handle) != PA_STREAM_READY ||
+                Steady::now() >= deadline) {
+                pa_threaded_mainloop_unlock(loop);
+                return false;
+            }
+            auto remaining = std::chrono::microseconds(0);
+            bool known = false;
+            if (tone.timing && pa_operation_get_state(tone.timing) != PA_OPERATION_RUNNING) {
+                dropOperation(tone.timing);
+                tone.timing = nullptr;
+            }
+            const pa_timing_info *info = pa_stream_get_timing_info(stream->handle);
+            if (!tone.endKnown && !tone.timing && info && !info->write_index_corrupt) {
+                // After the flush the stream wrote on from its read index; the tone started
+                // where that was.
+                const std::uint64_t start =
+                    std::uint64_t(info->write_index) - tone.writtenSinceFlush;
+                tone.endIndex = start + tone.samples.size() * std::uint64_t(frameBytes);
+                tone.endKnown = true;
+            } else if (!tone.endKnown && !tone.timing) {
+                tone.timing = pa_stream_update_timing_info(stream->handle, nullptr, nullptr);
+            }
+            pa_usec_t now = 0;
+            if (tone.endKnown && pa_stream_get_time(stream->handle, &now) == 0) {
+                known = true;
+                const pa_usec_t end = pa_bytes_to_usec(tone.endIndex, &stream->spec);
+                if (now >= end) {
+                    pa_threaded_mainloop_unlock(loop);
+                    return true;
+                }
+                remaining = std::chrono::microseconds(end - now);
+            }
+            pa_threaded_mainloop_unlock(loop);
+            std::this_thread::sleep_for(known ? std::min<std::chrono::microseconds>(
+                                                    remaining, std::chrono::milliseconds(20))
+                                              : pollStep);
+            pa_threaded_mainloop_lock(loop);
+        }
+    }
+};
+
+PulseSound::PulseSound(std::chrono::milliseconds connectTimeout) : m_impl(std::make_unique<Impl>())
+{
+    m_impl->timeout = connectTimeout;
+    m_impl->connect();
+}
+
+PulseSound::~PulseSound() = default;
+
+void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode)
+{
+    Impl &d = *m_impl;
+    const std::optional<WaveTone> wave = parseWaveImage(image, size);
+    const auto started = Steady::now();
+    const auto toneLength = std::chrono::duration_cast<Steady::duration>(
+        std::chrono::duration<double, std::milli>(wave ? wave->durationMs() : 0.0));
+    const auto sleepRest = [&] {
+        if (mode == PlayMode::Sync)
+            std::this_thread::sleep_until(started + toneLength);
+    };
+
+    std::vector<float> samples;
+    if (wave) {
+        samples.resize(wave->frameCount);
+        for (std::size_t k = 0; k < wave->frameCount; ++k)
+            samples[k] = wave->bitsPerSample == 8
+                             ? float(int(wave->samples[k]) - 128) / 128.0f
+                             : float(std::int16_t(getLe16(wave->samples + 2 * k))) / 32768.0f;
+    }
+
+    if (!d.loop) {
+        sleepRest();
+        return;
+    }
+    pa_threaded_mainloop_lock(d.loop);
+    d.cutOff();
+    if (!d.contextReady()) {
+        pa_threaded_mainloop_unlock(d.loop);
+        d.reportNoOutput();
+        sleepRest();
+        return;
+    }
+    if (samples.empty()) {
+        pa_threaded_mainloop_unlock(d.loop);
+        return;
+    }
+    Impl::Stream *stream = d.streamFor(wave->sampleRateHz);
+    if (!stream) {
+        pa_threaded_mainloop_unlock(d.loop);
+        sleepRest();
+        return;
+    }
+    // A fresh flush puts the tone right at the stream's read index, whatever silence was queued.
+    dropOperation(pa_stream_flush(stream->handle, nullptr, nullptr));
+    d.tone.samples = std::move(samples);
+    d.tone.stream = stream;
+    d.tone.next = 0;
+    d.tone.loop = mode == PlayMode::Loop;
+    d.tone.writing = true;
+    d.tone.writtenSinceFlush = 0;
+    d.tone.endKnown = false;
+    d.feed(*stream, pa_usec_to_bytes(targetLatencyUs, &stream->spec));
+    d.tone.timing = pa_stream_update_timing_info(stream->handle, nullptr, nullptr);
+    const std::uint64_t playGeneration = d.generation;
+    pa_threaded_mainloop_unlock(d.loop);
+
+    if (mode == PlayMode::Sync &&
+        !d.waitSounded(playGeneration, started + toneLength + stalledStreamGrace))
+        sleepRest();
+}
+
+void PulseSound::stop()
+{
+    Impl &d = *m_impl;
+    if (!d.loop)
+        return;
+    pa_threaded_mainloop_lock(d.loop);
+    d.cutOff();
+    pa_threaded_mainloop_unlock(d.loop);
+}
+
+std::uint32_t PulseSound::volume() const
+{
+    return m_impl->volume.load();
+}
+
+void PulseSound::setVolume(std::uint32_t leftRight)
+{
+    m_impl->volume.store(leftRight);
+}
+
+bool PulseSound::hasOutput() const
+{
+    Impl &d = *m_impl;
+    if (!d.loop)
+        return false;
+    pa_threaded_mainloop_lock(d.loop);
+    const bool ready = d.contextReady();
+    pa_threaded_mainloop_unlock(d.loop);
+    return ready;
+}
+
+} // namespace platform

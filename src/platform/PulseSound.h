@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/SoundPlayer.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// What play() needs from a RIFF/WAVE image: a PCM mono tone, 8-bit unsigned or 16-bit signed
+// little-endian, at 44100 or 96000 samples per second.
+struct WaveTone
+{
+    std::uint32_t sampleRateHz = 0;
+    std::uint16_t bitsPerSample = 0;
+    const std::uint8_t *samples = nullptr; // inside the image
+    std::size_t frameCount = 0;            // whole samples of the data chunk that the image holds
+
+    double durationMs() const { return 1000.0 * double(frameCount) / double(sampleRateHz); }
+};
+
+// Reads the header of a complete image of `size` bytes; nothing is read beyond `size`. The data
+// chunk's length is clipped to what the image holds. Empty for anything else than the formats
+// above.
+std::optional<WaveTone> parseWaveImage(const std::uint8_t *image, std::size_t size);
+
+// The process's sound player and output volume over the sound server (libpulse, asynchronous
+// API). One long-lived stereo stream per sample rate, opened on first use and fed silence
+// between tones, so that its timeline runs on without underruns; the program's volume is a
+// software gain on that stream. A synchronous play returns when the stream's timing says that
+// the last sample has sounded.
+//
+// Without a reachable sound server the program runs on: one line on standard error says so,
+// a synchronous play sleeps the tone's length and the other plays return at once.
+class PulseSound : public SoundPlayer, public OutputVolume
+{
+public:
+    explicit PulseSound(std::chrono::milliseconds connectTimeout = std::chrono::milliseconds(1500));
+    ~PulseSound() override;
+    PulseSound(const PulseSound &) = delete;
+    PulseSound &operator=(const PulseSound &) = delete;
+
+    void play(const std::uint8_t *image, std::size_t size, PlayMode mode) override;
+    void stop() override;
+
+    std::uint32_t volume() const override;
+    void setVolume(std::uint32_t leftRight) override;
+    bool hasLeftRight() const override { return true; }
+
+    // True while a sound server is connected.
+    bool hasOutput() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace platform
