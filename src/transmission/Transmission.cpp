@@ -16,7 +16,6 @@
 
 std::int32_t GroupPause = 0;
 
-const QColor clIdle(0, 255, 0);
 const QColor clRunning(255, 0, 0);
 
 std::int32_t Mul32(std::int32_t a, std::int32_t b)
@@ -27,19 +26,6 @@ std::int32_t Mul32(std::int32_t a, std::int32_t b)
 std::int32_t Add32(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-void SetFontColor(QWidget *control, const QColor &color)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::ButtonText, color);
-    palette.setColor(QPalette::WindowText, color);
-    control->setPalette(palette);
-}
-
-QColor FontColor(const QWidget *control)
-{
-    return control->palette().color(QPalette::ButtonText);
 }
 
 namespace {
@@ -114,7 +100,7 @@ void TForm1::SpeedButton1Click()
 
     Gauge1->setProgress(0);
     Gauge1->hide();
-    SetFontColor(SpeedButton1, clIdle);
+    SetFontColor(SpeedButton1, CaptionLime);
     CheckBox1->setEnabled(true);
     CheckBox2->show();
     CheckBox3->show();
@@ -134,8 +120,8 @@ void TForm1::CheckDelay()
 void TForm1::btStopClick()
 {
     FPaused = false;
-    SetFontColor(SpeedButton2, clIdle);
-    SetFontColor(SpeedButton1, clIdle);
+    SetFontColor(SpeedButton2, CaptionLime);
+    SetFontColor(SpeedButton1, CaptionLime);
     FStopped = true;
     Gauge1->setProgress(0);
     Gauge1->hide();
@@ -155,7 +141,7 @@ bool TForm1::CheckStop()
     // costs next to no processor time and still reacts to the buttons at once.
     while (FPaused && !FStopped)
         pump.waitForEvents(PauseWaitMs);
-    SetFontColor(SpeedButton2, clIdle);
+    SetFontColor(SpeedButton2, CaptionLime);
     return FStopped;
 }
 

@@ -4,10 +4,7 @@
 
 #include <cstdint>
 
-class QWidget;
-
-// The running indicator's colours: lime while idle, red while a transmission runs.
-extern const QColor clIdle;
+// The running indicator's colour while a transmission runs; lime (TForm1::CaptionLime) at rest.
 extern const QColor clRunning;
 
 // How long one wait of a paused transmission lasts at most before it looks again, milliseconds.
@@ -17,7 +14,3 @@ inline constexpr int PauseWaitMs = 10;
 // integer.
 std::int32_t Mul32(std::int32_t a, std::int32_t b);
 std::int32_t Add32(std::int32_t a, std::int32_t b);
-
-// The caption colour of a speed button.
-void SetFontColor(QWidget *control, const QColor &color);
-QColor FontColor(const QWidget *control);
