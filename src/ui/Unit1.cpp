@@ -1,0 +1,135 @@
+#include "ui/Unit1.h"
+
+#include "platform/Codec1251.h"
+#include "platform/widgets/Activation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QThread>
+#include <QToolButton>
+
+TForm1 *Form1 = nullptr;
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    // The global names the window while it is being built, so that code run from here on
+    // reaches it through Form1.
+    Form1 = this;
+
+    CreateControls();
+    ConnectHandlers();
+
+    ToneSynth1 = std::make_unique<TToneSynth>();
+    ToneSynth1->SetLoading(true);
+    ToneSynth1->SetFrequency(1000);
+    ToneSynth1->SetDuration(1000);
+    ToneSynth1->SetAttack(0);
+    ToneSynth1->SetDecay(0);
+    ToneSynth1->SetSustain(0);
+    ToneSynth1->SetRelease(0);
+    ToneSynth1->SetAsync(false);
+    ToneSynth1->SetResolution(ts8Bit);
+    ToneSynth1->SetQuality(tsLoQ);
+    ToneSynth1->SetLoading(false);
+
+    new platform::Activation(
+        this, [this] { FormActivate(); }, this);
+}
+
+TForm1::~TForm1()
+{
+    ToneSynth1.reset();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::SetFontColor(QWidget *Control, const QColor &Color)
+{
+    QPalette palette = Control->palette();
+    palette.setColor(QPalette::ButtonText, Color);
+    palette.setColor(QPalette::WindowText, Color);
+    Control->setPalette(palette);
+}
+
+void TForm1::ConnectHandlers()
+{
+    for (int n = 1; n <= 46; ++n) {
+        QPushButton *key = Button(n);
+        if (n == 11)
+            connect(key, &QPushButton::clicked, this, &TForm1::btnPointClick);
+        else
+            connect(key, &QPushButton::clicked, this, [this, key] { PressSymvol(key); });
+        key->installEventFilter(this);
+    }
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::btPause);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::btStopClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+
+    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(N5, &QAction::triggered, this, &TForm1::N5Click);
+    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
+    connect(N7, &QAction::triggered, this, &TForm1::N7Click);
+    connect(N9, &QAction::triggered, this, &TForm1::N9Click);
+    connect(N10, &QAction::triggered, this, &TForm1::N10Click);
+    connect(N11, &QAction::triggered, this, &TForm1::N11Click);
+    connect(N12, &QAction::triggered, this, &TForm1::N12Click);
+    connect(N13, &QAction::triggered, this, &TForm1::N13Click);
+
+    // The window's own status tips go to the status bar's centred panel.
+    installEventFilter(this);
+}
+
+namespace {
+
+// The typed characters of a key press as Windows-1251 characters; none for a key without text.
+std::string TypedChars(const QKeyEvent *event)
+{
+    return platform::toWindows1251(event->text());
+}
+
+} // namespace
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::StatusTip) {
+        StatusBar1Panel->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched != this) {
+        // A keypad button passes its typed characters on and still handles the key itself.
+        for (const char Key : TypedChars(static_cast<QKeyEvent *>(event)))
+            FormKeyPress(Key);
+        return false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    // Keys reach the window's own handler only while no control of it holds the focus; keys
+    // that a focused control leaves unhandled end here too and are dropped.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused == nullptr || focused == this) {
+        for (const char Key : TypedChars(event))
+            FormKeyPress(Key);
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // Closing the main window ends the program, without a question, also while the settings
+    // window is open. The window stays until the main loop ends: when a handler is running
+    // (a transmission processing messages), that is after it has returned.
+    event->ignore();
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}

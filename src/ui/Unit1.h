@@ -5,7 +5,9 @@
 #include "platform/widgets/Memo.h"
 #include "tonesynth/ToneSynth.h"
 
+#include <QColor>
 #include <QMainWindow>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -50,6 +52,7 @@ public:
     QAction *N3 = nullptr, *N4 = nullptr;
     QFrame *Panel1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusBar1Panel = nullptr; // the status bar's one panel: the hint text, centred
     platform::Memo *Memo1 = nullptr;
     platform::Gauge *Gauge1 = nullptr;
     QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr;
@@ -62,6 +65,12 @@ public:
     QPushButton *Button(int n) const { return FButtons.at(n - 1); }
 
     std::unique_ptr<TToneSynth> ToneSynth1;
+
+    // Captions of the transmission buttons, and their colour at rest. A caption's colour is the
+    // button palette's ButtonText; SetFontColor changes it.
+    static const QString StartCaption, PauseCaption, StopCaption;
+    static const QColor CaptionLime;
+    static void SetFontColor(QWidget *Control, const QColor &Color);
 
     // The document dialogs (ui/Documents.cpp); each offers the name chosen in it last time.
     platform::FileDialog OpenDialog1{

@@ -1,0 +1,101 @@
+#include "platform/widgets/Memo.h"
+
+#include "platform/Codec1251.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace platform {
+
+namespace {
+
+// Windows-1251 text with CR LF, lone CR or lone LF breaks to Qt's text with "\n" breaks.
+QString toQtText(std::string_view text)
+{
+    std::string unified;
+    unified.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            unified.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            unified.push_back(c);
+        }
+    }
+    return fromWindows1251(unified);
+}
+
+} // namespace
+
+Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_cacheValid = false; });
+}
+
+std::string Memo::text() const
+{
+    rebuildCache();
+    return m_cache;
+}
+
+void Memo::setText(std::string_view text)
+{
+    setPlainText(toQtText(text));
+    m_cacheValid = false;
+}
+
+void Memo::appendText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(toQtText(text));
+    m_cacheValid = false;
+}
+
+void Memo::clearText()
+{
+    clear();
+    m_cacheValid = false;
+}
+
+int Memo::length() const
+{
+    rebuildCache();
+    return int(m_cache.size());
+}
+
+int Memo::charAt(int pos) const
+{
+    rebuildCache();
+    if (pos < 1 || std::size_t(pos) > m_cache.size())
+        return -1;
+    return static_cast<unsigned char>(m_cache[std::size_t(pos) - 1]);
+}
+
+void Memo::rebuildCache() const
+{
+    if (m_cacheValid)
+        return;
+    // The raw text keeps non-breaking spaces, which toPlainText() would turn into blanks.
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    raw.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    const std::string plain = toWindows1251(raw);
+    m_cache.clear();
+    m_cache.reserve(plain.size() + std::size_t(document()->blockCount()));
+    for (const char c : plain) {
+        if (c == '\n')
+            m_cache.push_back('\r');
+        m_cache.push_back(c);
+    }
+    m_cacheValid = true;
+}
+
+} // namespace platform

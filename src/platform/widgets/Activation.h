@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// Emulates the activation event of the original window system, which fires less often than
+// Qt's WindowActivate. The callback runs when the watched window becomes the program's active
+// window while another non-modal window of the program, or none yet, was the last one active.
+// It does not run when a modal window (a dialog's exec(), a file dialog, a message box) hands
+// the activation back, nor when the user returns from another program to the watched window
+// that was active last.
+class Activation : public QObject
+{
+    Q_OBJECT
+public:
+    Activation(QWidget *window, std::function<void()> onActivate, QObject *parent = nullptr);
+    ~Activation() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void windowActivated(QWidget *window);
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_onActivate;
+    bool m_anyActive = false;       // some window of the program has been active
+    QPointer<QWidget> m_lastActive; // the program's last active window
+    bool m_lastWasWatched = false;  // that window was the watched one
+    bool m_lastWasModal = false;    // that window was modal while it was active
+};
+
+} // namespace platform
