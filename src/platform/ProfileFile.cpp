@@ -160,13 +160,6 @@ ProfileFile::ProfileFile(const QString &path) : m_path(QFileInfo(path).absoluteF
 
 ProfileFile::~ProfileFile()
 {
-    if (m_dirty) {
-        try {
-            flush();
-        } catch (const Error &) {
-            // Nobody is left to tell; the file on disk is still the old one.
-        }
-    }
     discardTemporary();
 }
 

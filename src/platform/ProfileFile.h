@@ -26,7 +26,7 @@ public:
 
     // Reads the file if it exists; creates nothing.
     explicit ProfileFile(const QString &path);
-    // Writes what flush() has not yet written, as far as it can: a destructor can report nothing.
+    // Writes that flush() has not written are dropped: a destructor could not report a failure.
     ~ProfileFile();
     ProfileFile(const ProfileFile &) = delete;
     ProfileFile &operator=(const ProfileFile &) = delete;

@@ -1,0 +1,591 @@
+// The reader and writer of Morse.ini: the profile-string rules, bad input, and a file replaced
+// whole or not at all.
+
+#include "TestMain.h"
+
+#include "platform/Error.h"
+#include "platform/ProfileFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <string>
+
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::ProfileFile;
+
+const QString Config = QStringLiteral("Config");
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The seven keys in the order the settings window saves them, with its default texts.
+const QList<QPair<QString, QString>> &defaultSave()
+{
+    static const QList<QPair<QString, QString>> keys = {
+        {"Long", "30"},      {"freg", "1000"}, {"time_znak", "1"}, {"time_slow", "1"},
+        {"tire/tck", "3/1"}, {"group", "10"},  {"zn_group", "5"},
+    };
+    return keys;
+}
+
+// While it lives, file access is checked as for an unprivileged user, also when the tests run
+// as root (root would otherwise pass every permission check).
+class UnprivilegedFileAccess
+{
+public:
+    static constexpr uid_t Nobody = 65534;
+
+    UnprivilegedFileAccess()
+    {
+        if (::geteuid() == 0) {
+            m_dropped = true;
+            ::setfsgid(Nobody);
+            ::setfsuid(Nobody);
+        }
+    }
+    ~UnprivilegedFileAccess()
+    {
+        if (m_dropped) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    UnprivilegedFileAccess(const UnprivilegedFileAccess &) = delete;
+    UnprivilegedFileAccess &operator=(const UnprivilegedFileAccess &) = delete;
+
+    // setfsuid() reports no error; an invalid id returns the one in force.
+    bool inForce() const { return !m_dropped || ::setfsuid(uid_t(-1)) == Nobody; }
+
+private:
+    bool m_dropped = false;
+};
+
+// A file size limit for this process, so that a write fails halfway as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool inForce() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+QString writeError(const QString &path)
+{
+    return "Unable to write to " + path + ".";
+}
+
+} // namespace
+
+class TestProfileFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void readString_data();
+    void readString();
+    void valueIsCutAt2047Characters_data();
+    void valueIsCutAt2047Characters();
+    void readingCreatesNothing();
+
+    void firstSaveCreatesFileWithSevenKeysInOrder();
+    void writeString_data();
+    void writeString();
+    void writesAreReadBackBeforeAndAfterFlush();
+    void saveOfBadInputChangesOnlyTheValues();
+    void tenMegabyteLine();
+    void saveKeepsPermissions();
+
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void interruptedWriteLeavesOldFileAndNoLeftovers();
+    void failedRenameKeepsTheOldFile();
+
+private:
+    QString filePath() const { return m_dir->path() + "/Morse.ini"; }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestProfileFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // Others may enter it: the unprivileged checks run as another user.
+    QVERIFY(QFile::setPermissions(
+        m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+}
+
+void TestProfileFile::readString_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray basic = "[Config]\r\nLong=30\r\nfreg=1000\r\n";
+    QTest::newRow("present key") << basic << Config << "freg"
+                                 << "1000";
+    QTest::newRow("missing key gives the default") << basic << Config << "time_znak"
+                                                   << "4";
+    QTest::newRow("missing section gives the default")
+        << QByteArray("[Other]\r\nLong=30\r\n") << Config << "Long"
+        << "4";
+    QTest::newRow("empty file gives the default") << QByteArray() << Config << "Long"
+                                                  << "4";
+    QTest::newRow("key matched without case")
+        << QByteArray("[Config]\r\nLONG=30\r\n") << Config << "long"
+        << "30";
+    QTest::newRow("section matched without case")
+        << QByteArray("[cOnFiG]\r\nLong=30\r\n") << Config << "Long"
+        << "30";
+    QTest::newRow("Cyrillic names matched without case")
+        << QByteArray("[\xCD\xC0\xD1\xD2\xD0\xCE\xC9\xCA\xC8]\r\n\xC4\xCB\xC8\xCD\xC0=7\r\n")
+        << QString("настройки") << QString("длина") << "7";
+    QTest::newRow("blanks around the value trimmed")
+        << QByteArray("[Config]\r\nLong= 30 \r\n") << Config << "Long"
+        << "30";
+    QTest::newRow("tabs around the value trimmed")
+        << QByteArray("[Config]\r\nLong=\t30\t\r\n") << Config << "Long"
+        << "30";
+    QTest::newRow("blanks around the key and the header")
+        << QByteArray("  [ Config ]  ; note\r\n  Long  =  30\r\n") << Config << "Long"
+        << "30";
+    QTest::newRow("double quotes removed")
+        << QByteArray("[Config]\r\nLong=\"30\"\r\n") << Config << "Long"
+        << "30";
+    QTest::newRow("single quotes removed")
+        << QByteArray("[Config]\r\nLong='30'\r\n") << Config << "Long"
+        << "30";
+    QTest::newRow("blanks inside quotes kept")
+        << QByteArray("[Config]\r\nLong= \" 30 \" \r\n") << Config << "Long"
+        << " 30 ";
+    QTest::newRow("only one pair of quotes removed")
+        << QByteArray("[Config]\r\nLong=\"\"30\"\"\r\n") << Config << "Long"
+        << "\"30\"";
+    QTest::newRow("unmatched quote kept")
+        << QByteArray("[Config]\r\nLong=\"30\r\n") << Config << "Long"
+        << "\"30";
+    QTest::newRow("mixed quotes kept")
+        << QByteArray("[Config]\r\nLong=\"30'\r\n") << Config << "Long"
+        << "\"30'";
+    QTest::newRow("empty value is empty, not the default")
+        << QByteArray("[Config]\r\nLong=\r\n") << Config << "Long"
+        << "";
+    QTest::newRow("blank value is empty")
+        << QByteArray("[Config]\r\nLong=   \r\n") << Config << "Long"
+        << "";
+    QTest::newRow("value holding an equals sign")
+        << QByteArray("[Config]\r\ntire/tck=3=1\r\n") << Config << "tire/tck"
+        << "3=1";
+    QTest::newRow("slash in the key")
+        << QByteArray("[Config]\r\ntire/tck=4/1\r\n") << Config << "tire/tck"
+        << "4/1";
+    QTest::newRow("Windows-1251 value decoded")
+        << QByteArray("[Config]\r\nLong=\xF2\xE5\xF1\xF2\r\n") << Config << "Long"
+        << QString("тест");
+    QTest::newRow("first of duplicate keys wins")
+        << QByteArray("[Config]\r\nLong=1\r\nLONG=2\r\n") << Config << "Long"
+        << "1";
+    QTest::newRow("first of duplicate sections wins")
+        << QByteArray("[Config]\r\nLong=1\r\n[config]\r\nLong=2\r\n") << Config << "Long"
+        << "1";
+    QTest::newRow("key only in a later duplicate section is missing")
+        << QByteArray("[Config]\r\nLong=1\r\n[Config]\r\nfreg=2\r\n") << Config << "freg"
+        << "4";
+    QTest::newRow("same key in another section not taken")
+        << QByteArray("[Other]\r\nfreg=1\r\n[Config]\r\nLong=2\r\n") << Config << "freg"
+        << "4";
+    QTest::newRow("lines before the first section ignored")
+        << QByteArray("Long=1\r\n[Config]\r\nLong=2\r\n") << Config << "Long"
+        << "2";
+    QTest::newRow("commented key ignored")
+        << QByteArray("[Config]\r\n;Long=5\r\nLong=6\r\n") << Config << "Long"
+        << "6";
+    QTest::newRow("no trailing line break") << QByteArray("[Config]\r\nLong=30") << Config << "Long"
+                                            << "30";
+    QTest::newRow("LF-only line breaks")
+        << QByteArray("[Config]\nLong=30\nfreg=1000\n") << Config << "freg"
+        << "1000";
+    QTest::newRow("garbage lines around the key")
+        << QByteArray("junk\r\n[Config]\r\nnonsense\r\n==\r\n=5\r\n[broken\r\nLong=30\r\n]\r\n")
+        << Config << "Long"
+        << "30";
+    QTest::newRow("binary bytes before the key")
+        << QByteArray("[Config]\r\n\x01\x02\xFF\x98\x7F\r\nLong=30\r\n") << Config << "Long"
+        << "30";
+    QTest::newRow("NUL bytes in the value kept")
+        << (QByteArray("[Config]\r\nLong=3") + '\0' + "0\r\n") << Config << "Long"
+        << QString::fromLatin1("3\0"
+                               "0",
+                               3);
+}
+
+void TestProfileFile::readString()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    writeBytes(filePath(), file);
+    const ProfileFile ini(filePath());
+    QCOMPARE(ini.readString(section, key, "4"), expected);
+}
+
+void TestProfileFile::valueIsCutAt2047Characters_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("2047 characters kept") << QByteArray(2047, 'a') << QString(2047, 'a');
+    QTest::newRow("2048 characters cut") << QByteArray(2048, 'b') << QString(2047, 'b');
+    QTest::newRow("5000 characters cut") << QByteArray(5000, 'c') << QString(2047, 'c');
+    QTest::newRow("cut after the quotes are removed")
+        << "\"" + QByteArray(2047, 'd') + "\"" << QString(2047, 'd');
+    QTest::newRow("cut after the blanks are removed")
+        << "   " + QByteArray(2047, 'e') + "x   " << QString(2047, 'e');
+}
+
+void TestProfileFile::valueIsCutAt2047Characters()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+    writeBytes(filePath(), "[Config]\r\nLong=" + value + "\r\nfreg=1\r\n");
+    const ProfileFile ini(filePath());
+    QCOMPARE(ini.readString(Config, "Long", "4"), expected);
+    QCOMPARE(ini.readString(Config, "freg", "4"), QString("1"));
+}
+
+void TestProfileFile::readingCreatesNothing()
+{
+    {
+        const ProfileFile ini(filePath());
+        QCOMPARE(ini.readString(Config, "Long", "4"), QString("4"));
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestProfileFile::firstSaveCreatesFileWithSevenKeysInOrder()
+{
+    {
+        ProfileFile ini(filePath());
+        for (const auto &[key, value] : defaultSave())
+            ini.writeString(Config, key, value);
+        ini.flush();
+    }
+    QCOMPARE(readBytes(filePath()), QByteArray("[Config]\r\n"
+                                               "Long=30\r\n"
+                                               "freg=1000\r\n"
+                                               "time_znak=1\r\n"
+                                               "time_slow=1\r\n"
+                                               "tire/tck=3/1\r\n"
+                                               "group=10\r\n"
+                                               "zn_group=5\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"Morse.ini"});
+}
+
+void TestProfileFile::writeString_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("value replaced in place, the rest kept byte for byte")
+        << QByteArray("; top\r\n[Other]\r\nLong=1\r\n\r\n[Config]\r\n LONG = 30 \r\nx\r\n")
+        << Config << "Long"
+        << "40" << QByteArray("; top\r\n[Other]\r\nLong=1\r\n\r\n[Config]\r\n LONG =40\r\nx\r\n");
+    QTest::newRow("missing key appended after the section's last line, before blank lines")
+        << QByteArray("[Config]\r\nLong=30\r\n\r\n[Other]\r\na=1\r\n") << Config << "freg"
+        << "1000" << QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\n\r\n[Other]\r\na=1\r\n");
+    QTest::newRow("missing key appended to an empty section")
+        << QByteArray("[Config]\r\n[Other]\r\n") << Config << "freg"
+        << "1" << QByteArray("[Config]\r\nfreg=1\r\n[Other]\r\n");
+    QTest::newRow("missing key appended after garbage of the section")
+        << QByteArray("[Config]\r\nLong=30\r\n???\r\n") << Config << "freg"
+        << "1" << QByteArray("[Config]\r\nLong=30\r\n???\r\nfreg=1\r\n");
+    QTest::newRow("missing section appended at the end")
+        << QByteArray("[Other]\r\na=1\r\n") << Config << "Long"
+        << "30" << QByteArray("[Other]\r\na=1\r\n[Config]\r\nLong=30\r\n");
+    QTest::newRow("empty file gets the section") << QByteArray() << Config << "Long"
+                                                 << "30" << QByteArray("[Config]\r\nLong=30\r\n");
+    QTest::newRow("no trailing line break: value replaced, still no break")
+        << QByteArray("[Config]\r\nLong=30") << Config << "Long"
+        << "40" << QByteArray("[Config]\r\nLong=40");
+    QTest::newRow("no trailing line break: key appended on a line of its own")
+        << QByteArray("[Config]\r\nLong=30") << Config << "freg"
+        << "1" << QByteArray("[Config]\r\nLong=30\r\nfreg=1\r\n");
+    QTest::newRow("no trailing line break: section appended on a line of its own")
+        << QByteArray("; note") << Config << "Long"
+        << "30" << QByteArray("; note\r\n[Config]\r\nLong=30\r\n");
+    QTest::newRow("LF-only breaks kept")
+        << QByteArray("[Config]\nLong=30\nx=1\n") << Config << "Long"
+        << "40" << QByteArray("[Config]\nLong=40\nx=1\n");
+    QTest::newRow("first of duplicate keys replaced")
+        << QByteArray("[Config]\r\nLong=1\r\nLong=2\r\n") << Config << "Long"
+        << "3" << QByteArray("[Config]\r\nLong=3\r\nLong=2\r\n");
+    QTest::newRow("first of duplicate sections written")
+        << QByteArray("[Config]\r\nLong=1\r\n[Config]\r\nfreg=2\r\n") << Config << "freg"
+        << "3" << QByteArray("[Config]\r\nLong=1\r\nfreg=3\r\n[Config]\r\nfreg=2\r\n");
+    QTest::newRow("commented key left alone")
+        << QByteArray("[Config]\r\n;Long=1\r\n") << Config << "Long"
+        << "2" << QByteArray("[Config]\r\n;Long=1\r\nLong=2\r\n");
+    QTest::newRow("value written unchanged, blanks and quotes too")
+        << QByteArray("[Config]\r\nLong=1\r\n") << Config << "Long"
+        << " \"30\" " << QByteArray("[Config]\r\nLong= \"30\" \r\n");
+    QTest::newRow("empty value") << QByteArray("[Config]\r\nLong=1\r\n") << Config << "Long"
+                                 << "" << QByteArray("[Config]\r\nLong=\r\n");
+    QTest::newRow("Cyrillic value in Windows-1251, others as question marks")
+        << QByteArray("[Config]\r\n") << Config << "Long" << QString::fromUtf8("тест\xC3\xA9")
+        << QByteArray("[Config]\r\nLong=\xF2\xE5\xF1\xF2?\r\n");
+}
+
+void TestProfileFile::writeString()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    writeBytes(filePath(), before);
+    {
+        ProfileFile ini(filePath());
+        ini.writeString(section, key, value);
+        ini.flush();
+    }
+    QCOMPARE(readBytes(filePath()), after);
+}
+
+void TestProfileFile::writesAreReadBackBeforeAndAfterFlush()
+{
+    writeBytes(filePath(), "[Config]\r\nLong=30\r\n");
+    {
+        ProfileFile ini(filePath());
+        ini.writeString(Config, "Long", "45");
+        ini.writeString(Config, "freg", "800");
+        QCOMPARE(ini.readString(Config, "Long", "4"), QString("45"));
+        QCOMPARE(ini.readString(Config, "freg", "4"), QString("800"));
+        QCOMPARE(readBytes(filePath()), QByteArray("[Config]\r\nLong=30\r\n"));
+        ini.flush();
+        QCOMPARE(readBytes(filePath()), QByteArray("[Config]\r\nLong=45\r\nfreg=800\r\n"));
+    }
+    const ProfileFile again(filePath());
+    QCOMPARE(again.readString(Config, "Long", "4"), QString("45"));
+    QCOMPARE(again.readString(Config, "freg", "4"), QString("800"));
+}
+
+void TestProfileFile::saveOfBadInputChangesOnlyTheValues()
+{
+    // Garbage, binary bytes, duplicates, a foreign section, LF-only and no final break.
+    const QByteArray head = QByteArray("\xEF\xBB\xBFjunk before any section\r\n"
+                                       "[Other]\r\nLong=keep me\r\n") +
+                            QByteArray("\x00\x01\x02\xFF\x98\r\n", 7) +
+                            "[Config]\r\n; a comment\r\n";
+    const QByteArray tail = "tire/tck = 5/1\r\n"
+                            "group=\"20\"\r\n"
+                            "=orphan\r\n"
+                            "Long=duplicate\r\n"
+                            "[config]\r\nfreg=second section\n"
+                            "[Last]\nzn_group=9";
+    writeBytes(filePath(), head + "Long=1\r\ngarbage line\r\nFREG=2\n" + tail);
+    {
+        ProfileFile ini(filePath());
+        QCOMPARE(ini.readString(Config, "Long", "4"), QString("1"));
+        QCOMPARE(ini.readString(Config, "freg", "4"), QString("2"));
+        QCOMPARE(ini.readString(Config, "tire/tck", "4"), QString("5/1"));
+        QCOMPARE(ini.readString(Config, "group", "4"), QString("20"));
+        QCOMPARE(ini.readString(Config, "zn_group", "4"), QString("4"));
+        for (const auto &[key, value] : defaultSave())
+            ini.writeString(Config, key, value);
+        ini.flush();
+    }
+    const QByteArray expected = head + "Long=30\r\ngarbage line\r\nFREG=1000\n" +
+                                "tire/tck =3/1\r\n"
+                                "group=10\r\n"
+                                "=orphan\r\n"
+                                "Long=duplicate\r\n"
+                                "time_znak=1\r\n"
+                                "time_slow=1\r\n"
+                                "zn_group=5\r\n"
+                                "[config]\r\nfreg=second section\n"
+                                "[Last]\nzn_group=9";
+    QCOMPARE(readBytes(filePath()), expected);
+}
+
+void TestProfileFile::tenMegabyteLine()
+{
+    const QByteArray huge(10 * 1024 * 1024, 'x');
+    const QByteArray before = "[Config]\r\n" + huge + "\r\nLong=" + huge + "\r\nfreg=1\r\n";
+    writeBytes(filePath(), before);
+    {
+        ProfileFile ini(filePath());
+        QCOMPARE(ini.readString(Config, "Long", "4"), QString(2047, 'x'));
+        QCOMPARE(ini.readString(Config, "freg", "4"), QString("1"));
+        ini.writeString(Config, "freg", "2");
+        ini.flush();
+    }
+    QVERIFY(readBytes(filePath()) == "[Config]\r\n" + huge + "\r\nLong=" + huge + "\r\nfreg=2\r\n");
+}
+
+void TestProfileFile::saveKeepsPermissions()
+{
+    writeBytes(filePath(), "[Config]\r\nLong=1\r\n");
+    QVERIFY(::chmod(QFile::encodeName(filePath()).constData(), 0640) == 0);
+    {
+        ProfileFile ini(filePath());
+        ini.writeString(Config, "Long", "2");
+        ini.flush();
+    }
+    struct stat st
+    {
+    };
+    QVERIFY(::stat(QFile::encodeName(filePath()).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(readBytes(filePath()), QByteArray("[Config]\r\nLong=2\r\n"));
+}
+
+void TestProfileFile::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::newRow("read-only folder, file present") << true << 0555 << 0644;
+    QTest::newRow("read-only folder, no file yet") << false << 0555 << 0;
+    QTest::newRow("read-only file in a writable folder") << true << 0777 << 0444;
+}
+
+void TestProfileFile::failedWriteKeepsTheOldFile()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+
+    const QString folder = m_dir->path() + "/program";
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/Morse.ini";
+    const QByteArray good = "[Other]\r\na=1\r\n[Config]\r\nLong=30\r\n";
+    if (fileExists) {
+        writeBytes(path, good);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+
+    QString message;
+    {
+        const UnprivilegedFileAccess unprivileged;
+        QVERIFY(unprivileged.inForce());
+        ProfileFile ini(path);
+        if (fileExists)
+            QCOMPARE(ini.readString(Config, "Long", "4"), QString("30"));
+        try {
+            ini.writeString(Config, "Long", "45");
+            QFAIL("the write succeeded");
+        } catch (const platform::Error &error) {
+            message = QString::fromStdString(error.what());
+        }
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+
+    QCOMPARE(message, writeError(path));
+    const QStringList expectedEntries = fileExists ? QStringList{"Morse.ini"} : QStringList{};
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), expectedEntries);
+    if (fileExists)
+        QCOMPARE(readBytes(path), good);
+}
+
+void TestProfileFile::interruptedWriteLeavesOldFileAndNoLeftovers()
+{
+    const QByteArray good = "[Config]\r\nLong=30\r\n";
+    writeBytes(filePath(), good);
+    QString message;
+    {
+        ProfileFile ini(filePath());
+        ini.writeString(Config, "Long", QString(8192, '9'));
+        const FileSizeLimit limit(1024);
+        QVERIFY(limit.inForce());
+        try {
+            ini.flush();
+            QFAIL("the flush succeeded");
+        } catch (const platform::Error &error) {
+            message = QString::fromStdString(error.what());
+        }
+    }
+    QCOMPARE(message, writeError(filePath()));
+    QCOMPARE(readBytes(filePath()), good);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"Morse.ini"});
+}
+
+void TestProfileFile::failedRenameKeepsTheOldFile()
+{
+    const QString folder = m_dir->path() + "/program";
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/Morse.ini";
+    const QByteArray good = "[Config]\r\nLong=30\r\n";
+    writeBytes(path, good);
+
+    QString message;
+    {
+        ProfileFile ini(path);
+        ini.writeString(Config, "Long", "45");
+        // The folder turns read-only between the first write and the flush.
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        const UnprivilegedFileAccess unprivileged;
+        QVERIFY(unprivileged.inForce());
+        try {
+            ini.flush();
+            QFAIL("the flush succeeded");
+        } catch (const platform::Error &error) {
+            message = QString::fromStdString(error.what());
+        }
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QCOMPARE(message, writeError(path));
+    QCOMPARE(readBytes(path), good);
+}
+
+TIKTON_TEST_CLASS(TestProfileFile);
+
+#include "ProfileFileTests.moc"
