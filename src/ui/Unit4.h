@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <exception>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -20,10 +22,17 @@ public:
 
     void BitBtn1Click();
     void FormClose(); // plays the closing signal
+    // The error of a closing signal that failed, taken once; none when it sounded.
+    std::exception_ptr TakeCloseError();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool FShown = false;
+    std::exception_ptr FCloseError;
 };
 
 extern TForm4 *Form4;
