@@ -1,0 +1,40 @@
+// The main window's side of the settings: loading Morse.ini on activation, showing the settings
+// window from the menu.
+
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include "platform/ProfileFile.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+void TForm1::FormActivate()
+{
+    const QString FileName = SettingsFileName();
+    if (!QFileInfo(FileName).isFile())
+        return;
+    const QString Section = QStringLiteral("Config");
+    const QString Missing = QStringLiteral("4");
+    {
+        const platform::ProfileFile Ini(FileName);
+        Form2->Edit2->setText(Ini.readString(Section, QStringLiteral("Long"), Missing));
+        Form2->Edit1->setText(Ini.readString(Section, QStringLiteral("freg"), Missing));
+        Form2->Edit3->setText(Ini.readString(Section, QStringLiteral("time_znak"), Missing));
+        Form2->Edit6->setText(Ini.readString(Section, QStringLiteral("time_slow"), Missing));
+        Form2->ComboBox1->setEditText(Ini.readString(Section, QStringLiteral("tire/tck"), Missing));
+        Form2->Edit4->setText(Ini.readString(Section, QStringLiteral("group"), Missing));
+        Form2->Edit5->setText(Ini.readString(Section, QStringLiteral("zn_group"), Missing));
+    }
+    Button(46)->setFocus();
+}
+
+void TForm1::N3Click()
+{
+    Form2->setWindowState(Form2->windowState() & ~Qt::WindowMinimized);
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+}

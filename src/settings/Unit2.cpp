@@ -1,0 +1,170 @@
+#include "settings/Unit2.h"
+
+#include "platform/AppDir.h"
+#include "platform/ProfileFile.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTabWidget>
+#include <QWindow>
+
+TForm2 *Form2 = nullptr;
+
+namespace {
+
+const QString ConfigSection = QStringLiteral("Config");
+
+template <typename T>
+T *Place(T *Control, const char *Name, int Left, int Top, int Width, int Height)
+{
+    Control->setObjectName(QString::fromLatin1(Name));
+    Control->setGeometry(Left, Top, Width, Height);
+    return Control;
+}
+
+QLabel *NewLabel(QWidget *Sheet, const char *Name, const QString &Caption, int Left, int Top,
+                 int Width, int Height)
+{
+    return Place(new QLabel(Caption, Sheet), Name, Left, Top, Width, Height);
+}
+
+QLineEdit *NewEdit(QWidget *Sheet, const char *Name, const QString &Text, int Left, int Top,
+                   int Width, int Height)
+{
+    return Place(new QLineEdit(Text, Sheet), Name, Left, Top, Width, Height);
+}
+
+QCheckBox *NewCheckBox(QWidget *Sheet, const char *Name, const QString &Caption, int Left, int Top,
+                       int Width, int Height)
+{
+    auto *Box = Place(new QCheckBox(Caption, Sheet), Name, Left, Top, Width, Height);
+    Box->setChecked(true);
+    return Box;
+}
+
+QWidget *NewSheet(QTabWidget *Pages, const char *Name, const QString &Caption)
+{
+    auto *Sheet = new QWidget;
+    Sheet->setObjectName(QString::fromLatin1(Name));
+    Pages->addTab(Sheet, Caption);
+    return Sheet;
+}
+
+} // namespace
+
+QString SettingsFileName()
+{
+    return platform::appDir() + QStringLiteral("/Morse.ini");
+}
+
+TForm2::TForm2(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("  настройки"));
+    setFixedSize(328, 282);
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(11);
+    setFont(Font);
+    // Closing only hides the window; it never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 328, 282);
+
+    TabSheet1 = NewSheet(PageControl1, "TabSheet1", QStringLiteral("Частота"));
+    Label1 = NewLabel(TabSheet1, "Label1", QStringLiteral("частота (Гц)"), 40, 120, 60, 13);
+    Edit1 = NewEdit(TabSheet1, "Edit1", QStringLiteral("1000"), 109, 116, 49, 21);
+    RadioGroup1 = Place(new platform::RadioGroup(QStringLiteral("  Эффекты  "), TabSheet1),
+                        "RadioGroup1", 189, 26, 113, 201);
+    RadioGroup1->setItems({QStringLiteral("tsSine"), QStringLiteral("tsNoise"),
+                           QStringLiteral("tsSquare"), QStringLiteral("tsSawtooth"),
+                           QStringLiteral("tsTriangle")});
+    RadioGroup1->setItemIndex(0);
+
+    TabSheet2 = NewSheet(PageControl1, "TabSheet2", QStringLiteral("Скорость"));
+    Label2 = NewLabel(TabSheet2, "Label2", QStringLiteral("длительность точки (миллисекунд)"), 80,
+                      88, 177, 13);
+    Edit2 = NewEdit(TabSheet2, "Edit2", QStringLiteral("30"), 145, 116, 41, 21);
+
+    TabSheet3 = NewSheet(PageControl1, "TabSheet3", QStringLiteral("Отношение"));
+    Label3 = NewLabel(TabSheet3, "Label3", QStringLiteral("отношение тире к точке как..."), 96, 88,
+                      151, 13);
+    ComboBox1 = Place(new QComboBox(TabSheet3), "ComboBox1", 139, 116, 54, 21);
+    ComboBox1->setEditable(true);
+    // Typed texts are the setting itself, never added to the list.
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setCursor(Qt::PointingHandCursor);
+    ComboBox1->addItems({QStringLiteral("3/1"), QStringLiteral("4/1"), QStringLiteral("5/1"),
+                         QStringLiteral("6/1")});
+    ComboBox1->setCurrentIndex(0);
+
+    TabSheet4 = NewSheet(PageControl1, "TabSheet4", QStringLiteral("Пауза"));
+    Label4 = NewLabel(TabSheet4, "Label4", QStringLiteral("пауза между точкой и тире "), 32, 80,
+                      140, 13);
+    Edit3 = NewEdit(TabSheet4, "Edit3", QStringLiteral("1"), 195, 76, 49, 21);
+    Label5 = NewLabel(TabSheet4, "Label5", QStringLiteral("пауза между знаками"), 32, 120, 112, 13);
+    Edit6 = NewEdit(TabSheet4, "Edit6", QStringLiteral("1"), 195, 117, 49, 21);
+
+    TabSheet5 = NewSheet(PageControl1, "TabSheet5", QStringLiteral("Группы"));
+    Label6 = NewLabel(TabSheet5, "Label6", QStringLiteral("Всего групп"), 89, 96, 61, 13);
+    Edit4 = NewEdit(TabSheet5, "Edit4", QStringLiteral("10"), 188, 92, 65, 21);
+    Label7 = NewLabel(TabSheet5, "Label7", QStringLiteral("знаков в группе"), 88, 136, 82, 13);
+    Edit5 = NewEdit(TabSheet5, "Edit5", QStringLiteral("5"), 187, 133, 65, 21);
+
+    TabSheet6 = NewSheet(PageControl1, "TabSheet6", QStringLiteral("Разное"));
+    CheckBox1 = NewCheckBox(TabSheet6, "CheckBox1", QStringLiteral("вступление к передачи"), 99, 62,
+                            145, 17);
+    CheckBox2 = NewCheckBox(TabSheet6, "CheckBox2", QStringLiteral("окончание передачи"), 101, 118,
+                            129, 17);
+
+    setTabOrder(Edit1, RadioGroup1);
+    setTabOrder(Edit3, Edit6);
+    setTabOrder(Edit4, Edit5);
+    setTabOrder(CheckBox1, CheckBox2);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TForm2::setVisible(bool visible)
+{
+    if (visible && !FPlaced) {
+        FPlaced = true;
+        // The whole window, frame included, in the middle of the desktop; move() places the frame.
+        create();
+        const QMargins Frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (const QScreen *Desktop = screen()) {
+            const QRect Area = Desktop->availableGeometry();
+            const QSize Outer = size().grownBy(Frame);
+            move(Area.x() + (Area.width() - Outer.width()) / 2,
+                 Area.y() + (Area.height() - Outer.height()) / 2);
+        }
+    }
+    QWidget::setVisible(visible);
+}
+
+void TForm2::FormClose()
+{
+    platform::ProfileFile Ini(SettingsFileName());
+    Ini.writeString(ConfigSection, QStringLiteral("Long"), Edit2->text());
+    Ini.writeString(ConfigSection, QStringLiteral("freg"), Edit1->text());
+    Ini.writeString(ConfigSection, QStringLiteral("time_znak"), Edit3->text());
+    Ini.writeString(ConfigSection, QStringLiteral("time_slow"), Edit6->text());
+    Ini.writeString(ConfigSection, QStringLiteral("tire/tck"), ComboBox1->currentText());
+    Ini.writeString(ConfigSection, QStringLiteral("group"), Edit4->text());
+    Ini.writeString(ConfigSection, QStringLiteral("zn_group"), Edit5->text());
+    Ini.flush();
+}
+
+void TForm2::closeEvent(QCloseEvent *event)
+{
+    // A failing save throws out of here to the application's error box; the window stays open.
+    event->ignore();
+    FormClose();
+    event->accept();
+}

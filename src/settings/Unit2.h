@@ -19,16 +19,16 @@ public:
     explicit TForm2(QWidget *parent = nullptr);
 
     QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr,
-            *TabSheet4 = nullptr, *TabSheet5 = nullptr, *TabSheet6 = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr,
+            *TabSheet5 = nullptr, *TabSheet6 = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
            *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
-    QLineEdit *Edit1 = nullptr; // frequency, Hz
-    QLineEdit *Edit2 = nullptr; // dot length, ms
-    QLineEdit *Edit3 = nullptr; // pause factor between dot and dash
-    QLineEdit *Edit4 = nullptr; // groups in a transmission
-    QLineEdit *Edit5 = nullptr; // signs in a group
-    QLineEdit *Edit6 = nullptr; // pause factor between signs
+    QLineEdit *Edit1 = nullptr;                  // frequency, Hz
+    QLineEdit *Edit2 = nullptr;                  // dot length, ms
+    QLineEdit *Edit3 = nullptr;                  // pause factor between dot and dash
+    QLineEdit *Edit4 = nullptr;                  // groups in a transmission
+    QLineEdit *Edit5 = nullptr;                  // signs in a group
+    QLineEdit *Edit6 = nullptr;                  // pause factor between signs
     platform::RadioGroup *RadioGroup1 = nullptr; // waveform
     QComboBox *ComboBox1 = nullptr;              // dash to dot ratio text
     QCheckBox *CheckBox1 = nullptr;              // intro signal
@@ -37,8 +37,16 @@ public:
     // Saves the seven stored settings to Morse.ini; throws platform::Error when it can't.
     void FormClose();
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool FPlaced = false; // centred on the desktop at the first show, then left where it is
 };
 
 extern TForm2 *Form2;
+
+// The settings file: the executable's directory followed by "Morse.ini".
+QString SettingsFileName();

@@ -2,6 +2,7 @@
 // whole or not at all.
 
 #include "TestMain.h"
+#include "UnprivilegedFileAccess.h"
 
 #include "platform/Error.h"
 #include "platform/ProfileFile.h"
@@ -14,7 +15,6 @@
 #include <csignal>
 #include <string>
 
-#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,38 +49,6 @@ const QList<QPair<QString, QString>> &defaultSave()
     };
     return keys;
 }
-
-// While it lives, file access is checked as for an unprivileged user, also when the tests run
-// as root (root would otherwise pass every permission check).
-class UnprivilegedFileAccess
-{
-public:
-    static constexpr uid_t Nobody = 65534;
-
-    UnprivilegedFileAccess()
-    {
-        if (::geteuid() == 0) {
-            m_dropped = true;
-            ::setfsgid(Nobody);
-            ::setfsuid(Nobody);
-        }
-    }
-    ~UnprivilegedFileAccess()
-    {
-        if (m_dropped) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-    }
-    UnprivilegedFileAccess(const UnprivilegedFileAccess &) = delete;
-    UnprivilegedFileAccess &operator=(const UnprivilegedFileAccess &) = delete;
-
-    // setfsuid() reports no error; an invalid id returns the one in force.
-    bool inForce() const { return !m_dropped || ::setfsuid(uid_t(-1)) == Nobody; }
-
-private:
-    bool m_dropped = false;
-};
 
 // A file size limit for this process, so that a write fails halfway as on a full disk.
 class FileSizeLimit

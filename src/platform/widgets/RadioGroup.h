@@ -17,8 +17,14 @@ public:
     void setItems(const QStringList &items);
     int itemIndex() const;
     void setItemIndex(int index);
+    QStringList items() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeButtons();
+
     QButtonGroup *m_buttons = nullptr;
 };
 

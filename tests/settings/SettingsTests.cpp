@@ -1,0 +1,525 @@
+// The settings window: its controls and defaults, the save on close, the load on the main
+// window's activation, and a save that fails.
+
+#include "../platform/UnprivilegedFileAccess.h"
+
+#include "platform/AppDir.h"
+#include "platform/testing/Doubles.h"
+#include "platform/widgets/Application.h"
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The seven stored fields in the order of the save, with their keys.
+struct StoredField
+{
+    const char *key;
+    const char *control;
+};
+constexpr StoredField StoredFields[] = {
+    {"Long", "Edit2"},         {"freg", "Edit1"},  {"time_znak", "Edit3"}, {"time_slow", "Edit6"},
+    {"tire/tck", "ComboBox1"}, {"group", "Edit4"}, {"zn_group", "Edit5"},
+};
+
+QString fieldText(const char *control)
+{
+    if (const auto *box = Form2->findChild<QComboBox *>(control))
+        return box->currentText();
+    return Form2->findChild<QLineEdit *>(control)->text();
+}
+
+void setFieldText(const char *control, const QString &text)
+{
+    if (auto *box = Form2->findChild<QComboBox *>(control))
+        box->setEditText(text);
+    else
+        Form2->findChild<QLineEdit *>(control)->setText(text);
+}
+
+QStringList fieldTexts()
+{
+    QStringList texts;
+    for (const StoredField &field : StoredFields)
+        texts << fieldText(field.control);
+    return texts;
+}
+
+void setFieldTexts(const QStringList &texts)
+{
+    for (int i = 0; i < texts.size(); ++i)
+        setFieldText(StoredFields[i].control, texts[i]);
+}
+
+QByteArray fileOf(const QStringList &values)
+{
+    QByteArray bytes = "[Config]\r\n";
+    for (int i = 0; i < values.size(); ++i)
+        bytes += QByteArray(StoredFields[i].key) + "=" + values[i].toUtf8() + "\r\n";
+    return bytes;
+}
+
+const QStringList Defaults = {"30", "1000", "1", "1", "3/1", "10", "5"};
+
+// Closes the window the way its close button does and returns the text of the error box that
+// the application object showed meanwhile, after pressing its OK; empty when none showed.
+QString closeAndReadErrorBox(QWidget *window)
+{
+    QString shown;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (box != nullptr && box->isVisible()) {
+                shown = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    watch.start();
+    window->close();
+    watch.stop();
+    return shown;
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void window();
+    void tabs();
+    void controls_data();
+    void controls();
+    void choiceControls();
+    void tabOrder();
+
+    void closeSavesTheSevenKeysInOrder_data();
+    void closeSavesTheSevenKeysInOrder();
+    void closeKeepsOtherContent();
+    void closeHidesAndDoesNotQuit();
+    void showsAgainWhereLeftWithTheSameTab();
+
+    void activationLoads_data();
+    void activationLoads();
+    void activationWithoutFileChangesNothing();
+    void loadThenCloseRewritesTheSameValues();
+
+    void failingSaveKeepsTheWindowOpen_data();
+    void failingSaveKeepsTheWindowOpen();
+
+private:
+    QString iniPath() const { return m_dir->path() + "/Morse.ini"; }
+
+    std::unique_ptr<platform::testing::TestServices> m_services;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSettings::initTestCase()
+{
+    m_services = std::make_unique<platform::testing::TestServices>();
+    m_form1 = std::make_unique<TForm1>();
+    m_form2 = std::make_unique<TForm2>();
+    Form2 = m_form2.get();
+}
+
+void TestSettings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // Others may enter it: the read-only checks run as another user.
+    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+    platform::setAppDirForTesting(m_dir->path());
+    setFieldTexts(Defaults);
+}
+
+void TestSettings::cleanup()
+{
+    Form2->hide();
+    platform::setAppDirForTesting(QString());
+}
+
+void TestSettings::cleanupTestCase()
+{
+    Form2 = nullptr;
+    m_form2.reset();
+    m_form1.reset();
+    m_services.reset();
+}
+
+void TestSettings::window()
+{
+    QCOMPARE(Form2->objectName(), QString("Form2"));
+    QCOMPARE(Form2->windowTitle(), QString("  настройки"));
+    QVERIFY(Form2->isWindow());
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(Form2->size(), QSize(328, 282));
+    QCOMPARE(Form2->minimumSize(), QSize(328, 282));
+    QCOMPARE(Form2->maximumSize(), QSize(328, 282));
+    const Qt::WindowFlags flags = Form2->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(Form2->font().pixelSize(), 11);
+    QVERIFY(!Form2->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(Form2->PageControl1->geometry(), QRect(0, 0, 328, 282));
+    QCOMPARE(Form2->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
+void TestSettings::tabs()
+{
+    const QStringList captions = {"Частота", "Скорость", "Отношение", "Пауза", "Группы", "Разное"};
+    QTabWidget *pages = Form2->PageControl1;
+    QCOMPARE(pages->objectName(), QString("PageControl1"));
+    QCOMPARE(pages->count(), captions.size());
+    for (int i = 0; i < captions.size(); ++i) {
+        QCOMPARE(pages->tabText(i), captions[i]);
+        QCOMPARE(pages->widget(i)->objectName(), QString("TabSheet%1").arg(i + 1));
+    }
+    QCOMPARE(pages->currentIndex(), 0);
+}
+
+void TestSettings::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char *name, const char *sheet, QRect place, const QString &text) {
+        QTest::newRow(name) << QString(name) << QString(sheet) << place << text;
+    };
+    row("Label1", "TabSheet1", {40, 120, 60, 13}, "частота (Гц)");
+    row("Edit1", "TabSheet1", {109, 116, 49, 21}, "1000");
+    row("RadioGroup1", "TabSheet1", {189, 26, 113, 201}, "  Эффекты  ");
+    row("Label2", "TabSheet2", {80, 88, 177, 13}, "длительность точки (миллисекунд)");
+    row("Edit2", "TabSheet2", {145, 116, 41, 21}, "30");
+    row("Label3", "TabSheet3", {96, 88, 151, 13}, "отношение тире к точке как...");
+    row("ComboBox1", "TabSheet3", {139, 116, 54, 21}, "3/1");
+    row("Label4", "TabSheet4", {32, 80, 140, 13}, "пауза между точкой и тире ");
+    row("Edit3", "TabSheet4", {195, 76, 49, 21}, "1");
+    row("Label5", "TabSheet4", {32, 120, 112, 13}, "пауза между знаками");
+    row("Edit6", "TabSheet4", {195, 117, 49, 21}, "1");
+    row("Label6", "TabSheet5", {89, 96, 61, 13}, "Всего групп");
+    row("Edit4", "TabSheet5", {188, 92, 65, 21}, "10");
+    row("Label7", "TabSheet5", {88, 136, 82, 13}, "знаков в группе");
+    row("Edit5", "TabSheet5", {187, 133, 65, 21}, "5");
+    row("CheckBox1", "TabSheet6", {99, 62, 145, 17}, "вступление к передачи");
+    row("CheckBox2", "TabSheet6", {101, 118, 129, 17}, "окончание передачи");
+}
+
+void TestSettings::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, sheet);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+
+    // A fresh window: the defaults as made, untouched by the other tests.
+    const TForm2 fresh;
+    const auto *control = fresh.findChild<QWidget *>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->parentWidget()->objectName(), sheet);
+    QCOMPARE(control->geometry(), place);
+    QString shown;
+    if (const auto *label = qobject_cast<const QLabel *>(control))
+        shown = label->text();
+    else if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        shown = edit->text();
+    else if (const auto *box = qobject_cast<const QComboBox *>(control))
+        shown = box->currentText();
+    else if (const auto *check = qobject_cast<const QCheckBox *>(control))
+        shown = check->text();
+    else if (const auto *group = qobject_cast<const QGroupBox *>(control))
+        shown = group->title();
+    QCOMPARE(shown, text);
+}
+
+void TestSettings::choiceControls()
+{
+    const TForm2 fresh;
+    QCOMPARE(fresh.RadioGroup1->items(),
+             QStringList({"tsSine", "tsNoise", "tsSquare", "tsSawtooth", "tsTriangle"}));
+    QCOMPARE(fresh.RadioGroup1->itemIndex(), 0);
+
+    QComboBox *ratio = fresh.ComboBox1;
+    QVERIFY(ratio->isEditable());
+    QCOMPARE(ratio->count(), 4);
+    for (int i = 0; i < ratio->count(); ++i)
+        QCOMPARE(ratio->itemText(i), QString("%1/1").arg(i + 3));
+    QCOMPARE(ratio->cursor().shape(), Qt::PointingHandCursor);
+
+    QVERIFY(fresh.CheckBox1->isChecked());
+    QVERIFY(fresh.CheckBox2->isChecked());
+
+    // A typed text that is none of the items is the setting, and the list stays as it is.
+    TForm2 typed;
+    typed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typed));
+    typed.PageControl1->setCurrentIndex(2);
+    typed.ComboBox1->lineEdit()->selectAll();
+    QTest::keyClicks(typed.ComboBox1->lineEdit(), "7/2");
+    QTest::keyClick(typed.ComboBox1->lineEdit(), Qt::Key_Return);
+    QCOMPARE(typed.ComboBox1->currentText(), QString("7/2"));
+    QCOMPARE(typed.ComboBox1->count(), 4);
+    typed.hide();
+}
+
+void TestSettings::tabOrder()
+{
+    const TForm2 fresh;
+    QList<QWidget *> chain;
+    QWidget *w = fresh.PageControl1;
+    do {
+        chain << w;
+        w = w->nextInFocusChain();
+    } while (w != fresh.PageControl1 && chain.size() < 200);
+    const auto at = [&chain](QWidget *widget) { return chain.indexOf(widget); };
+    const auto firstButton = fresh.RadioGroup1->findChildren<QRadioButton *>().first();
+    QVERIFY(at(fresh.Edit1) >= 0 && at(fresh.Edit1) < at(firstButton));
+    QVERIFY(at(fresh.Edit3) >= 0 && at(fresh.Edit3) < at(fresh.Edit6));
+    QVERIFY(at(fresh.Edit4) >= 0 && at(fresh.Edit4) < at(fresh.Edit5));
+    QVERIFY(at(fresh.CheckBox1) >= 0 && at(fresh.CheckBox1) < at(fresh.CheckBox2));
+}
+
+void TestSettings::closeSavesTheSevenKeysInOrder_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("defaults") << Defaults;
+    QTest::newRow("changed values") << QStringList{"45", "800", "2", "3", "5/1", "20", "6"};
+    QTest::newRow("texts that are no integers are stored unchanged")
+        << QStringList{"fast", " 30 ", "", "1.5", "7/2", "-0", "x"};
+}
+
+void TestSettings::closeSavesTheSevenKeysInOrder()
+{
+    QFETCH(QStringList, values);
+    Form2->show();
+    setFieldTexts(values);
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(readBytes(iniPath()), fileOf(values));
+}
+
+void TestSettings::closeKeepsOtherContent()
+{
+    const QByteArray before = "; Tikton\r\n[Window]\r\nLeft=5\r\n\r\n[CONFIG]\r\nfreg = 440\r\n"
+                              "Extra=keep\r\n";
+    writeBytes(iniPath(), before);
+    Form2->show();
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    QCOMPARE(readBytes(iniPath()),
+             QByteArray("; Tikton\r\n[Window]\r\nLeft=5\r\n\r\n[CONFIG]\r\nfreg =1000\r\n"
+                        "Extra=keep\r\nLong=30\r\ntime_znak=1\r\ntime_slow=1\r\ntire/tck=3/1\r\n"
+                        "group=10\r\nzn_group=5\r\n"));
+}
+
+void TestSettings::closeHidesAndDoesNotQuit()
+{
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    Form2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    // Closed from the window system's side, as by the title bar's close button.
+    Form2->windowHandle()->close();
+    QCoreApplication::processEvents();
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(lastClosed.count(), 0);
+    QCOMPARE(readBytes(iniPath()), fileOf(Defaults));
+}
+
+void TestSettings::showsAgainWhereLeftWithTheSameTab()
+{
+    TForm2 window;
+    window.show();
+    const QRect desktop = window.screen()->availableGeometry();
+    QCOMPARE(window.frameGeometry().center(), desktop.center());
+    window.PageControl1->setCurrentIndex(3);
+    window.move(desktop.topLeft() + QPoint(40, 50));
+    const QPoint left = window.pos();
+    QCOMPARE(closeAndReadErrorBox(&window), QString());
+    QVERIFY(!window.isVisible());
+
+    Form2 = &window;
+    m_form1->N3Click();
+    Form2 = m_form2.get();
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.pos(), left);
+    QCOMPARE(window.PageControl1->currentIndex(), 3);
+    window.hide();
+}
+
+void TestSettings::activationLoads_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("loaded");
+
+    QTest::newRow("all seven keys")
+        << QByteArray("[Config]\r\nLong=45\r\nfreg=800\r\ntime_znak=2\r\n"
+                      "time_slow=3\r\ntire/tck=5/1\r\ngroup=20\r\n"
+                      "zn_group=6\r\n")
+        << QStringList{"45", "800", "2", "3", "5/1", "20", "6"};
+    QTest::newRow("only freg missing")
+        << QByteArray("[Config]\r\nLong=45\r\ntime_znak=2\r\ntime_slow=3\r\ntire/tck=5/1\r\n"
+                      "group=20\r\nzn_group=6\r\n")
+        << QStringList{"45", "4", "2", "3", "5/1", "20", "6"};
+    QTest::newRow("no Config section: every field 4")
+        << QByteArray("[Other]\r\nLong=45\r\n") << QStringList{"4", "4", "4", "4", "4", "4", "4"};
+    QTest::newRow("empty file: every field 4")
+        << QByteArray() << QStringList{"4", "4", "4", "4", "4", "4", "4"};
+    QTest::newRow("empty values stay empty")
+        << QByteArray("[Config]\r\nLong=\r\nfreg=\r\ntime_znak=\r\ntime_slow=\r\ntire/tck=\r\n"
+                      "group=\r\nzn_group=\r\n")
+        << QStringList{"", "", "", "", "", "", ""};
+    QTest::newRow("blanks and quotes around values removed, keys without case")
+        << QByteArray("[config]\r\nLONG= 30 \r\nFreg=\"900\"\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                      "TIRE/TCK = 4/1\r\ngroup=10\r\nzn_group=5\r\n")
+        << QStringList{"30", "900", "1", "1", "4/1", "10", "5"};
+    QTest::newRow("texts that are no integers load unchanged")
+        << QByteArray("[Config]\r\nLong=fast\r\nfreg=1e3\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                      "tire/tck=9/9\r\ngroup=10\r\nzn_group=5\r\n")
+        << QStringList{"fast", "1e3", "1", "1", "9/9", "10", "5"};
+}
+
+void TestSettings::activationLoads()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, loaded);
+    writeBytes(iniPath(), file);
+    Form2->RadioGroup1->setItemIndex(3);
+    Form2->CheckBox1->setChecked(false);
+    Form2->CheckBox2->setChecked(true);
+
+    m_form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form1.get()));
+    m_form1->CheckBox1->setFocus();
+    QCOMPARE(m_form1->focusWidget(), m_form1->CheckBox1);
+    m_form1->FormActivate();
+    QCOMPARE(m_form1->focusWidget(), m_form1->Button(46));
+    m_form1->hide();
+
+    QCOMPARE(fieldTexts(), loaded);
+    // What is not stored keeps its state.
+    QCOMPARE(Form2->RadioGroup1->itemIndex(), 3);
+    QVERIFY(!Form2->CheckBox1->isChecked());
+    QVERIFY(Form2->CheckBox2->isChecked());
+    Form2->RadioGroup1->setItemIndex(0);
+    Form2->CheckBox1->setChecked(true);
+}
+
+void TestSettings::activationWithoutFileChangesNothing()
+{
+    const QStringList typed = {"45", "800", "2", "3", "5/1", "20", "6"};
+    setFieldTexts(typed);
+    m_form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form1.get()));
+    m_form1->CheckBox1->setFocus();
+    m_form1->FormActivate();
+    QCOMPARE(m_form1->focusWidget(), m_form1->CheckBox1);
+    m_form1->hide();
+    QCOMPARE(fieldTexts(), typed);
+    QVERIFY(!QFile::exists(iniPath()));
+}
+
+void TestSettings::loadThenCloseRewritesTheSameValues()
+{
+    const QStringList stored = {"45", "800", "2", "3", "5/1", "20", "6"};
+    writeBytes(iniPath(), fileOf(stored));
+    m_form1->FormActivate();
+    Form2->show();
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    QCOMPARE(readBytes(iniPath()), fileOf(stored));
+}
+
+void TestSettings::failingSaveKeepsTheWindowOpen_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("read-only folder, no file yet") << false;
+    QTest::newRow("read-only folder with a file") << true;
+}
+
+void TestSettings::failingSaveKeepsTheWindowOpen()
+{
+    QFETCH(bool, fileExists);
+    const QByteArray stored = fileOf({"45", "800", "2", "3", "5/1", "20", "6"});
+    if (fileExists)
+        writeBytes(iniPath(), stored);
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    QVERIFY(::chmod(folder.constData(), 0555) == 0);
+
+    Form2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    const QString expected = "Unable to write to " + iniPath() + ".";
+    {
+        const UnprivilegedFileAccess unprivileged;
+        QVERIFY(unprivileged.inForce());
+        QCOMPARE(closeAndReadErrorBox(Form2), expected);
+        QVERIFY(Form2->isVisible());
+        // Every further attempt repeats the message.
+        QCOMPARE(closeAndReadErrorBox(Form2), expected);
+        QVERIFY(Form2->isVisible());
+    }
+    QCOMPARE(readBytes(iniPath()), fileExists ? stored : QByteArray("<unreadable>"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             fileExists ? QStringList{"Morse.ini"} : QStringList{});
+
+    // Once the folder can be written again, the close stores the fields and hides the window.
+    QVERIFY(::chmod(folder.constData(), 0755) == 0);
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(readBytes(iniPath()), fileOf(Defaults));
+}
+
+int main(int argc, char **argv)
+{
+    platform::Application app(argc, argv);
+    TestSettings tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "SettingsTests.moc"
