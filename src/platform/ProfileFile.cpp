@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -218,7 +219,9 @@ void ProfileFile::writeString(const QString &section, const QString &key, const 
         openTemporary();
 
     const std::string keyBytes = toWindows1251(key);
-    const std::string valueBytes = toWindows1251(value);
+    // A value is one line: a line break in it would start lines of its own, keys among them.
+    std::string valueBytes = toWindows1251(value);
+    valueBytes.resize(std::min(valueBytes.size(), valueBytes.find_first_of("\r\n")));
     const auto terminatePrevious = [this](std::size_t at) {
         if (at > 0 && m_lines[at - 1].eol.empty())
             m_lines[at - 1].eol = "\r\n";

@@ -13,7 +13,8 @@ namespace platform {
 // first matching key count. A value read loses the blanks around it and one pair of enclosing
 // quotes and is cut to MaxValueLength characters. A write replaces the value in place or appends
 // the key at the end of its section (a missing section is appended to the file); every other byte
-// of the file stays as it was. New lines end in CR LF.
+// of the file stays as it was. New lines end in CR LF. A value written ends at its first line
+// break, so that no text can add lines of its own to the file.
 //
 // The file is read once, when the accessor is made; writes go to the cached copy, and flush()
 // replaces the file as a whole: a temporary file beside it is written, synced and renamed over it,

@@ -345,6 +345,12 @@ void TestProfileFile::writeString_data()
         << " \"30\" " << QByteArray("[Config]\r\nLong= \"30\" \r\n");
     QTest::newRow("empty value") << QByteArray("[Config]\r\nLong=1\r\n") << Config << "Long"
                                  << "" << QByteArray("[Config]\r\nLong=\r\n");
+    QTest::newRow("value ends at a line feed: no key slips in")
+        << QByteArray("[Config]\r\nLong=1\r\nfreg=2\r\n") << Config << "Long"
+        << "30\nfreg=5" << QByteArray("[Config]\r\nLong=30\r\nfreg=2\r\n");
+    QTest::newRow("value ends at a carriage return")
+        << QByteArray("[Config]\r\n") << Config << "Long"
+        << "30\r\n[Other]" << QByteArray("[Config]\r\nLong=30\r\n");
     QTest::newRow("Cyrillic value in Windows-1251, others as question marks")
         << QByteArray("[Config]\r\n") << Config << "Long" << QString::fromUtf8("тест\xC3\xA9")
         << QByteArray("[Config]\r\nLong=\xF2\xE5\xF1\xF2?\r\n");
