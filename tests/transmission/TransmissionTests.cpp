@@ -1,0 +1,871 @@
+// Transmissions on the virtual clock: the start sequence and its sound timeline, pause and stop,
+// failures, modes, the group passes and the text pass.
+
+#include "keying/GroupLists.h"
+#include "keying/SymvolTable.h"
+#include "platform/Error.h"
+#include "platform/testing/Doubles.h"
+#include "settings/Unit2.h"
+#include "transmission/Transmission.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One step of the expected sound: a sign (its tones and gaps as the keyer plays them) or a
+// silence of pauseMs.
+struct Step
+{
+    std::string kod;
+    std::int32_t pauseMs = 0;
+};
+
+Step Sign(char symvol)
+{
+    const TSymvolRec *rec = FindSymvol(std::string(1, symvol));
+    return Step{rec ? rec->Kod : "", 0};
+}
+
+Step Pause(std::int32_t ms)
+{
+    return Step{"", ms};
+}
+
+// The tones the steps sound, as "start+length" lines, then the time the last gap ends. Each
+// element is followed by a gap of one dot, each sign by three dots more.
+QStringList Expected(const std::vector<Step> &steps, int dotMs, int dashDots = 3)
+{
+    QStringList lines;
+    double t = 0;
+    for (const Step &step : steps) {
+        if (step.kod.empty()) {
+            t += std::max(0, step.pauseMs);
+            continue;
+        }
+        for (const char element : step.kod) {
+            const double length = element == '.' ? dotMs : dotMs * dashDots;
+            lines << QStringLiteral("%1+%2").arg(t, 0, 'f', 2).arg(length, 0, 'f', 2);
+            t += length + dotMs;
+        }
+        t += 3.0 * dotMs;
+    }
+    lines << QStringLiteral("end %1").arg(t, 0, 'f', 2);
+    return lines;
+}
+
+QStringList Recorded(const platform::testing::TestServices &services, double originMs = 0)
+{
+    QStringList lines;
+    for (const platform::testing::PlayedTone &tone : services.sound.m_played)
+        lines << QStringLiteral("%1+%2")
+                     .arg(tone.startMs - originMs, 0, 'f', 2)
+                     .arg(tone.durationMs, 0, 'f', 2);
+    lines << QStringLiteral("end %1").arg(services.clock.nowMs() - originMs, 0, 'f', 2);
+    return lines;
+}
+
+// Signs of a group text as steps, with the group's closing pause after its last sign.
+std::vector<Step> GroupSteps(const std::string &text, std::int32_t groupPauseMs)
+{
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') {
+            if (i > 0 && text[i - 1] != ' ')
+                steps.push_back(Pause(groupPauseMs));
+            continue;
+        }
+        char played = text[i];
+        if (const char twin = LatinSymvol(played))
+            played = twin;
+        steps.push_back(Sign(played));
+    }
+    return steps;
+}
+
+} // namespace
+
+class TransmissionTests : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<platform::testing::TestServices> services;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+
+    void settings(const char *dot, const char *signsPerGroup, const char *groups,
+                  const char *signPause = "1", const char *elementPause = "1")
+    {
+        Form2->Edit2->setText(QString::fromLatin1(dot));
+        Form2->Edit5->setText(QString::fromLatin1(signsPerGroup));
+        Form2->Edit4->setText(QString::fromLatin1(groups));
+        Form2->Edit6->setText(QString::fromLatin1(signPause));
+        Form2->Edit3->setText(QString::fromLatin1(elementPause));
+    }
+
+    void start() { form1->SpeedButton1Click(); }
+
+    bool idleLook() const
+    {
+        return FontColor(form1->SpeedButton1) == TForm1::CaptionLime && form1->Gauge1->isHidden() &&
+               form1->CheckBox1->isEnabled() && !form1->CheckBox2->isHidden() &&
+               !form1->CheckBox3->isHidden() && !form1->SpeedButton2->isChecked();
+    }
+
+    static QColor FontColor(const QWidget *control)
+    {
+        return control->palette().color(QPalette::ButtonText);
+    }
+
+private slots:
+    void init()
+    {
+        DotTime = 0;
+        GroupPause = 0;
+        KeyDelay = 0;
+        services = std::make_unique<platform::testing::TestServices>();
+        form1 = std::make_unique<TForm1>();
+        form2 = std::make_unique<TForm2>();
+        Form2 = form2.get();
+        Form2->Edit1->setText(QStringLiteral("1000"));
+        Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+        Form2->CheckBox1->setChecked(false);
+        Form2->CheckBox2->setChecked(false);
+        settings("30", "3", "2");
+        // A scripted pause that is never released would wait for ever: stop it eventually.
+        services->pump.at(200000, [this] { form1->btStopClick(); });
+    }
+
+    void cleanup()
+    {
+        form1.reset();
+        form2.reset();
+        Form2 = nullptr;
+        services.reset();
+    }
+
+    void pauseValues_data()
+    {
+        QTest::addColumn<QString>("dot");
+        QTest::addColumn<QString>("signPause");
+        QTest::addColumn<QString>("elementPause");
+        QTest::addColumn<int>("groupPause");
+        QTest::addColumn<int>("keyDelay");
+        QTest::newRow("dot 30, factors 1 and 1: 180 and 30") << "30"
+                                                             << "1"
+                                                             << "1" << 180 << 30;
+        QTest::newRow("sign-pause factor 2: 360") << "30"
+                                                  << "2"
+                                                  << "1" << 360 << 30;
+        QTest::newRow("negative factor gives negative pauses") << "30"
+                                                               << "-1"
+                                                               << "-2" << -180 << -60;
+        QTest::newRow("products wrap around at 32 bits")
+            << "1000000"
+            << "1000"
+            << "5000" << int(std::int32_t(std::uint32_t(6000000000u)))
+            << int(std::int32_t(std::uint32_t(5000000000u)));
+    }
+    void pauseValues()
+    {
+        QFETCH(QString, dot);
+        QFETCH(QString, signPause);
+        QFETCH(QString, elementPause);
+        QFETCH(int, groupPause);
+        QFETCH(int, keyDelay);
+        Form2->Edit2->setText(dot);
+        Form2->Edit6->setText(signPause);
+        Form2->Edit3->setText(elementPause);
+        // No group is sent: signs per group and groups both -1 (a positive product of 1).
+        Form2->Edit5->setText(QStringLiteral("-1"));
+        Form2->Edit4->setText(QStringLiteral("-1"));
+        start();
+        QCOMPARE(DotTime, dot.toInt());
+        QCOMPARE(GroupPause, groupPause);
+        QCOMPARE(KeyDelay, keyDelay);
+        QVERIFY(services->sound.m_played.empty());
+        QVERIFY(idleLook());
+    }
+
+    void digitsTimelineWithIntroAndEnd()
+    {
+        Form2->CheckBox1->setChecked(true);
+        Form2->CheckBox2->setChecked(true);
+        form1->Memo1->setText("previous");
+        std::string textAfterIntro, textAtFirstGroupSign;
+        services->pump.at(3, [&] { textAfterIntro = form1->Memo1->text(); });
+        services->pump.at(4, [&] { textAtFirstGroupSign = form1->Memo1->text(); });
+        start();
+
+        const std::string text = form1->Memo1->text();
+        QCOMPARE(int(text.size()), 10);
+        for (const std::size_t i : {0, 1, 2, 5, 6, 7})
+            QVERIFY2(text[i] >= '0' && text[i] <= '9', text.c_str());
+        QCOMPARE(text.substr(3, 2), std::string("  "));
+        QCOMPARE(text.substr(8, 2), std::string("  "));
+        // The intro leaves the editor alone; the pass clears it before its first sign.
+        QCOMPARE(textAfterIntro, std::string("previous"));
+        QCOMPARE(textAtFirstGroupSign, std::string());
+
+        std::vector<Step> steps{Sign('\xC6'), Sign('\xC6'), Sign('\xC6'), Pause(360)};
+        for (const Step &step : GroupSteps(text, 180))
+            steps.push_back(step);
+        steps.push_back(Pause(360));
+        steps.push_back(Sign('\xC0'));
+        steps.push_back(Sign('\xD0'));
+        QCOMPARE(Recorded(*services), Expected(steps, 30));
+        QVERIFY(idleLook());
+        QVERIFY(!form1->Memo1->isEnabled());
+        QCOMPARE(form1->Gauge1->progress(), 0);
+    }
+
+    void runningLook()
+    {
+        bool running = false;
+        services->pump.at(1, [&] {
+            running = FontColor(form1->SpeedButton1) == clRunning && !form1->Gauge1->isHidden() &&
+                      !form1->Memo1->isEnabled() && !form1->CheckBox1->isEnabled() &&
+                      form1->CheckBox2->isHidden() && form1->CheckBox3->isHidden();
+        });
+        form1->Memo1->setEnabled(true);
+        start();
+        QVERIFY(running);
+        QVERIFY(idleLook());
+    }
+
+    void gaugeShowsSignsPlayedBefore()
+    {
+        std::vector<int> shown;
+        // At every message step: the check before a sign, the step after it, a group's end.
+        // The progress is set after each check, before its sign.
+        services->pump.every([&] { shown.push_back(form1->Gauge1->progress()); });
+        start();
+        QCOMPARE(form1->Gauge1->maxValue(), 5);
+        QCOMPARE(shown, (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 5}));
+    }
+
+    void gaugeMaximum_data()
+    {
+        QTest::addColumn<QString>("signsPerGroup");
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("5 signs, 10 groups: 49") << "5"
+                                                << "10" << 49;
+        QTest::newRow("1 sign, 1 group: 0") << "1"
+                                            << "1" << 0;
+        QTest::newRow("both negative: positive product") << "-2"
+                                                         << "-3" << 5;
+    }
+    void gaugeMaximum()
+    {
+        QFETCH(QString, signsPerGroup);
+        QFETCH(QString, groups);
+        QFETCH(int, maximum);
+        Form2->Edit5->setText(signsPerGroup);
+        Form2->Edit4->setText(groups);
+        int seen = -1;
+        services->pump.at(1, [&] { seen = form1->Gauge1->maxValue(); });
+        // A first check to read the maximum at: stop at once there.
+        services->pump.at(1, [&] { form1->btStopClick(); });
+        start();
+        if (signsPerGroup.toInt() > 0)
+            QCOMPARE(seen, maximum);
+        else
+            QCOMPARE(form1->Gauge1->maxValue(), maximum);
+    }
+
+    void negativeCountsPlayNothing()
+    {
+        settings("30", "-2", "-3");
+        form1->Memo1->setText("old");
+        start();
+        QVERIFY(services->sound.m_played.empty());
+        QCOMPARE(form1->Memo1->text(), std::string());
+        QVERIFY(idleLook());
+    }
+
+    void failingStart_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("dotTime");
+        QTest::addColumn<int>("groupPause");
+        QTest::addColumn<int>("keyDelay");
+        // Before the start: DotTime 30, GroupPause 180, KeyDelay 30; Edit2 holds 50.
+        QTest::newRow("signs per group not a number")
+            << "Edit5"
+            << "x"
+            << "'x' is not a valid integer value" << 30 << 180 << 30;
+        QTest::newRow("groups empty") << "Edit4"
+                                      << ""
+                                      << "'' is not a valid integer value" << 30 << 180 << 30;
+        QTest::newRow("dot length with a letter")
+            << "Edit2"
+            << "3O"
+            << "'3O' is not a valid integer value" << 30 << 180 << 30;
+        QTest::newRow("sign-pause factor bad: DotTime already new")
+            << "Edit6"
+            << "x"
+            << "'x' is not a valid integer value" << 50 << 180 << 30;
+        QTest::newRow("element-pause factor bad: GroupPause already new")
+            << "Edit3"
+            << "1.5"
+            << "'1.5' is not a valid integer value" << 50 << 300 << 30;
+        QTest::newRow("signs per group 0: the gauge refuses")
+            << "Edit5"
+            << "0"
+            << "Property value out of range" << 30 << 180 << 30;
+        QTest::newRow("one negative count: the gauge refuses")
+            << "Edit4"
+            << "-1"
+            << "Property value out of range" << 30 << 180 << 30;
+    }
+    void failingStart()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QFETCH(int, dotTime);
+        QFETCH(int, groupPause);
+        QFETCH(int, keyDelay);
+        DotTime = 30;
+        GroupPause = 180;
+        KeyDelay = 30;
+        settings("50", "3", "2");
+        Form2->CheckBox1->setChecked(true);
+        Form2->CheckBox2->setChecked(true);
+        Form2->findChild<QLineEdit *>(field)->setText(value);
+        form1->SpeedButton2->setChecked(true);
+        form1->FPaused = true;
+        form1->FStopped = true;
+
+        QString raised;
+        try {
+            start();
+        } catch (const platform::Error &error) {
+            raised = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(raised, message);
+        QCOMPARE(DotTime, dotTime);
+        QCOMPARE(GroupPause, groupPause);
+        QCOMPARE(KeyDelay, keyDelay);
+        QVERIFY(services->sound.m_played.empty());
+        // The window stays busy; only the pause button is released, FPaused kept.
+        QCOMPARE(FontColor(form1->SpeedButton1), clRunning);
+        QVERIFY(!form1->Gauge1->isHidden());
+        QVERIFY(!form1->Memo1->isEnabled());
+        QVERIFY(!form1->CheckBox1->isEnabled());
+        QVERIFY(form1->CheckBox2->isHidden() && form1->CheckBox3->isHidden());
+        QVERIFY(!form1->SpeedButton2->isChecked());
+        QVERIFY(form1->FPaused);
+        QVERIFY(!form1->FStopped);
+
+        form1->btStopClick();
+        QVERIFY(idleLook());
+        QVERIFY(form1->Memo1->isEnabled());
+    }
+
+    void errorWhileSigning()
+    {
+        // The keyer converts the frequency at every element; a bad one ends the transmission.
+        services->pump.at(2, [&] { Form2->Edit1->setText(QStringLiteral("fast")); });
+        QVERIFY_THROWS_EXCEPTION(platform::Error, start());
+        QCOMPARE(int(form1->Memo1->length()), 1);
+        QCOMPARE(FontColor(form1->SpeedButton1), clRunning);
+        QVERIFY(!form1->SpeedButton2->isChecked());
+    }
+
+    void stopDuringSign_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("groupEnds");
+        // Calls: 1 check before sign 1, 2 after sign 1, 3 check, 4 after sign 2, 5 check,
+        // 6 after sign 3, 7 the group's end.
+        QTest::newRow("during the first sign") << 2 << 1 << 0;
+        QTest::newRow("during the last sign of a group: its end follows") << 6 << 3 << 1;
+    }
+    void stopDuringSign()
+    {
+        QFETCH(int, call);
+        QFETCH(int, written);
+        QFETCH(int, groupEnds);
+        Form2->CheckBox2->setChecked(true);
+        services->pump.at(call, [&] { form1->SpeedButton3->click(); });
+        start();
+        const std::string text = form1->Memo1->text();
+        QCOMPARE(int(text.size()), written + 2 * groupEnds);
+        std::vector<Step> steps = GroupSteps(text, 180);
+        QCOMPARE(Recorded(*services), Expected(steps, 30));
+        QVERIFY(idleLook());
+        QVERIFY(form1->Memo1->isEnabled());
+        QVERIFY(form1->FStopped);
+        // The next check after the stop processed no messages.
+        QCOMPARE(services->pump.m_calls, call + (groupEnds ? 1 : 0));
+    }
+
+    void pauseThenStop()
+    {
+        services->pump.at(3, [&] { form1->SpeedButton2->click(); });
+        bool redWhilePaused = false;
+        services->pump.at(6, [&] {
+            redWhilePaused = FontColor(form1->SpeedButton2) == clRunning && form1->FPaused;
+        });
+        double pausedAtMs = 0, stoppedAtMs = -1;
+        services->pump.at(4, [&] { pausedAtMs = services->clock.nowMs(); });
+        services->pump.at(8, [&] {
+            stoppedAtMs = services->clock.nowMs();
+            form1->SpeedButton3->click();
+        });
+        start();
+        // The pause wait takes no sleep of its own.
+        QCOMPARE(stoppedAtMs, pausedAtMs);
+        QVERIFY(redWhilePaused);
+        QCOMPARE(services->pump.m_calls, 8);
+        QVERIFY(services->pump.m_waits >= 5);
+        QCOMPARE(int(form1->Memo1->length()), 1);
+        QVERIFY(!form1->FPaused);
+        QVERIFY(!form1->SpeedButton2->isChecked());
+        QCOMPARE(FontColor(form1->SpeedButton2), TForm1::CaptionLime);
+        QVERIFY(idleLook());
+    }
+
+    void pauseReleasedGoesOn()
+    {
+        services->pump.at(3, [&] { form1->SpeedButton2->click(); });
+        services->pump.at(9, [&] { form1->SpeedButton2->click(); });
+        start();
+        QCOMPARE(services->pump.m_waits, 6);
+        QCOMPARE(int(form1->Memo1->length()), 10);
+        QVERIFY(!form1->FPaused);
+        QCOMPARE(FontColor(form1->SpeedButton2), TForm1::CaptionLime);
+        QCOMPARE(Recorded(*services), Expected(GroupSteps(form1->Memo1->text(), 180), 30));
+    }
+
+    void pauseClickedWhileIdle()
+    {
+        form1->SpeedButton2->click();
+        QVERIFY(form1->FPaused);
+        QCOMPARE(FontColor(form1->SpeedButton2), clRunning);
+        Form2->CheckBox1->setChecked(true);
+        std::size_t tonesWhenWaiting = 0;
+        bool downWhileWaiting = false;
+        // Calls 1 to 3 follow the intro's signs; 4 is the first check, which then waits.
+        services->pump.at(6, [&] {
+            tonesWhenWaiting = services->sound.m_played.size();
+            downWhileWaiting = form1->SpeedButton2->isChecked();
+            form1->SpeedButton2->click();
+        });
+        start();
+        QCOMPARE(tonesWhenWaiting, std::size_t(12)); // Ж three times
+        QVERIFY(downWhileWaiting);
+        QCOMPARE(int(form1->Memo1->length()), 10);
+        QVERIFY(idleLook());
+    }
+
+    void stopWhileIdle()
+    {
+        form1->Memo1->setEnabled(false);
+        form1->Gauge1->show();
+        form1->SpeedButton3->click();
+        QVERIFY(form1->FStopped);
+        QVERIFY(form1->Memo1->isEnabled());
+        QVERIFY(form1->Gauge1->isHidden());
+        start();
+        QVERIFY(!form1->FStopped);
+        QCOMPARE(int(form1->Memo1->length()), 10);
+    }
+
+    void endSignalClearedWhileRunning()
+    {
+        Form2->CheckBox2->setChecked(true);
+        services->pump.at(3, [&] { Form2->CheckBox2->setChecked(false); });
+        start();
+        QCOMPARE(Recorded(*services), Expected(GroupSteps(form1->Memo1->text(), 180), 30));
+    }
+
+    void modeItems_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::newRow("только цифры") << 10;
+        QTest::newRow("только буквы") << 11;
+        QTest::newRow("смешанный") << 12;
+        QTest::newRow("текст в окне") << 13;
+    }
+    void modeItems()
+    {
+        QFETCH(int, item);
+        const std::map<int, void (TForm1::*)()> handlers{{10, &TForm1::N10Click},
+                                                         {11, &TForm1::N11Click},
+                                                         {12, &TForm1::N12Click},
+                                                         {13, &TForm1::N13Click}};
+        QAction *items[] = {form1->N10, form1->N11, form1->N12, form1->N13};
+        for (int twice = 0; twice < 2; ++twice) {
+            (form1.get()->*handlers.at(item))();
+            for (int n = 10; n <= 13; ++n)
+                QCOMPARE(items[n - 10]->isChecked(), n == item);
+        }
+    }
+
+    void modeSwitchedWhileRunning()
+    {
+        // Digits chosen at the start, "смешанный" chosen during the first group.
+        std::vector<int> progressAtSigns;
+        services->pump.at(2, [&] { form1->N12->trigger(); });
+        services->pump.every([&] {
+            if (!form1->N10->isChecked())
+                progressAtSigns.push_back(form1->Gauge1->progress());
+        });
+        start();
+        QVERIFY(form1->N12->isChecked());
+        // Three passes (digits, mixed Cyrillic, mixed Latin) of 6 signs each; the editor shows
+        // the last one.
+        int signs = 0;
+        for (const Step &step : GroupSteps(form1->Memo1->text(), 180))
+            signs += step.kod.empty() ? 0 : 1;
+        QCOMPARE(signs, 6);
+        QVERIFY(form1->Gauge1->maxValue() == 5);
+        // Every sign of the later passes shows more than the maximum: a full gauge.
+        QVERIFY(!progressAtSigns.empty());
+        QVERIFY(progressAtSigns.back() > form1->Gauge1->maxValue());
+        QCOMPARE(services->pump.m_calls, 3 * (2 * 6 + 2));
+    }
+
+    void letterPasses_data()
+    {
+        QTest::addColumn<int>("clicks"); // 0 none, 1 "Ru" clicked, 2 then "En" clicked
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<bool>("latinWritten");
+        QTest::newRow("letters, no toggle clicked: Cyrillic, then Latin") << 0 << 11 << 2 << true;
+        QTest::newRow("letters, only En shown: Latin") << 1 << 11 << 1 << true;
+        QTest::newRow("letters, only Ru shown: Cyrillic") << 2 << 11 << 1 << false;
+        QTest::newRow("mixed, no toggle clicked: both") << 0 << 12 << 2 << true;
+        QTest::newRow("mixed, only Ru shown") << 2 << 12 << 1 << false;
+    }
+    void letterPasses()
+    {
+        QFETCH(int, clicks);
+        QFETCH(int, item);
+        QFETCH(int, passes);
+        QFETCH(bool, latinWritten);
+        if (clicks >= 1)
+            form1->BitBtn4Click();
+        if (clicks >= 2)
+            form1->BitBtn3Click();
+        if (item == 11)
+            form1->N11Click();
+        else
+            form1->N12Click();
+        std::vector<std::string> passTexts;
+        // The editor's text at the end of each pass: read where the next pass clears it.
+        std::string last;
+        services->pump.every([&] {
+            const std::string now = form1->Memo1->text();
+            if (now.size() < last.size())
+                passTexts.push_back(last);
+            last = now;
+        });
+        start();
+        passTexts.push_back(form1->Memo1->text());
+        QCOMPARE(int(passTexts.size()), passes);
+
+        // Every pass played and wrote 2 groups of 3; the sound is what the texts say, a Latin
+        // letter sounding its Cyrillic twin.
+        std::vector<Step> steps;
+        for (const std::string &text : passTexts) {
+            QCOMPARE(int(text.size()), 10);
+            for (const Step &step : GroupSteps(text, 180))
+                steps.push_back(step);
+        }
+        QCOMPARE(Recorded(*services), Expected(steps, 30));
+        const std::string &final = passTexts.back();
+        bool anyLatin = false;
+        for (const char c : final)
+            anyLatin = anyLatin || (c >= 'A' && c <= 'Z');
+        bool anyCyrillic = false;
+        for (const char c : final)
+            anyCyrillic = anyCyrillic || static_cast<unsigned char>(c) >= 0xC0;
+        if (latinWritten)
+            QVERIFY2(!anyCyrillic, final.c_str());
+        else
+            QVERIFY(!anyLatin);
+        if (item == 11)
+            QVERIFY(latinWritten ? anyLatin : anyCyrillic);
+    }
+
+    void latinLettersSoundTheirTwins_data()
+    {
+        QTest::addColumn<char>("written");
+        QTest::addColumn<QString>("kod");
+        QTest::newRow("V sounds as Ж") << 'V' << "...-";
+        QTest::newRow("Q sounds as Щ") << 'Q' << "--.-";
+        QTest::newRow("X sounds as Ь") << 'X' << "-..-";
+    }
+    void latinLettersSoundTheirTwins()
+    {
+        QFETCH(char, written);
+        QFETCH(QString, kod);
+        const auto entry = std::find_if(GroupLatin.begin(), GroupLatin.end(),
+                                        [&](const TGroupEntry &e) { return e.Text == written; });
+        QVERIFY(entry != GroupLatin.end());
+        QCOMPARE(QString::fromLatin1(FindSymvol(std::string(1, entry->Symvol))->Kod), kod);
+    }
+
+    void nestedStart()
+    {
+        // A second start inside the first, in the message step after the first sign.
+        services->pump.at(2, [&] { form1->SpeedButton1->click(); });
+        // Calls 3 to 16 are the inner transmission's; 17 the outer's check before its sign 2.
+        std::string textAfterInner;
+        bool innerLeftIdle = false;
+        services->pump.at(17, [&] {
+            textAfterInner = form1->Memo1->text();
+            innerLeftIdle =
+                FontColor(form1->SpeedButton1) == TForm1::CaptionLime && form1->Gauge1->isHidden();
+        });
+        start();
+        const std::string text = form1->Memo1->text();
+        // The inner one cleared the editor and wrote its groups; the outer one appends its own
+        // signs to that, and its own end leaves the window idle again.
+        QCOMPARE(int(textAfterInner.size()), 11);
+        QVERIFY(innerLeftIdle);
+        QCOMPARE(int(text.size()), 20);
+        QCOMPARE(text.substr(0, 11), textAfterInner);
+        int signs = 0;
+        for (const Step &step : GroupSteps(text, 180))
+            signs += step.kod.empty() ? 0 : 1;
+        QCOMPARE(signs, 12);
+        QVERIFY(idleLook());
+    }
+
+    void stopInNestedEndsBoth()
+    {
+        services->pump.at(2, [&] { form1->SpeedButton1->click(); });
+        services->pump.at(4, [&] { form1->SpeedButton3->click(); });
+        start();
+        // Inner: one sign (calls 3 and 4), stopped; outer: its first sign only.
+        QCOMPARE(services->pump.m_calls, 4);
+        QCOMPARE(int(form1->Memo1->length()), 2);
+        QVERIFY(idleLook());
+    }
+
+    void keypadDuringTransmission()
+    {
+        services->pump.at(2, [&] { form1->Button(28)->click(); }); // А with its hints
+        start();
+        const std::string text = form1->Memo1->text();
+        // The hints replaced the editor's text; the pass went on appending to them.
+        QVERIFY2(text.find("\xE0\xE9-\xC4\xC0") != std::string::npos, text.c_str());
+        QCOMPARE(text.substr(text.size() - 2), std::string("  "));
+    }
+
+    void drawCoversEveryEntry_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("toggleClicks");
+        QTest::newRow("digits, 10 entries") << int(glDigits) << 10 << 0;
+        QTest::newRow("Cyrillic letters, 31 entries") << int(glCyrillic) << 11 << 2;
+        QTest::newRow("Latin letters, 26 entries") << int(glLatin) << 11 << 1;
+        QTest::newRow("mixed Cyrillic, 41 entries") << int(glMixedCyrillic) << 12 << 2;
+        QTest::newRow("mixed Latin, 36 entries") << int(glMixedLatin) << 12 << 1;
+    }
+    void drawCoversEveryEntry()
+    {
+        QFETCH(int, list);
+        QFETCH(int, item);
+        QFETCH(int, toggleClicks);
+        if (toggleClicks >= 1)
+            form1->BitBtn4Click();
+        if (toggleClicks >= 2)
+            form1->BitBtn3Click();
+        if (item == 11)
+            form1->N11Click();
+        else if (item == 12)
+            form1->N12Click();
+        const std::span<const TGroupEntry> entries = GroupLists[std::size_t(list)];
+        const int n = int(entries.size());
+        const int perEntry = 120;
+        settings("10", "40", QByteArray::number(n * perEntry / 40 + 1).constData(), "0", "0");
+        start();
+        std::map<char, int> counts;
+        int draws = 0;
+        for (const char c : form1->Memo1->text()) {
+            if (c == ' ')
+                continue;
+            ++counts[c];
+            ++draws;
+        }
+        // Chi-square against a uniform draw, 1 in n; the bound lies far above what a fair draw
+        // reaches (p < 1e-6 for n - 1 degrees of freedom) and far below an entry never drawn.
+        const double expected = double(draws) / n;
+        double chi2 = 0;
+        for (const TGroupEntry &entry : entries) {
+            const int got = counts.count(entry.Text) ? counts[entry.Text] : 0;
+            QVERIFY2(got > 0, "an entry was never drawn");
+            chi2 += (got - expected) * (got - expected) / expected;
+        }
+        QCOMPARE(int(counts.size()), n);
+        const double bound = (n - 1) + 7.0 * std::sqrt(2.0 * (n - 1));
+        QVERIFY2(chi2 < bound,
+                 qPrintable(QStringLiteral("chi2 %1, bound %2").arg(chi2).arg(bound)));
+    }
+
+    void textPass_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("played"); // signs, '_' for a GroupPause
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("empty: Х and И, nothing else")
+            << QByteArray() << QByteArray("\xD5\xC8") << 0;
+        QTest::newRow("initial line break plays nothing")
+            << QByteArray("\r\n") << QByteArray() << 2;
+        QTest::newRow("A, b, space, 1") << QByteArray("Ab 1") << QByteArray("\xC0\xC1_1") << 4;
+        QTest::newRow("two lines without a space run together")
+            << QByteArray("\xC4\xC0\r\n\xCD\xC5\xD2") << QByteArray("\xC4\xC0\xCD\xC5\xD2") << 7;
+        QTest::newRow("each space adds a pause") << QByteArray("1  2") << QByteArray("1__2") << 4;
+        QTest::newRow("leading space waits before the first sign")
+            << QByteArray(" 1") << QByteArray("_1") << 2;
+        QTest::newRow("dash and dot play nothing") << QByteArray("-.") << QByteArray() << 2;
+        QTest::newRow("small ё and ъ nothing, small ю plays Ю, q plays Щ")
+            << QByteArray("\xB8\xFA\xFEq") << QByteArray("\xDE\xD9") << 4;
+        QTest::newRow("punctuation with signs") << QByteArray(",/?") << QByteArray(",/?") << 3;
+    }
+    void textPass()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, played);
+        QFETCH(int, maximum);
+        form1->N13Click();
+        Form2->CheckBox2->setChecked(true);
+        form1->Memo1->setText(std::string(text.constData(), std::size_t(text.size())));
+        std::vector<int> progress;
+        services->pump.every([&] {
+            if (!text.isEmpty() && services->pump.m_calls > 1)
+                progress.push_back(form1->Gauge1->progress());
+        });
+        start();
+        std::vector<Step> steps;
+        for (const char c : played)
+            steps.push_back(c == '_' ? Pause(180) : Sign(c));
+        steps.push_back(Pause(360));
+        steps.push_back(Sign('\xC0'));
+        steps.push_back(Sign('\xD0'));
+        QCOMPARE(Recorded(*services), Expected(steps, 30));
+        QCOMPARE(form1->Gauge1->maxValue(), maximum);
+        QVERIFY(form1->Memo1->isEnabled());
+        QCOMPARE(form1->Memo1->text(), std::string(text.constData(), std::size_t(text.size())));
+        QVERIFY(idleLook());
+    }
+
+    void textProgress()
+    {
+        form1->N13Click();
+        Form2->CheckBox2->setChecked(true);
+        form1->Memo1->setText("Ab 1");
+        std::vector<int> shown;
+        // Calls: the check before each character, the message step after each sign, and the
+        // steps after the end signal's two signs.
+        services->pump.every([&] { shown.push_back(form1->Gauge1->progress()); });
+        start();
+        QCOMPARE(shown, (std::vector<int>{0, 0, 1, 1, 2, 3, 3, 4, 4}));
+    }
+
+    void textChangedWhileSent_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("replacement"); // set in the message step after sign 1
+        QTest::addColumn<QByteArray>("played");
+        QTest::newRow("shortened: positions beyond play nothing")
+            << QByteArray("12345") << QByteArray("1") << QByteArray("1");
+        QTest::newRow("changed ahead of the position is sent as changed")
+            << QByteArray("123") << QByteArray("1\xC0\xC1") << QByteArray("1\xC0\xC1");
+        QTest::newRow("added beyond the count is not sent")
+            << QByteArray("12") << QByteArray("12345") << QByteArray("12");
+        QTest::newRow("emptied: nothing more")
+            << QByteArray("123") << QByteArray() << QByteArray("1");
+    }
+    void textChangedWhileSent()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QByteArray, played);
+        form1->N13Click();
+        form1->Memo1->setText(text.toStdString());
+        services->pump.at(2, [&] { form1->Memo1->setText(replacement.toStdString()); });
+        start();
+        std::vector<Step> steps;
+        for (const char c : played)
+            steps.push_back(Sign(c));
+        QCOMPARE(Recorded(*services), Expected(steps, 30));
+        QCOMPARE(form1->Gauge1->progress(), 0);
+        QVERIFY(idleLook());
+    }
+
+    void textStopDuringSign()
+    {
+        form1->N13Click();
+        Form2->CheckBox2->setChecked(true);
+        form1->Memo1->setText("1 2");
+        int progressAfter = -1;
+        services->pump.at(2, [&] { form1->SpeedButton3->click(); });
+        services->pump.every([&] { progressAfter = form1->Gauge1->progress(); });
+        start();
+        // The character's handling finishes, its gauge step included; then the transmission
+        // ends before the next character, without the end signal.
+        QCOMPARE(Recorded(*services), Expected({Sign('1')}, 30));
+        QCOMPARE(services->pump.m_calls, 2);
+        QCOMPARE(progressAfter, 0); // the stop reset it; the pass then set it to 1
+        QCOMPARE(form1->Gauge1->progress(), 1);
+        QVERIFY(form1->Memo1->isEnabled());
+    }
+
+    void textThenGroupsInOneStart()
+    {
+        // "текст в окне" chosen, then digits chosen while the text is sent: both bodies run.
+        form1->N13Click();
+        form1->Memo1->setText("1");
+        services->pump.at(2, [&] { form1->N10Click(); });
+        start();
+        QCOMPARE(int(form1->Memo1->length()), 10);
+        // The text pass enabled the editor; the group pass leaves that as it is.
+        QVERIFY(form1->Memo1->isEnabled());
+    }
+
+    void eachGroupReseededFromTheClock()
+    {
+        settings("30", "4", "3");
+        start();
+        const std::string text = form1->Memo1->text();
+        // Every digit sounds five elements; a group's draws follow a reseed with the time of
+        // day at which the group began, which is when its first tone starts.
+        for (int group = 0; group < 3; ++group) {
+            const double startMs = services->sound.m_played.at(std::size_t(group * 4 * 5)).startMs;
+            platform::testing::VirtualClock at;
+            at.setTimeOfDayBase(services->clock.timeOfDayMs() -
+                                std::int64_t(services->clock.nowMs()) + std::int64_t(startMs));
+            platform::MtRandom fresh(at);
+            fresh.randomize();
+            for (int sign = 0; sign < 4; ++sign)
+                QCOMPARE(text.at(std::size_t(group * 6 + sign)),
+                         GroupDigits.at(fresh.random(10)).Text);
+        }
+    }
+};
+
+QTEST_MAIN(TransmissionTests)
+#include "TransmissionTests.moc"
