@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <vector>
 
 std::int32_t TToneSynth::InstanceCount = 0;
@@ -123,6 +124,43 @@ private:
     TUInt128 FProduct = 0;
 };
 
+// After how many samples the tone repeats exactly from the end of its first period on, or 0
+// when that cannot be shown for the given number of periods.
+//
+// P is the double nearest rate / frequency = a / b (in lowest terms), off by e = P - a / b.
+// While periods x b x |e| stays well below 1 / b, Trunc(n x P) is Trunc(n x a / b) for every n
+// that is not a multiple of b, since n x a / b lies at least 1 / b from a whole number; at the
+// multiples it is n x a / b, less 1 when e < 0. The rounding of the product to 64 bits can lift
+// such a multiple back to the whole number only when b x |e| < a x 2^-64, which is ruled out
+// here. Then the ends of periods n and n + b are a samples apart for every n >= 1, so period
+// n + b is as long as period n from n = 2 on, and the samples repeat every a.
+std::uint64_t RepeatSamples(double p, std::uint32_t rate, std::uint32_t frequency,
+                            std::uint64_t periods)
+{
+    const std::uint32_t g = std::gcd(rate, frequency);
+    const std::uint64_t a = rate / g;
+    const std::uint64_t b = frequency / g;
+    int e = 0;
+    const double f = std::frexp(p, &e);
+    const auto mantissa = std::uint64_t(std::ldexp(f, 53));
+    const int shift = 53 - e; // P = mantissa / 2^shift
+    if (shift < 20 || shift > 60)
+        return 0;
+    const TUInt128 scaledB = TUInt128(mantissa) * b;                      // b x P x 2^shift
+    const TUInt128 scaledA = TUInt128(a) << shift;                        // a x 2^shift
+    const bool below = scaledB < scaledA;                                 // e < 0
+    const TUInt128 offBy = below ? scaledA - scaledB : scaledB - scaledA; // b x |e| x 2^shift
+    if (offBy == 0)
+        return a;
+    // Drift: 2 x (periods + b) x b |e| < 1, scaled by 2^shift.
+    if (2 * (TUInt128(periods) + b) * offBy >= (TUInt128(1) << shift))
+        return 0;
+    // No lift by rounding: b |e| > 2 a x 2^-64, scaled by 2^shift.
+    if (below && (offBy << (64 - shift)) <= 2 * TUInt128(a))
+        return 0;
+    return a;
+}
+
 // Writes the samples of one period of length L into out (L samples). Every period of the
 // same length holds the same samples: the ramps restart at the floor, the sine at angle 0,
 // and the steps are fixed for the whole image.
@@ -199,28 +237,53 @@ void SynthesizeWave(std::uint8_t *data, std::uint64_t writeBytes, std::int16_t f
         break;
     }
 
-    // Periods are first or first + 1 samples long; each length is synthesised once.
-    std::vector<std::uint8_t> shortPeriod(std::size_t(first) * bps);
-    std::vector<std::uint8_t> longPeriod;
-    SynthesizePeriod(shortPeriod.data(), first, wave, lv, w, step);
+    // Periods are first or first + 1 samples long; each length is synthesised once. The sine
+    // and the sawtooth depend on the position in the period alone, so the shorter period is
+    // the start of the longer one.
+    const bool prefix = wave == tsSine || wave == tsSawtooth;
+    std::vector<std::uint8_t> longPeriod(std::size_t(first + 1) * bps);
+    SynthesizePeriod(longPeriod.data(), first + 1, wave, lv, w, step);
+    std::vector<std::uint8_t> shortPeriod;
+    if (!prefix) {
+        shortPeriod.resize(std::size_t(first) * bps);
+        SynthesizePeriod(shortPeriod.data(), first, wave, lv, w, step);
+    }
+    const std::uint8_t *shortSource = prefix ? longPeriod.data() : shortPeriod.data();
 
+    // Whole periods, one after the other, up to headBytes (cut at writeBytes).
     TPeriodEnds ends(p);
     std::uint64_t previousEnd = 0;
     std::uint64_t i = 0;
-    while (i < writeBytes) {
-        const std::uint64_t end = ends.Next();
-        const std::uint64_t L = end - previousEnd;
-        previousEnd = end;
-        const std::uint8_t *source = shortPeriod.data();
-        if (L != first) {
-            if (longPeriod.empty()) {
-                longPeriod.resize(std::size_t(L) * bps);
-                SynthesizePeriod(longPeriod.data(), std::uint32_t(L), wave, lv, w, step);
-            }
-            source = longPeriod.data();
+    const auto writePeriods = [&](std::uint64_t headBytes) {
+        while (i < headBytes) {
+            const std::uint64_t end = ends.Next();
+            const std::uint64_t L = end - previousEnd;
+            previousEnd = end;
+            const std::uint8_t *source = L == first ? shortSource : longPeriod.data();
+            const std::uint64_t bytes = std::min<std::uint64_t>(L * bps, writeBytes - i);
+            std::memcpy(data + i, source, std::size_t(bytes));
+            i += bytes;
         }
-        const std::uint64_t bytes = std::min<std::uint64_t>(L * bps, writeBytes - i);
-        std::memcpy(data + i, source, std::size_t(bytes));
+    };
+
+    const std::uint64_t samples = writeBytes / bps;
+    const std::uint64_t repeat =
+        RepeatSamples(p, k * 100, std::uint32_t(frequency), samples / first + 2);
+    if (repeat == 0) {
+        writePeriods(writeBytes);
+        return;
+    }
+    // From the end of the first period on the tone repeats every repeat samples: write one
+    // stretch of that length, then copy what is written, in growing pieces.
+    writePeriods(std::min(writeBytes, (std::uint64_t(first) + repeat) * bps));
+    const std::uint64_t repeatBytes = repeat * bps;
+    const std::uint64_t spanCap =
+        std::max<std::uint64_t>(repeatBytes, (256u << 10) / repeatBytes * repeatBytes);
+    while (i < writeBytes) {
+        const std::uint64_t written = i - std::uint64_t(first) * bps;
+        const std::uint64_t span = std::min(written / repeatBytes * repeatBytes, spanCap);
+        const std::uint64_t bytes = std::min(span, writeBytes - i);
+        std::memcpy(data + i, data + i - span, std::size_t(bytes));
         i += bytes;
     }
 }

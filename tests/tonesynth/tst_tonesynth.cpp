@@ -364,6 +364,8 @@ void TestToneSynth::fastPathMatchesReference_data()
         // Here n x P lies just below a whole number and rounds up to it in extended precision.
         {"13409 Hz, 8 bit, 44100, longest: rounded products", 13409, 32767, ts8Bit, tsLoQ},
         {"9323 Hz, 16 bit, 96000, longest: rounded products", 9323, 32767, ts16Bit, tsHiQ},
+        {"15011 Hz, 8 bit, 96000, longest: some products rounded, some not", 15011, 32767, ts8Bit,
+         tsHiQ},
     };
     for (const Case &c : cases)
         QTest::newRow(c.name) << c.frequency << c.duration << c.resolution << c.quality;
