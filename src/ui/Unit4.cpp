@@ -20,6 +20,13 @@
 
 TForm4 *Form4 = nullptr;
 
+// The window's picture is in the resources of the forms library; a static library's resources
+// are linked only when something names them.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace {
 
 // A circle with a red fill and a thin black outline, taking the smaller side of its box and
@@ -63,6 +70,7 @@ QIcon GreenTick()
 TForm4::TForm4(QWidget *parent) : QDialog(parent)
 {
     Form4 = this;
+    InitResources();
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("  Для Вас"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
