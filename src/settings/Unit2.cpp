@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
 
@@ -26,10 +28,33 @@ T *Place(T *Control, const char *Name, int Left, int Top, int Width, int Height)
     return Control;
 }
 
+// Labels size themselves to their caption, and so do check boxes here: a caption cut short is
+// of no use, and the sans serif of this platform runs wider than the places were drawn for.
+template <typename T> T *FitCaption(T *Control)
+{
+    const int Needed = Control->sizeHint().width();
+    if (Needed > Control->width())
+        Control->resize(Needed, Control->height());
+    return Control;
+}
+
+// Six tabs must fit side by side in the window's width: a narrower padding than the style's.
+class TTabStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric Metric, const QStyleOption *Option,
+                    const QWidget *Widget) const override
+    {
+        if (Metric == PM_TabBarTabHSpace)
+            return 6;
+        return QProxyStyle::pixelMetric(Metric, Option, Widget);
+    }
+};
+
 QLabel *NewLabel(QWidget *Sheet, const char *Name, const QString &Caption, int Left, int Top,
                  int Width, int Height)
 {
-    return Place(new QLabel(Caption, Sheet), Name, Left, Top, Width, Height);
+    return FitCaption(Place(new QLabel(Caption, Sheet), Name, Left, Top, Width, Height));
 }
 
 QLineEdit *NewEdit(QWidget *Sheet, const char *Name, const QString &Text, int Left, int Top,
@@ -43,7 +68,7 @@ QCheckBox *NewCheckBox(QWidget *Sheet, const char *Name, const QString &Caption,
 {
     auto *Box = Place(new QCheckBox(Caption, Sheet), Name, Left, Top, Width, Height);
     Box->setChecked(true);
-    return Box;
+    return FitCaption(Box);
 }
 
 QWidget *NewSheet(QTabWidget *Pages, const char *Name, const QString &Caption)
@@ -77,6 +102,9 @@ TForm2::TForm2(QWidget *parent)
     setAttribute(Qt::WA_QuitOnClose, false);
 
     PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 328, 282);
+    auto *TabStyle = new TTabStyle;
+    TabStyle->setParent(PageControl1->tabBar());
+    PageControl1->tabBar()->setStyle(TabStyle);
 
     TabSheet1 = NewSheet(PageControl1, "TabSheet1", QStringLiteral("Частота"));
     Label1 = NewLabel(TabSheet1, "Label1", QStringLiteral("частота (Гц)"), 40, 120, 60, 13);

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -223,6 +224,17 @@ void TestSettings::tabs()
         QCOMPARE(pages->widget(i)->objectName(), QString("TabSheet%1").arg(i + 1));
     }
     QCOMPARE(pages->currentIndex(), 0);
+
+    // All six tabs side by side, none behind scroll buttons.
+    TForm2 shown;
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    const QTabBar *bar = shown.PageControl1->tabBar();
+    QVERIFY(bar->tabRect(bar->count() - 1).right() < shown.width());
+    QVERIFY(bar->tabRect(0).left() >= 0);
+    const auto arrows = bar->findChildren<QToolButton *>();
+    for (const QToolButton *arrow : arrows)
+        QVERIFY(!arrow->isVisible());
 }
 
 void TestSettings::controls_data()
@@ -266,7 +278,17 @@ void TestSettings::controls()
     const auto *control = fresh.findChild<QWidget *>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget()->objectName(), sheet);
-    QCOMPARE(control->geometry(), place);
+    // Labels and check boxes may grow to the right so that their caption is shown whole.
+    const QRect r = control->geometry();
+    QCOMPARE(r.topLeft(), place.topLeft());
+    QCOMPARE(r.height(), place.height());
+    if (qobject_cast<const QLabel *>(control) || qobject_cast<const QCheckBox *>(control)) {
+        QVERIFY(r.width() >= place.width());
+        QVERIFY(r.width() >= control->sizeHint().width());
+        QVERIFY(r.right() < control->parentWidget()->width());
+    } else {
+        QCOMPARE(r.width(), place.width());
+    }
     QString shown;
     if (const auto *label = qobject_cast<const QLabel *>(control))
         shown = label->text();
