@@ -1,6 +1,7 @@
 #include "tonesynth/ToneSynth.h"
 
 #include "ReferenceWave.h"
+#include "ToneSynthTests.h"
 #include "platform/Services.h"
 #include "platform/testing/Doubles.h"
 
@@ -14,9 +15,6 @@
 using platform::PlayMode;
 using platform::testing::TestServices;
 
-Q_DECLARE_METATYPE(TTSWave)
-Q_DECLARE_METATYPE(TTSResolution)
-Q_DECLARE_METATYPE(TTSQuality)
 Q_DECLARE_METATYPE(PlayMode)
 
 namespace {
@@ -83,50 +81,6 @@ QList<int> Repeat(int value, int count)
 }
 
 } // namespace
-
-class TestToneSynth : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void header_data();
-    void header();
-    void periodLengths_data();
-    void periodLengths();
-    void samples_data();
-    void samples();
-    void sixteenBitEncoding();
-    void oddSixteenBitSize();
-    void fastPathMatchesReference_data();
-    void fastPathMatchesReference();
-    void triangleStaysInRange_data();
-    void triangleStaysInRange();
-    void noiseDrawsFromSharedGenerator_data();
-    void noiseDrawsFromSharedGenerator();
-    void noiseCoversRange_data();
-    void noiseCoversRange();
-    void rebuildIdenticalExceptNoise();
-    void buildFlags_data();
-    void buildFlags();
-    void clamps_data();
-    void clamps();
-    void volumeWords_data();
-    void volumeWords();
-    void playModes_data();
-    void playModes();
-    void stopWithNothingPlaying();
-    void instancesSaveAndRestoreVolume();
-    void savedVolumeEncoding_data();
-    void savedVolumeEncoding();
-    void worksWithoutSoundOrVolume();
-    void allocationFailure();
-    void failedPrepareLeavesCleanFlags();
-    void envelope_data();
-    void envelope();
-    void envelopeShape_data();
-    void envelopeShape();
-    void envelopeSixteenBit();
-};
 
 void TestToneSynth::header_data()
 {
@@ -1053,4 +1007,3 @@ void TestToneSynth::envelopeSixteenBit()
 }
 
 QTEST_GUILESS_MAIN(TestToneSynth)
-#include "tst_tonesynth.moc"
