@@ -1,0 +1,91 @@
+// Processor time of a paused transmission: the real event loop, a transmission paused before
+// its first sign, released by a stop after a few seconds. Prints the share of one core used.
+
+#include "platform/Services.h"
+#include "platform/SystemServices.h"
+#include "platform/testing/Doubles.h"
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include "BenchServices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int pausedMs = argc > 1 ? std::atoi(argv[1]) : 3000;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    platform::SystemClock clock;
+    platform::MtRandom random(clock);
+    platform::QtEventPump pump;
+    platform::testing::FakeVolume volume;
+    platform::testing::CountingBeep beep;
+    TSilentPlayer sound;
+    platform::services() = platform::Services{&sound, &volume, &clock, &random, &pump, &beep};
+    {
+        auto form1 = std::make_unique<TForm1>();
+        auto form2 = std::make_unique<TForm2>();
+        Form2 = form2.get();
+        Form2->Edit1->setText(QStringLiteral("1000"));
+        Form2->Edit2->setText(QStringLiteral("30"));
+        Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+        Form2->Edit3->setText(QStringLiteral("1"));
+        Form2->Edit4->setText(QStringLiteral("2"));
+        Form2->Edit5->setText(QStringLiteral("3"));
+        Form2->Edit6->setText(QStringLiteral("1"));
+        Form2->CheckBox1->setChecked(false);
+        Form2->CheckBox2->setChecked(false);
+        form1->show();
+
+        // Pause while idle: the transmission then waits before its first sign.
+        form1->SpeedButton2->click();
+        double cpuAtStart = 0;
+        std::chrono::steady_clock::time_point wallAtStart;
+        double cpuUsed = 0, wallUsed = 0;
+        QTimer::singleShot(0, form1.get(), [&] {
+            QTimer::singleShot(pausedMs, form1.get(), [&] {
+                cpuUsed = CpuSeconds() - cpuAtStart;
+                wallUsed =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wallAtStart)
+                        .count();
+                form1->SpeedButton3->click();
+            });
+            cpuAtStart = CpuSeconds();
+            wallAtStart = std::chrono::steady_clock::now();
+            form1->SpeedButton1->click();
+            QCoreApplication::quit();
+        });
+        QApplication::exec();
+        std::printf("paused %.2f s: %.4f s of processor time, %.2f %% of one core; %ld tones "
+                    "played\n",
+                    wallUsed, cpuUsed, 100.0 * cpuUsed / wallUsed, sound.FPlays);
+        form1.reset();
+        Form2 = nullptr;
+    }
+    platform::services() = platform::Services{};
+    return 0;
+}
