@@ -148,6 +148,7 @@ private slots:
     void activationLoads();
     void activationWithoutFileChangesNothing();
     void loadThenCloseRewritesTheSameValues();
+    void returningToTheMainWindowReloads();
 
     void failingSaveKeepsTheWindowOpen_data();
     void failingSaveKeepsTheWindowOpen();
@@ -496,6 +497,45 @@ void TestSettings::loadThenCloseRewritesTheSameValues()
     Form2->show();
     QCOMPARE(closeAndReadErrorBox(Form2), QString());
     QCOMPARE(readBytes(iniPath()), fileOf(stored));
+}
+
+void TestSettings::returningToTheMainWindowReloads()
+{
+    const QStringList stored = {"45", "800", "2", "3", "5/1", "20", "6"};
+    writeBytes(iniPath(), fileOf(stored));
+    m_form1->show();
+    m_form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form1.get()));
+
+    m_form1->N3Click();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    Form2->Edit1->setText("440");
+    Form2->RadioGroup1->setItemIndex(2);
+
+    // Into the main window with the settings window left open: the stored values come back,
+    // the waveform keeps its choice.
+    m_form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form1.get()));
+    QTRY_COMPARE(Form2->Edit1->text(), QString("800"));
+    QCOMPARE(fieldTexts(), stored);
+    QCOMPARE(Form2->RadioGroup1->itemIndex(), 2);
+    QVERIFY(Form2->isVisible());
+    QTRY_COMPARE(m_form1->focusWidget(), m_form1->Button(46));
+
+    // A close stores the fields and hands the focus back to the "-" key.
+    Form2->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    Form2->Edit1->setText("440");
+    m_form1->CheckBox1->setFocus();
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    m_form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form1.get()));
+    QTRY_COMPARE(m_form1->focusWidget(), m_form1->Button(46));
+    QCOMPARE(Form2->Edit1->text(), QString("440"));
+    QCOMPARE(readBytes(iniPath()), fileOf({"45", "440", "2", "3", "5/1", "20", "6"}));
+
+    m_form1->hide();
+    Form2->RadioGroup1->setItemIndex(0);
 }
 
 void TestSettings::failingSaveKeepsTheWindowOpen_data()
