@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
@@ -48,6 +49,17 @@ public:
         if (Metric == PM_TabBarTabHSpace)
             return 6;
         return QProxyStyle::pixelMetric(Metric, Option, Widget);
+    }
+};
+
+// The drop-down list's rows, 13 pixels high.
+class TItemHeight : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(Option, Index).width(), 13);
     }
 };
 
@@ -129,6 +141,7 @@ TForm2::TForm2(QWidget *parent)
     // Typed texts are the setting itself, never added to the list.
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setCursor(Qt::PointingHandCursor);
+    ComboBox1->setItemDelegate(new TItemHeight(ComboBox1));
     ComboBox1->addItems({QStringLiteral("3/1"), QStringLiteral("4/1"), QStringLiteral("5/1"),
                          QStringLiteral("6/1")});
     ComboBox1->setCurrentIndex(0);

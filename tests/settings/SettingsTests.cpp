@@ -9,6 +9,7 @@
 #include "settings/Unit2.h"
 #include "ui/Unit1.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -317,6 +318,7 @@ void TestSettings::choiceControls()
     for (int i = 0; i < ratio->count(); ++i)
         QCOMPARE(ratio->itemText(i), QString("%1/1").arg(i + 3));
     QCOMPARE(ratio->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(ratio->view()->sizeHintForRow(0), 13);
 
     QVERIFY(fresh.CheckBox1->isChecked());
     QVERIFY(fresh.CheckBox2->isChecked());
