@@ -1,0 +1,119 @@
+// A text transmission through the real sound path into the test sound server, recorded from
+// the sink and read back as Morse.
+
+#include "Analyser.h"
+#include "MorseDecoder.h"
+
+#include "platform/PulseSound.h"
+#include "platform/Services.h"
+#include "platform/SystemServices.h"
+#include "platform/testing/Doubles.h"
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString Describe(const std::vector<double> &values)
+{
+    QStringList parts;
+    for (const double v : values)
+        parts << QString::number(v, 'f', 1);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TransmissionE2eTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textIsHeardAsSent()
+    {
+        if (!e2e::soundServerReachable()) {
+            if (qEnvironmentVariableIntValue("TIKTON_E2E_REQUIRED") == 1)
+                QFAIL("no sound server answers");
+            QSKIP("no sound server answers");
+        }
+        platform::SystemClock clock;
+        platform::MtRandom random(clock);
+        platform::QtEventPump pump;
+        platform::testing::CountingBeep beep;
+        platform::PulseSound sound;
+        const platform::Services saved = platform::services();
+        platform::Services &services = platform::services();
+        services = platform::Services{&sound, &sound, &clock, &random, &pump, &beep};
+
+        {
+            auto form1 = std::make_unique<TForm1>();
+            auto form2 = std::make_unique<TForm2>();
+            Form2 = form2.get();
+            Form2->Edit1->setText(QStringLiteral("700"));
+            Form2->Edit2->setText(QStringLiteral("60"));
+            Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+            Form2->Edit3->setText(QStringLiteral("1"));
+            Form2->Edit4->setText(QStringLiteral("1"));
+            Form2->Edit5->setText(QStringLiteral("1"));
+            Form2->Edit6->setText(QStringLiteral("1"));
+            Form2->CheckBox1->setChecked(false);
+            Form2->CheckBox2->setChecked(false);
+            form1->TrackBar1->setValue(100);
+            form1->N13Click();
+            // Cyrillic, a Latin letter, a digit, a line break and a "." that plays nothing.
+            form1->Memo1->setText("\xD2\xC8\xCA 5 q\r\n\xCC\xC8\xD0.");
+
+            QString error;
+            const std::optional<e2e::Recording> recording =
+                e2e::recordSink([&] { form1->SpeedButton1Click(); }, &error);
+            QVERIFY2(recording, qPrintable(error));
+            QVERIFY(sound.hasOutput());
+
+            const std::vector<e2e::Segment> tones =
+                e2e::findTones(recording->left, recording->rateHz);
+            // GroupPause is 1 x 6 x 60 = 360 ms; after a space it follows the sign's closing
+            // gaps (4 dots), so words lie 600 ms apart and signs 240 ms.
+            const e2e::DecodedMorse decoded = e2e::decodeMorse(tones, *recording, 60, 420);
+            QCOMPARE(QByteArray::fromStdString(decoded.text),
+                     QByteArray("\xD2\xC8\xCA 5 \xD9\xCC\xC8\xD0"));
+
+            qInfo("dots %s | dashes %s | element gaps %s | sign gaps %s | word gaps %s (ms)",
+                  qPrintable(Describe(decoded.dotsMs)), qPrintable(Describe(decoded.dashesMs)),
+                  qPrintable(Describe(decoded.elementGapsMs)),
+                  qPrintable(Describe(decoded.signGapsMs)),
+                  qPrintable(Describe(decoded.wordGapsMs)));
+            const auto within = [](const std::vector<double> &values, double lowMs, double highMs) {
+                return !values.empty() && std::all_of(values.begin(), values.end(), [&](double v) {
+                    return v >= lowMs && v <= highMs;
+                });
+            };
+            // Tones are sample-exact; silences may run a few milliseconds long (how late the
+            // server reports a tone as played) and take the next tone's synthesis.
+            QVERIFY2(within(decoded.dotsMs, 59, 61.5), qPrintable(Describe(decoded.dotsMs)));
+            QVERIFY2(within(decoded.dashesMs, 179, 181.5), qPrintable(Describe(decoded.dashesMs)));
+            QVERIFY2(within(decoded.elementGapsMs, 58.5, 75),
+                     qPrintable(Describe(decoded.elementGapsMs)));
+            QVERIFY2(within(decoded.signGapsMs, 238.5, 255),
+                     qPrintable(Describe(decoded.signGapsMs)));
+            QCOMPARE(int(decoded.wordGapsMs.size()), 2);
+            QVERIFY2(within(decoded.wordGapsMs, 598.5, 620),
+                     qPrintable(Describe(decoded.wordGapsMs)));
+            const double frequency =
+                e2e::frequencyHz(recording->left, recording->rateHz, tones.front());
+            QVERIFY2(std::abs(frequency - 700) < 3, qPrintable(QString::number(frequency)));
+            form1.reset();
+            Form2 = nullptr;
+        }
+        services = saved;
+    }
+};
+
+QTEST_MAIN(TransmissionE2eTests)
+#include "TransmissionE2eTests.moc"
