@@ -19,6 +19,8 @@ namespace platform {
 
 namespace {
 
+using FileStatus = struct stat;
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -132,9 +134,7 @@ ProfileFile::ProfileFile(const QString &path) : m_path(QFileInfo(path).absoluteF
         return;
     }
     std::string bytes;
-    struct stat st
-    {
-    };
+    FileStatus st{};
     m_unreadable = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !readWhole(fd, bytes);
     ::close(fd);
     if (m_unreadable)
@@ -290,9 +290,7 @@ void ProfileFile::flush()
 
 void ProfileFile::openTemporary()
 {
-    struct stat existing
-    {
-    };
+    FileStatus existing{};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
     // A file that may not be written is not replaced either.
     if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
