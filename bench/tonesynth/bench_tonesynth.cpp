@@ -89,9 +89,11 @@ void WavesAt(benchmark::internal::Benchmark *b, int frequency)
 } // namespace
 
 BENCHMARK(BM_Memset)->Unit(benchmark::kMicrosecond);
-// The component's default frequency, and the highest one (the most periods per image).
+// The component's default frequency, the lowest one (the longest period to synthesise) and
+// the highest one (the most periods per image).
 BENCHMARK(BM_Prepare)
     ->Apply([](benchmark::internal::Benchmark *b) { WavesAt(b, 440); })
+    ->Apply([](benchmark::internal::Benchmark *b) { WavesAt(b, 21); })
     ->Apply([](benchmark::internal::Benchmark *b) { WavesAt(b, 20000); })
     ->ArgNames({"wave", "hz"})
     ->Unit(benchmark::kMicrosecond);

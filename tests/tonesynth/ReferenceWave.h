@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // A plain, sample-by-sample build of the wave image, written straight from the rules of the
 // synthesis: one sample at a time, the period length worked out at every period end with
 // extended-precision products, no caching. The component's fast path must give the same bytes.
-// Noise is not covered (it has no fast path).
-inline std::vector<std::uint8_t> ReferenceWaveImage(std::int16_t frequency, std::int16_t duration,
-                                                    TTSWave wave, TTSResolution resolution,
-                                                    TTSQuality quality)
+// Noise is not covered (it has no fast path). With a limit, only the first that many data bytes
+// are synthesised (the rest stays zero).
+inline std::vector<std::uint8_t>
+ReferenceWaveImage(std::int16_t frequency, std::int16_t duration, TTSWave wave,
+                   TTSResolution resolution, TTSQuality quality,
+                   std::int64_t limit = std::numeric_limits<std::int64_t>::max())
 {
     const bool eight = resolution == ts8Bit;
     const std::int64_t bps = eight ? 1 : 2;
@@ -50,7 +53,7 @@ inline std::vector<std::uint8_t> ReferenceWaveImage(std::int16_t frequency, std:
     std::int64_t i = 0;
     std::int64_t j = 0;
     std::int64_t n = 1;
-    while (i < d) {
+    while (i < d && i < limit) {
         std::int64_t v = 0;
         switch (wave) {
         case tsSine:

@@ -23,6 +23,8 @@ private slots:
     void oddSixteenBitSize();
     void fastPathMatchesReference_data();
     void fastPathMatchesReference();
+    void sineAtEveryFrequency_data();
+    void sineAtEveryFrequency();
     void triangleStaysInRange_data();
     void triangleStaysInRange();
     void noiseDrawsFromSharedGenerator_data();

@@ -349,6 +349,40 @@ void TestToneSynth::fastPathMatchesReference()
     }
 }
 
+void TestToneSynth::sineAtEveryFrequency_data()
+{
+    QTest::addColumn<TTSResolution>("resolution");
+    QTest::addColumn<TTSQuality>("quality");
+    QTest::newRow("8 bit, 44100") << ts8Bit << tsLoQ;
+    QTest::newRow("8 bit, 96000") << ts8Bit << tsHiQ;
+    QTest::newRow("16 bit, 44100") << ts16Bit << tsLoQ;
+    QTest::newRow("16 bit, 96000") << ts16Bit << tsHiQ;
+}
+
+void TestToneSynth::sineAtEveryFrequency()
+{
+    QFETCH(TTSResolution, resolution);
+    QFETCH(TTSQuality, quality);
+
+    // The sine's samples depend on the position in the period alone: two periods at every
+    // frequency hold them all but the extra sample of the long periods.
+    TestServices services;
+    TToneSynth synth;
+    for (int frequency = 20; frequency <= 20000; ++frequency) {
+        const int duration = std::max(10, 2000 / frequency + 1);
+        Configure(synth, std::int16_t(frequency), std::int16_t(duration), tsSine, resolution,
+                  quality);
+        QVERIFY(synth.Prepare());
+        const std::int64_t bytes = std::min<std::int64_t>(
+            synth.DataSize(),
+            2 * (quality == tsHiQ ? 96000 : 44100) / frequency * (resolution == ts16Bit ? 2 : 1));
+        const std::vector<std::uint8_t> expected = ReferenceWaveImage(
+            std::int16_t(frequency), std::int16_t(duration), tsSine, resolution, quality, bytes);
+        if (!std::equal(expected.begin(), expected.begin() + 44 + bytes, synth.WaveImage()))
+            QFAIL(qPrintable(QString("%1 Hz differs").arg(frequency)));
+    }
+}
+
 void TestToneSynth::triangleStaysInRange_data()
 {
     QTest::addColumn<TTSResolution>("resolution");
