@@ -141,10 +141,24 @@ void TForm1::CreateControls()
         control->setGeometry(left, top, width, height);
     };
 
+    // The keypad comes first: the window gives the focus to the first tab stop, Button46.
+    for (int n = 1; n <= 46; ++n) {
+        auto *key = new QPushButton(KeyStartCaption(n), Panel1);
+        const TKeyPlace &at = KeyPlaces[std::size_t(n - 1)];
+        key->setObjectName(QStringLiteral("Button%1").arg(n));
+        key->setGeometry(at.Left, at.Top, at.Width, at.Height);
+        key->setAutoDefault(false);
+        key->setFocusPolicy(n == 46 ? Qt::StrongFocus : Qt::ClickFocus);
+        key->setStatusTip(n == 46 ? QStringLiteral("знак раздела")
+                                  : QStringLiteral("кнопка символа"));
+        FButtons[std::size_t(n - 1)] = key;
+    }
+
     Memo1 = new platform::Memo(Panel1);
     place(Memo1, "Memo1", 160, 8, 361, 169);
     Memo1->setFont(SansFont(16));
     Memo1->setStatusTip(QStringLiteral("редактор"));
+    Memo1->setTabChangesFocus(true);
     Memo1->setText("\r\n");
     Memo1->setEnabled(false);
 
@@ -223,20 +237,8 @@ void TForm1::CreateControls()
     BitBtn4->setFocusPolicy(Qt::StrongFocus);
     BitBtn4->raise();
 
-    for (int n = 1; n <= 46; ++n) {
-        auto *key = new QPushButton(KeyStartCaption(n), Panel1);
-        const TKeyPlace &at = KeyPlaces[std::size_t(n - 1)];
-        key->setObjectName(QStringLiteral("Button%1").arg(n));
-        key->setGeometry(at.Left, at.Top, at.Width, at.Height);
-        key->setAutoDefault(false);
-        key->setFocusPolicy(n == 46 ? Qt::StrongFocus : Qt::ClickFocus);
-        key->setStatusTip(n == 46 ? QStringLiteral("знак раздела")
-                                  : QStringLiteral("кнопка символа"));
-        FButtons[std::size_t(n - 1)] = key;
-    }
-
-    // Tab order: Button46, Button1, Button2, Memo1, Button3 .. Button45, the hint boxes,
-    // TrackBar1, BitBtn4, BitBtn3.
+    // Tab order: Button46, Button1, Button2, Memo1, Button3 .. Button45, the
+    // hint boxes, TrackBar1, BitBtn4, BitBtn3.
     std::vector<QWidget *> order{Button(46), Button(1), Button(2), Memo1};
     for (int n = 3; n <= 45; ++n)
         order.push_back(Button(n));
