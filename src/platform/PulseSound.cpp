@@ -17,7 +17,12 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 constexpr std::uint32_t frameBytes = 2 * sizeof(float); // stereo float32
-constexpr pa_usec_t targetLatencyUs = 10000;            // buffer plus sink, microseconds
+constexpr pa_usec_t targetLatencyUs = 20000;            // buffer plus sink, microseconds
+// A tone is placed this far ahead of the sample sounding now, so that every tone starts the
+// same time after its play, whatever the phase of the sink's rendering; more when the sink
+// is seen to render further ahead.
+constexpr pa_usec_t leadUs = 8000;
+constexpr pa_usec_t leadMarginUs = 2000;
 constexpr auto pollStep = std::chrono::microseconds(200);
 // How long a synchronous play may wait beyond its tone's length before it gives up on a
 // stream whose time has stopped (for instance corked by the server).
@@ -224,7 +229,8 @@ struct PulseSound::Impl
 
     // Writes `bytes` (whole frames) to the stream: the tone's next samples if the tone plays on
     // this stream, silence for the rest.
-    void feed(Stream &stream, std::size_t bytes)
+    void feed(Stream &stream, std::size_t bytes, std::int64_t offset = 0,
+              pa_seek_mode_t seek = PA_SEEK_RELATIVE)
     {
         const std::size_t frames = bytes / frameBytes;
         if (frames == 0)
@@ -246,8 +252,8 @@ struct PulseSound::Impl
             scratch[2 * k] = s * gainLeft;
             scratch[2 * k + 1] = s * gainRight;
         }
-        if (pa_stream_write(stream.handle, scratch.data(), frames * frameBytes, nullptr, 0,
-                            PA_SEEK_RELATIVE) == 0 &&
+        if (pa_stream_write(stream.handle, scratch.data(), frames * frameBytes, nullptr, offset,
+                            seek) == 0 &&
             ours)
             tone.writtenSinceFlush += frames * frameBytes;
     }
@@ -291,7 +297,28 @@ struct PulseSound::Impl
                 return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
             },
             Steady::now() + timeout);
-        return pa_stream_get_state(raw->handle) == PA_STREAM_READY ? raw : nullptr;
+        if (pa_stream_get_state(raw->handle) != PA_STREAM_READY)
+            return nullptr;
+        // A new stream's clock is only worth trusting once the sink takes data from it (until
+        // then its time may run ahead of what is heard), and the sink renders ahead only as far
+        // as this stream asked: what it rendered before the stream came lasts a while.
+        pa_operation *update = nullptr;
+        waitLocked(
+            [raw, &update] {
+                if (update && pa_operation_get_state(update) == PA_OPERATION_RUNNING)
+                    return false;
+                dropOperation(update);
+                update = nullptr;
+                const pa_timing_info *info = pa_stream_get_timing_info(raw->handle);
+                if (info && info->playing && info->read_index > 0 &&
+                    info->sink_usec + leadMarginUs <= leadUs)
+                    return true;
+                update = pa_stream_update_timing_info(raw->handle, nullptr, nullptr);
+                return false;
+            },
+            Steady::now() + timeout);
+        dropOperation(update);
+        return raw;
     }
 
     // Drops what the tone's stream holds and forgets the tone.
@@ -393,25 +420,29 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
         return;
     }
     pa_threaded_mainloop_lock(d.loop);
-    d.cutOff();
+    Impl::Stream *stream = nullptr;
     if (!d.contextReady()) {
+        d.cutOff();
         pa_threaded_mainloop_unlock(d.loop);
         d.reportNoOutput();
         sleepRest();
         return;
     }
-    if (samples.empty()) {
-        pa_threaded_mainloop_unlock(d.loop);
-        return;
-    }
-    Impl::Stream *stream = d.streamFor(wave->sampleRateHz);
+    if (!samples.empty())
+        stream = d.streamFor(wave->sampleRateHz);
+    // A tone on another stream stops at once; one on this stream sounds on until the new one
+    // starts in its place.
+    if (!stream || d.tone.stream != stream)
+        d.cutOff();
     if (!stream) {
         pa_threaded_mainloop_unlock(d.loop);
-        sleepRest();
+        if (!samples.empty())
+            sleepRest();
         return;
     }
-    // A fresh flush puts the tone right at the stream's read index, whatever silence was queued.
-    dropOperation(pa_stream_flush(stream->handle, nullptr, nullptr));
+    dropOperation(d.tone.timing);
+    d.tone.timing = nullptr;
+    ++d.generation;
     d.tone.samples = std::move(samples);
     d.tone.stream = stream;
     d.tone.next = 0;
@@ -419,8 +450,26 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
     d.tone.writing = true;
     d.tone.writtenSinceFlush = 0;
     d.tone.endKnown = false;
-    d.feed(*stream, pa_usec_to_bytes(targetLatencyUs, &stream->spec));
-    d.tone.timing = pa_stream_update_timing_info(stream->handle, nullptr, nullptr);
+    std::size_t firstBytes = pa_usec_to_bytes(targetLatencyUs, &stream->spec);
+    const pa_timing_info *info = pa_stream_get_timing_info(stream->handle);
+    pa_usec_t now = 0;
+    if (info && pa_stream_get_time(stream->handle, &now) == 0) {
+        // The tone goes a fixed distance ahead of the sample sounding now, over what the stream
+        // holds from there on: every tone starts the same time after its play.
+        const pa_usec_t lead = std::max(leadUs, info->sink_usec + leadMarginUs);
+        const std::uint64_t start = pa_usec_to_bytes(now + lead, &stream->spec);
+        if (!info->write_index_corrupt && info->write_index > 0 &&
+            std::uint64_t(info->write_index) > start)
+            firstBytes = std::max<std::size_t>(firstBytes, info->write_index - start);
+        d.tone.endIndex = start + d.tone.samples.size() * std::uint64_t(frameBytes);
+        d.tone.endKnown = true;
+        d.feed(*stream, firstBytes, std::int64_t(start), PA_SEEK_ABSOLUTE);
+    } else {
+        // Without the stream's time: drop what it holds and start at its read index.
+        dropOperation(pa_stream_flush(stream->handle, nullptr, nullptr));
+        d.feed(*stream, firstBytes);
+        d.tone.timing = pa_stream_update_timing_info(stream->handle, nullptr, nullptr);
+    }
     const std::uint64_t playGeneration = d.generation;
     pa_threaded_mainloop_unlock(d.loop);
 

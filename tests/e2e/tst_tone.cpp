@@ -1,0 +1,510 @@
+// Tones through the real player into the test sound server, checked in the recording of its
+// sink: length, frequency, channel gains, looping, cutting off, and when a synchronous play
+// returns. Also the player's reading of wave headers and its behaviour without a server.
+
+#include "Analyser.h"
+
+#include "platform/PulseSound.h"
+#include "platform/Services.h"
+#include "tonesynth/ToneSynth.h"
+
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+void putLe32(std::vector<std::uint8_t> &image, std::size_t at, std::uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        image[at + std::size_t(k)] = std::uint8_t((v >> (8 * k)) & 0xFFu);
+}
+
+void putLe16(std::vector<std::uint8_t> &image, std::size_t at, std::uint16_t v)
+{
+    image[at] = std::uint8_t(v & 0xFFu);
+    image[at + 1] = std::uint8_t(v >> 8);
+}
+
+double elapsedMs(Steady::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Steady::now() - since).count();
+}
+
+// Installs the player as the process's sound and volume service for the test's lifetime.
+class PlayerServices
+{
+public:
+    explicit PlayerServices(platform::PulseSound &player) : m_saved(platform::services())
+    {
+        platform::services().sound = &player;
+        platform::services().volume = &player;
+    }
+    ~PlayerServices() { platform::services() = m_saved; }
+
+private:
+    platform::Services m_saved;
+};
+
+// Sends standard error to a file while it lives and hands back what was written.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
+
+class TestTone : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void readsWaveHeaders_data();
+    void readsWaveHeaders();
+    void runsSilentlyWithoutServer();
+
+    void toneSoundsItsLengthAtItsFrequency_data();
+    void toneSoundsItsLengthAtItsFrequency();
+    void volumeWordsAreChannelGains_data();
+    void volumeWordsAreChannelGains();
+    void syncPlayReturnsAfterTheToneHasSounded();
+    void gapsSoundAsLongAsTheyAreSlept();
+    void loopRepeatsUntilStopped();
+    void newPlayCutsOffLoop();
+
+private:
+    // Skips, or fails when the test script asked for the server, unless a server answers.
+    bool requireServer();
+    std::optional<e2e::Recording> record(const std::function<void()> &body);
+
+    std::unique_ptr<platform::PulseSound> m_player;
+    bool m_server = false;
+};
+
+void TestTone::initTestCase()
+{
+    m_server = e2e::soundServerReachable();
+    if (m_server)
+        m_player = std::make_unique<platform::PulseSound>();
+}
+
+void TestTone::cleanupTestCase()
+{
+    m_player.reset();
+}
+
+bool TestTone::requireServer()
+{
+    if (m_server && m_player && m_player->hasOutput())
+        return true;
+    if (qEnvironmentVariableIsSet("TIKTON_E2E_REQUIRED"))
+        qFatal("TIKTON_E2E_REQUIRED is set, but no sound server answers");
+    return false;
+}
+
+std::optional<e2e::Recording> TestTone::record(const std::function<void()> &body)
+{
+    QString error;
+    std::optional<e2e::Recording> recording = e2e::recordSink(body, &error);
+    if (!recording) {
+        qWarning("recording failed: %s", qPrintable(error));
+        return recording;
+    }
+    // For a look at what was heard: TIKTON_E2E_RECORDINGS names a folder to keep them in.
+    const QString folder = qEnvironmentVariable("TIKTON_E2E_RECORDINGS");
+    if (!folder.isEmpty()) {
+        QString name = QString("%1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+        name.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        e2e::writeWav(folder + '/' + name + ".wav", *recording);
+    }
+    return recording;
+}
+
+#define REQUIRE_SERVER()                                                                           \
+    do {                                                                                           \
+        if (!requireServer())                                                                      \
+            QSKIP("no sound server answers (set TIKTON_E2E_REQUIRED=1 to make this a failure)");   \
+    } while (false)
+
+void TestTone::readsWaveHeaders_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<quint32>("rateHz");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<qulonglong>("frames");
+
+    const auto bytes = [](const std::vector<std::uint8_t> &v) {
+        return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size()));
+    };
+    const std::vector<std::uint8_t> tone16 = e2e::sineImage(1000, 10, 44100, 16); // 441 frames
+    const std::vector<std::uint8_t> tone8 = e2e::sineImage(1000, 10, 96000, 8);   // 960 frames
+
+    QTest::newRow("16-bit 44100 Hz mono") << bytes(tone16) << true << 44100u << 16 << 441ull;
+    QTest::newRow("8-bit 96000 Hz mono") << bytes(tone8) << true << 96000u << 8 << 960ull;
+
+    std::vector<std::uint8_t> v = tone16;
+    putLe32(v, 40, 100000);
+    QTest::newRow("data size beyond the image is clipped to it")
+        << bytes(v) << true << 44100u << 16 << 441ull;
+    v = tone16;
+    putLe32(v, 40, 881);
+    v.resize(44 + 881 + 4); // the generator's spare bytes after an odd data block
+    QTest::newRow("odd 16-bit data size plays whole samples only")
+        << bytes(v) << true << 44100u << 16 << 440ull;
+    v = tone16;
+    v.resize(44);
+    QTest::newRow("empty data chunk") << bytes(v) << true << 44100u << 16 << 0ull;
+
+    std::vector<std::uint8_t> withList(tone16.begin(), tone16.begin() + 36);
+    const char list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    withList.insert(withList.end(), list, list + sizeof list);
+    withList.insert(withList.end(), tone16.begin() + 36, tone16.end());
+    QTest::newRow("odd-sized chunk before data is skipped with its pad byte")
+        << bytes(withList) << true << 44100u << 16 << 441ull;
+
+    const auto invalid = [&](const char *row, std::vector<std::uint8_t> image) {
+        QTest::newRow(row) << bytes(image) << false << 0u << 0 << 0ull;
+    };
+    v = tone16;
+    v.resize(30);
+    invalid("header cut inside the format chunk", v);
+    invalid("nothing but RIFF", {'R', 'I', 'F', 'F'});
+    v = tone16;
+    v[0] = 'X';
+    invalid("no RIFF identifier", v);
+    v = tone16;
+    v[8] = 'X';
+    invalid("no WAVE form", v);
+    v = tone16;
+    putLe16(v, 22, 2);
+    putLe16(v, 32, 4);
+    invalid("stereo", v);
+    v = tone16;
+    putLe32(v, 24, 22050);
+    invalid("22050 Hz", v);
+    v = tone16;
+    putLe16(v, 34, 24);
+    putLe16(v, 32, 3);
+    invalid("24 bits", v);
+    v = tone16;
+    putLe16(v, 20, 3);
+    invalid("floating-point format tag", v);
+    v = tone16;
+    putLe16(v, 32, 4);
+    invalid("block alignment that does not fit the samples", v);
+    v = tone16;
+    v[36] = 'X';
+    invalid("no data chunk", v);
+    std::vector<std::uint8_t> huge(tone16.begin(), tone16.begin() + 36);
+    const char hugeList[] = {'L', 'I', 'S', 'T', char(0xF0), char(0xFF), char(0xFF), char(0xFF)};
+    huge.insert(huge.end(), hugeList, hugeList + sizeof hugeList);
+    huge.insert(huge.end(), tone16.begin() + 36, tone16.end());
+    invalid("chunk size running past the image", huge);
+    std::vector<std::uint8_t> dataFirst(tone16.begin(), tone16.begin() + 12);
+    dataFirst.insert(dataFirst.end(), tone16.begin() + 36, tone16.end());
+    invalid("data before any format chunk", dataFirst);
+}
+
+void TestTone::readsWaveHeaders()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(bool, valid);
+    // A copy of exactly the image's size, so that reading past it is caught by the sanitizer.
+    std::vector<std::uint8_t> exact(image.begin(), image.end());
+    const std::optional<platform::WaveTone> tone =
+        platform::parseWaveImage(exact.data(), exact.size());
+    QCOMPARE(tone.has_value(), valid);
+    if (!valid)
+        return;
+    QFETCH(quint32, rateHz);
+    QFETCH(int, bits);
+    QFETCH(qulonglong, frames);
+    QCOMPARE(tone->sampleRateHz, rateHz);
+    QCOMPARE(int(tone->bitsPerSample), bits);
+    QCOMPARE(qulonglong(tone->frameCount), frames);
+    QCOMPARE(tone->samples, exact.data() + 44 + (exact.size() > 44 && exact[36] == 'L' ? 12 : 0));
+}
+
+void TestTone::runsSilentlyWithoutServer()
+{
+    const QByteArray savedServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/tikton-no-server");
+    StderrCapture capture;
+    const auto constructed = Steady::now();
+    std::optional<platform::PulseSound> player(std::in_place, 300ms);
+    const double constructMs = elapsedMs(constructed);
+
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 100, 44100, 16);
+    const auto syncStart = Steady::now();
+    player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
+    const double syncMs = elapsedMs(syncStart);
+    const auto asyncStart = Steady::now();
+    player->play(tone.data(), tone.size(), platform::PlayMode::Async);
+    player->play(tone.data(), tone.size(), platform::PlayMode::Loop);
+    const double asyncMs = elapsedMs(asyncStart);
+    player->stop();
+    player->setVolume(0x7FFF7FFFu);
+    const std::uint32_t volume = player->volume();
+    const bool output = player->hasOutput();
+    player.reset();
+    const QString written = capture.text();
+    if (savedServer.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", savedServer);
+
+    QVERIFY(!output);
+    // The connection gives up after its timeout instead of hanging.
+    QVERIFY2(constructMs < 300 + 2000, qPrintable(QString::number(constructMs)));
+    QVERIFY2(syncMs >= 100.0, qPrintable(QString::number(syncMs)));
+    QVERIFY2(asyncMs < 100.0, qPrintable(QString::number(asyncMs)));
+    QCOMPARE(volume, 0x7FFF7FFFu);
+    QCOMPARE(written.count('\n'), 1);
+    QVERIFY2(written.contains("no sound output"), qPrintable(written));
+}
+
+void TestTone::toneSoundsItsLengthAtItsFrequency_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("frequencyHz");
+    QTest::addColumn<int>("durationMs");
+
+    QTest::newRow("1000 Hz 100 ms, 16 bits at 44100") << int(ts16Bit) << int(tsLoQ) << 1000 << 100;
+    QTest::newRow("1000 Hz 100 ms, 8 bits at 44100") << int(ts8Bit) << int(tsLoQ) << 1000 << 100;
+    QTest::newRow("1000 Hz 100 ms, 16 bits at 96000") << int(ts16Bit) << int(tsHiQ) << 1000 << 100;
+    QTest::newRow("1000 Hz 100 ms, 8 bits at 96000") << int(ts8Bit) << int(tsHiQ) << 1000 << 100;
+    QTest::newRow("700 Hz 10 ms, the shortest tone") << int(ts16Bit) << int(tsLoQ) << 700 << 10;
+    QTest::newRow("440 Hz 1000 ms, longer than any buffer")
+        << int(ts16Bit) << int(tsLoQ) << 440 << 1000;
+}
+
+void TestTone::toneSoundsItsLengthAtItsFrequency()
+{
+    REQUIRE_SERVER();
+    QFETCH(int, resolution);
+    QFETCH(int, quality);
+    QFETCH(int, frequencyHz);
+    QFETCH(int, durationMs);
+
+    PlayerServices services(*m_player);
+    TToneSynth synth;
+    synth.SetAsync(false);
+    synth.SetResolution(TTSResolution(resolution));
+    synth.SetQuality(TTSQuality(quality));
+    synth.SetFrequency(std::int16_t(frequencyHz));
+    synth.SetDuration(std::int16_t(durationMs));
+    const std::optional<e2e::Recording> recording = record([&] { synth.Play(); });
+    QVERIFY(recording);
+
+    for (const auto *channel : {&recording->left, &recording->right}) {
+        const std::vector<e2e::Segment> tones = e2e::findTones(*channel, recording->rateHz);
+        QCOMPARE(tones.size(), std::size_t(1));
+        const double lengthMs = recording->ms(tones[0].length());
+        QVERIFY2(qAbs(lengthMs - durationMs) <= 1.0, qPrintable(QString::number(lengthMs)));
+        const double hz = e2e::frequencyHz(*channel, recording->rateHz, tones[0]);
+        QVERIFY2(qAbs(hz - frequencyHz) <= frequencyHz * 0.002, qPrintable(QString::number(hz)));
+    }
+}
+
+void TestTone::volumeWordsAreChannelGains_data()
+{
+    QTest::addColumn<int>("leftPercent");
+    QTest::addColumn<int>("rightPercent");
+    QTest::addColumn<quint32>("word");
+
+    QTest::newRow("left 50, right 100") << 50 << 100 << 0xFFFF7FFFu;
+    QTest::newRow("left 100, right 50") << 100 << 50 << 0x7FFFFFFFu;
+    QTest::newRow("left 25, right 75") << 25 << 75 << 0xBFFF3FFFu;
+    QTest::newRow("left silent, right full") << 0 << 100 << 0xFFFF0000u;
+}
+
+void TestTone::volumeWordsAreChannelGains()
+{
+    REQUIRE_SERVER();
+    QFETCH(int, leftPercent);
+    QFETCH(int, rightPercent);
+    QFETCH(quint32, word);
+
+    PlayerServices services(*m_player);
+    TToneSynth synth;
+    synth.SetAsync(false);
+    synth.SetQuality(tsLoQ);
+    synth.SetFrequency(1000);
+    synth.SetDuration(100);
+    synth.SetLeftVolume(std::int16_t(leftPercent));
+    synth.SetRightVolume(std::int16_t(rightPercent));
+    QCOMPARE(m_player->volume(), word);
+    const std::optional<e2e::Recording> recording = record([&] { synth.Play(); });
+    m_player->setVolume(0xFFFFFFFFu);
+    QVERIFY(recording);
+
+    // At full volume the generator's sine peaks at 32767 of 32768.
+    const auto gainOf = [&](const std::vector<std::int16_t> &channel) {
+        const std::vector<e2e::Segment> tones = e2e::findTones(channel, recording->rateHz);
+        return tones.size() == 1 ? e2e::peak(channel, tones[0]) : 0.0;
+    };
+    const double expectedLeft = (word & 0xFFFFu) / 65535.0;
+    const double expectedRight = (word >> 16) / 65535.0;
+    const double left = gainOf(recording->left);
+    const double right = gainOf(recording->right);
+    QVERIFY2(qAbs(left - expectedLeft) <= 0.002, qPrintable(QString::number(left)));
+    QVERIFY2(qAbs(right - expectedRight) <= 0.002, qPrintable(QString::number(right)));
+    if (leftPercent == 0)
+        QVERIFY(e2e::findTones(recording->left, recording->rateHz).empty());
+}
+
+void TestTone::syncPlayReturnsAfterTheToneHasSounded()
+{
+    REQUIRE_SERVER();
+    // The first tone on the left channel only, the one played right after its return on the
+    // right only: had the first play returned early, the second would have cut its end off.
+    const std::vector<std::uint8_t> first = e2e::sineImage(1000, 100, 44100, 16);
+    const std::vector<std::uint8_t> second = e2e::sineImage(2000, 50, 44100, 16);
+    double firstPlayMs = 0;
+    const std::optional<e2e::Recording> recording = record([&] {
+        m_player->setVolume(0x0000FFFFu);
+        const auto start = Steady::now();
+        m_player->play(first.data(), first.size(), platform::PlayMode::Sync);
+        firstPlayMs = elapsedMs(start);
+        m_player->setVolume(0xFFFF0000u);
+        m_player->play(second.data(), second.size(), platform::PlayMode::Sync);
+    });
+    m_player->setVolume(0xFFFFFFFFu);
+    QVERIFY(recording);
+
+    QVERIFY2(firstPlayMs >= 100.0, qPrintable(QString::number(firstPlayMs)));
+    const std::vector<e2e::Segment> left = e2e::findTones(recording->left, recording->rateHz);
+    const std::vector<e2e::Segment> right = e2e::findTones(recording->right, recording->rateHz);
+    QCOMPARE(left.size(), std::size_t(1));
+    QCOMPARE(right.size(), std::size_t(1));
+    // The sine's first sample is 0 and is not counted as sound.
+    QCOMPARE(left[0].length(), std::size_t(4410 - 1));
+    QVERIFY(right[0].onset >= left[0].offset);
+    QVERIFY2(recording->ms(right[0].onset - left[0].offset) < 15.0,
+             qPrintable(QString::number(recording->ms(right[0].onset - left[0].offset))));
+}
+
+void TestTone::gapsSoundAsLongAsTheyAreSlept()
+{
+    REQUIRE_SERVER();
+    // The keyer's pattern: tone, sleep, tone, each play returning when its tone has sounded.
+    const std::vector<std::uint8_t> dot = e2e::sineImage(1000, 30, 44100, 16);
+    const std::vector<std::uint8_t> dash = e2e::sineImage(1000, 90, 44100, 16);
+    const std::optional<e2e::Recording> recording = record([&] {
+        for (int k = 0; k < 5; ++k) {
+            m_player->play(dot.data(), dot.size(), platform::PlayMode::Sync);
+            std::this_thread::sleep_for(30ms);
+            m_player->play(dash.data(), dash.size(), platform::PlayMode::Sync);
+            std::this_thread::sleep_for(120ms);
+        }
+    });
+    QVERIFY(recording);
+
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
+    QCOMPARE(tones.size(), std::size_t(10));
+    std::vector<double> gapErrors;
+    for (std::size_t k = 0; k < tones.size(); ++k) {
+        const std::size_t expected = k % 2 == 0 ? 1323 : 3969;
+        QCOMPARE(tones[k].length(), expected - 1);
+        if (k > 0) {
+            const double slept = k % 2 == 1 ? 30.0 : 120.0;
+            gapErrors.push_back(recording->ms(tones[k].onset - tones[k - 1].offset) - slept);
+        }
+    }
+    const auto [low, high] = std::minmax_element(gapErrors.begin(), gapErrors.end());
+    // A gap is never shorter than slept, and all run long by the same start latency.
+    QVERIFY2(*low >= 0.0, qPrintable(QString::number(*low)));
+    QVERIFY2(*high - *low <= 1.0, qPrintable(QString("%1 .. %2").arg(*low).arg(*high)));
+    QVERIFY2(*high < 15.0, qPrintable(QString::number(*high)));
+}
+
+void TestTone::loopRepeatsUntilStopped()
+{
+    REQUIRE_SERVER();
+    // 50 ms of 1000 Hz is 50 whole periods: the repeats join without a seam.
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 50, 44100, 16);
+    double loopMs = 0;
+    const std::optional<e2e::Recording> recording = record([&] {
+        const auto start = Steady::now();
+        m_player->play(tone.data(), tone.size(), platform::PlayMode::Loop);
+        QTest::qSleep(400);
+        m_player->stop();
+        loopMs = elapsedMs(start);
+    });
+    QVERIFY(recording);
+
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
+    QCOMPARE(tones.size(), std::size_t(1));
+    const double lengthMs = recording->ms(tones[0].length());
+    QVERIFY2(lengthMs > 8 * 50.0 - 20.0 && lengthMs <= loopMs + 1.0,
+             qPrintable(QString("%1 of %2").arg(lengthMs).arg(loopMs)));
+    QVERIFY(qAbs(e2e::frequencyHz(recording->left, recording->rateHz, tones[0]) - 1000) < 2);
+}
+
+void TestTone::newPlayCutsOffLoop()
+{
+    REQUIRE_SERVER();
+    const std::vector<std::uint8_t> looped = e2e::sineImage(1000, 50, 44100, 16);
+    const std::vector<std::uint8_t> next = e2e::sineImage(2000, 100, 44100, 16);
+    const std::optional<e2e::Recording> recording = record([&] {
+        m_player->setVolume(0x0000FFFFu);
+        m_player->play(looped.data(), looped.size(), platform::PlayMode::Loop);
+        QTest::qSleep(200);
+        m_player->setVolume(0xFFFF0000u);
+        m_player->play(next.data(), next.size(), platform::PlayMode::Sync);
+    });
+    m_player->setVolume(0xFFFFFFFFu);
+    QVERIFY(recording);
+
+    const std::vector<e2e::Segment> left = e2e::findTones(recording->left, recording->rateHz);
+    const std::vector<e2e::Segment> right = e2e::findTones(recording->right, recording->rateHz);
+    QCOMPARE(left.size(), std::size_t(1));
+    QCOMPARE(right.size(), std::size_t(1));
+    QCOMPARE(right[0].length(), std::size_t(4410 - 1));
+    // The loop ends where the new tone begins, give or take the sine's silent first sample.
+    QVERIFY2(left[0].offset <= right[0].onset + 1 && right[0].onset <= left[0].offset + 2,
+             qPrintable(QString("%1 %2").arg(left[0].offset).arg(right[0].onset)));
+}
+
+QTEST_GUILESS_MAIN(TestTone)
+#include "tst_tone.moc"
