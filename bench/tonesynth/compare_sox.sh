@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds of the largest wave image (16 bits, 96000 samples per second, 32767 ms) beside memset
 # of the same bytes and beside sox writing the same tone, timed in one run.
-# Usage: bench/tonesynth/compare_sox.sh [BUILD_DIR]   (default: build)
+# Usage: bench/tonesynth/compare_sox.sh [BUILD_DIR]   (default: build/ at the top)
 set -eu
 
-build=${1:-build}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$top/build}
 bench="$build/bench/tonesynth/bench_tonesynth"
 [ -x "$bench" ] || { echo "compare_sox.sh: $bench not found; build bench_tonesynth first" >&2; exit 1; }
 command -v sox >/dev/null || { echo "compare_sox.sh: sox is not installed" >&2; exit 1; }

@@ -100,7 +100,7 @@ public:
         FShift = 53 - e; // P = M / 2^FShift; P < 2^53 here, so FShift > 0
     }
 
-    // Trunc(n x P) for the n given to the last call of Next(); starts with n = 0.
+    // Each call moves n on by one, from n = 1, and returns Trunc(n x P).
     std::uint64_t Next()
     {
         FProduct += FMantissa;
