@@ -533,7 +533,14 @@ bool TToneSynth::BuildWave(bool WithEnvelope)
     std::memset(block + 44 + dataSize, 0, 4);
     const std::uint64_t writeBytes =
         (dataSize + lv.BytesPerSample - 1) / lv.BytesPerSample * lv.BytesPerSample;
-    SynthesizeWave(block + 44, writeBytes, FFrequency, FWaveform, lv, k);
+    try {
+        SynthesizeWave(block + 44, writeBytes, FFrequency, FWaveform, lv, k);
+    } catch (const std::bad_alloc &) {
+        FWaveImage.reset();
+        FWaveImageSize = 0;
+        FDataSize = 0;
+        return false;
+    }
 
     FEnvelopeStale = True32;
     FWaveChanged = False32;

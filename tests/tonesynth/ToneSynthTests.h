@@ -41,6 +41,7 @@ private slots:
     void playModes_data();
     void playModes();
     void stopWithNothingPlaying();
+    void volumeWhileLoading();
     void instancesSaveAndRestoreVolume();
     void savedVolumeEncoding_data();
     void savedVolumeEncoding();

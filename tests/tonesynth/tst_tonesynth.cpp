@@ -761,6 +761,23 @@ void TestToneSynth::stopWithNothingPlaying()
     QCOMPARE(int(services.sound.m_played.size()), 1);
 }
 
+void TestToneSynth::volumeWhileLoading()
+{
+    // Stored volumes read in while loading reach the device at once, even while an
+    // asynchronous play runs.
+    TestServices services;
+    TToneSynth synth;
+    synth.SetAsync(true);
+    synth.Play();
+    QVERIFY(!synth.Idle());
+    synth.SetLoading(true);
+    synth.SetLeftVolume(50);
+    QCOMPARE(services.volume.m_volume, 0xFFFF7FFFu);
+    synth.SetLoading(false);
+    synth.SetRightVolume(50);
+    QCOMPARE(services.volume.m_volume, 0xFFFF7FFFu);
+}
+
 void TestToneSynth::instancesSaveAndRestoreVolume()
 {
     TestServices services;
