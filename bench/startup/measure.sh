@@ -14,8 +14,10 @@ cp "$program" "$work/tikton"
 now_us() { echo $(( $(date +%s%N) / 1000 )); }
 
 mapped() {
-    # The main window's title begins with a blank and the program's name.
-    xwininfo -root -tree 2>/dev/null | grep -q '(v1.3)'
+    # The main window's title ends in "(v1.3)"; it counts once it is viewable.
+    local id
+    id=$(xwininfo -root -tree 2>/dev/null | awk '/\(v1\.3\)"/ {print $1; exit}')
+    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
 times_ms=()
