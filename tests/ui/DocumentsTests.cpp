@@ -8,9 +8,11 @@
 #include "ui/Unit1.h"
 #include "ui/Unit4.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -192,6 +194,78 @@ private slots:
         QCOMPARE(saving.kind, platform::FileDialogKind::Save);
         QCOMPARE(saving.nameFilters, QStringList{QStringLiteral("файлы с кодом Морзе (*.tkn)")});
         QCOMPARE(saving.fileName, QStringLiteral("текст1.tkn"));
+    }
+
+    void realDialogs_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("open, a name that doesn't exist is taken") << false << "new.tkn";
+        QTest::newRow("save over an existing file, no question") << true << "old.tkn";
+        QTest::newRow("save, a name without extension stays so") << true << "plain";
+    }
+    void realDialogs()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, typed);
+        WriteAll(path("old.tkn"), "old");
+        platform::DialogFileChooser real;
+        const platform::FileDialogRequest request{
+            save ? platform::FileDialogKind::Save : platform::FileDialogKind::Open,
+            {QStringLiteral("documents (*.tkn)"), QStringLiteral("all (*.*)")},
+            path(QStringLiteral("offered.tkn"))};
+        struct
+        {
+            bool found = false;
+            QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+            QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
+            bool noOverwriteQuestion = false, readOnly = true;
+            QStringList filters;
+            QString selectedFilter, suffix, offered;
+        } seen;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen.found = true;
+            seen.mode = dialog->acceptMode();
+            seen.fileMode = dialog->fileMode();
+            seen.noOverwriteQuestion = dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            seen.readOnly = dialog->testOption(QFileDialog::ReadOnly);
+            seen.filters = dialog->nameFilters();
+            seen.selectedFilter = dialog->selectedNameFilter();
+            seen.suffix = dialog->defaultSuffix();
+            seen.offered = dialog->selectedFiles().value(0);
+            dialog->selectFile(path(typed));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        // Should the dialog not show up as the modal window, nothing would close it.
+        QTimer::singleShot(10000, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        const std::optional<QString> chosen = real.choose(form1.get(), request);
+        QVERIFY(seen.found);
+        QCOMPARE(seen.mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        QCOMPARE(seen.fileMode, QFileDialog::AnyFile);
+        QCOMPARE(seen.noOverwriteQuestion, save);
+        QVERIFY(!seen.readOnly);
+        QCOMPARE(seen.filters, request.nameFilters);
+        QCOMPARE(seen.selectedFilter, request.nameFilters.first());
+        QCOMPARE(seen.suffix, QString());
+        QCOMPARE(seen.offered, path(QStringLiteral("offered.tkn")));
+        QVERIFY(chosen);
+        QCOMPARE(*chosen, path(typed));
+    }
+
+    void realDialogCancelled()
+    {
+        platform::DialogFileChooser real;
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        QVERIFY(!real.choose(form1.get(), {platform::FileDialogKind::Open, {}, {}}));
     }
 
     void dialogsOfferTheLastName()
