@@ -219,6 +219,12 @@ void TestToneSynth::samples_data()
     QTest::newRow("16-bit triangle 1000 Hz: floor, middle, top")
         << tsTriangle << ts16Bit << tsLoQ << 1000 << QList<int>{0, 11, 22, 44}
         << QList<int>{-32767, 0, 32767, -32767};
+    QTest::newRow("8-bit triangle 1020 Hz: the overshoot in the first 44-sample period is 255")
+        << tsTriangle << ts8Bit << tsLoQ << 1020 << QList<int>{0, 43, 172, 194, 216}
+        << QList<int>{0, 0, 0, 255, 0};
+    QTest::newRow("16-bit triangle 1020 Hz: the overshoot is held at 32767")
+        << tsTriangle << ts16Bit << tsLoQ << 1020 << QList<int>{0, 194}
+        << QList<int>{-32767, 32767};
     QTest::newRow("8-bit sawtooth 1000 Hz: 0, 5, 11, 17 up to 249, 254 in long periods")
         << tsSawtooth << ts8Bit << tsLoQ << 1000 << QList<int>{0, 1, 2, 3, 43, 44, 439, 440, 441}
         << QList<int>{0, 5, 11, 17, 249, 0, 249, 254, 0};
