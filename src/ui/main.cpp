@@ -25,6 +25,7 @@ int main(int argc, char **argv)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QApplication::setFont(font);
+    Q_INIT_RESOURCE(resources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tikton.png")));
 
     platform::SystemClock clock;

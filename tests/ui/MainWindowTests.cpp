@@ -98,6 +98,16 @@ void MainWindowTests::window()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QCOMPARE(Form1->font().pixelSize(), 11);
+
+    // The program's icon: 32 x 32 in at most 16 colours.
+    const QImage icon(QStringLiteral(":/tikton.png"));
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QSet<QRgb> colours;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x)
+            colours.insert(icon.pixel(x, y));
+    }
+    QVERIFY(colours.size() > 2 && colours.size() <= 16);
 }
 
 void MainWindowTests::controlPlaces_data()
@@ -250,7 +260,10 @@ void MainWindowTests::hintFollowsTheMouse_data()
                                << QStringLiteral("вывод в редактор напевок для знаков");
     QTest::newRow("track bar") << "TrackBar1" << QStringLiteral("регулятор громкости");
     QTest::newRow("start button") << "SpeedButton1" << QStringLiteral("кнопка старта передачи");
+    QTest::newRow("disabled editor") << "Memo1" << QStringLiteral("редактор");
     QTest::newRow("label shows nothing") << "Label1" << QString();
+    QTest::newRow("group box frame shows nothing") << "GroupBox1" << QString();
+    QTest::newRow("hidden gauge's place shows nothing") << "Gauge1" << QString();
     QTest::newRow("panel background shows nothing") << "Panel1" << QString();
     QTest::newRow("status bar names itself") << "StatusBar1" << QStringLiteral("строка подсказок");
 }
@@ -266,9 +279,19 @@ void MainWindowTests::hintFollowsTheMouse()
     // Start over a control with another hint, so that every row sees a change.
     QTest::mouseMove(Form1->Button(5));
     QTRY_COMPARE(Form1->StatusBar1Panel->text(), QStringLiteral("кнопка символа"));
-    const QPoint spot =
-        name == QLatin1String("Panel1") ? QPoint(80, 250) : control->rect().center();
-    QTest::mouseMove(control, spot);
+    // Over the panel's own background, the group box's frame (below the check boxes) and the
+    // hidden gauge, no control with a hint is under the mouse.
+    QWidget *over = control;
+    QPoint spot = control->rect().center();
+    if (name == QLatin1String("Panel1")) {
+        spot = QPoint(80, 250);
+    } else if (name == QLatin1String("GroupBox1")) {
+        spot = QPoint(100, 97);
+    } else if (name == QLatin1String("Gauge1")) {
+        over = Form1->Panel1;
+        spot = control->geometry().center();
+    }
+    QTest::mouseMove(over, spot);
     QTRY_COMPARE(Form1->StatusBar1Panel->text(), shown);
     QCOMPARE(Form1->StatusBar1Panel->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
 }
