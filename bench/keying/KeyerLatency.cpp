@@ -1,0 +1,298 @@
+// Key-press-to-first-sound latency and gap accuracy of the keyer, measured from the sound that
+// reaches the sound server: the real main window (offscreen), the real player, and a capture of
+// the "tikton" null sink's monitor in this process, so that key presses and recorded samples
+// share one clock.
+//
+// Run through run.sh, which starts the private sound server. Prints the figures; exits non-zero
+// only when the measurement itself could not be made.
+
+#include "platform/PulseSound.h"
+#include "platform/Services.h"
+#include "platform/SystemServices.h"
+#include "platform/widgets/Application.h"
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include <pulse/simple.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t RateHz = 44100;
+constexpr std::size_t ChunkFrames = 64;
+// Tones found up to this much before a press still count as its own (none ever was).
+constexpr double EarlyMs = 20;
+
+double steadyMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Reads the sink's monitor in small chunks and notes when each chunk arrived.
+class MonitorCapture
+{
+public:
+    bool start()
+    {
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, RateHz, 2};
+        pa_buffer_attr attr{};
+        attr.maxlength = std::uint32_t(-1);
+        attr.fragsize = std::uint32_t(ChunkFrames * 4);
+        int error = 0;
+        m_pa = pa_simple_new(nullptr, "tikton-bench", PA_STREAM_RECORD, "tikton.monitor",
+                             "keyer latency", &spec, nullptr, &attr, &error);
+        if (!m_pa)
+            return false;
+        m_running = true;
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+
+    void stop()
+    {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_pa)
+            pa_simple_free(m_pa);
+        m_pa = nullptr;
+    }
+
+    // Steady-clock milliseconds at which the given frame reached the monitor, at the latest:
+    // every chunk that holds it or comes after it arrived no earlier than that frame plus the
+    // frames between. The chunks of the next 200 ms are used, so that the two clocks cannot
+    // drift apart in between.
+    double frameMs(std::size_t frame) const
+    {
+        auto it = std::lower_bound(
+            m_arrivals.begin(), m_arrivals.end(), frame,
+            [](const auto &arrival, std::size_t f) { return arrival.first < f + 1; });
+        double best = 1e300;
+        for (; it != m_arrivals.end() && it->first - frame < RateHz / 5; ++it)
+            best = std::min(best, it->second - 1000.0 * double(it->first - 1 - frame) / RateHz);
+        return best;
+    }
+    const std::vector<std::int16_t> &left() const { return m_left; }
+
+private:
+    void run()
+    {
+        std::vector<std::int16_t> chunk(ChunkFrames * 2);
+        std::uint64_t frames = 0;
+        while (m_running) {
+            int error = 0;
+            if (pa_simple_read(m_pa, chunk.data(), chunk.size() * 2, &error) < 0)
+                break;
+            const double now = steadyMs();
+            frames += ChunkFrames;
+            for (std::size_t i = 0; i < ChunkFrames; ++i)
+                m_left.push_back(chunk[2 * i]);
+            m_arrivals.emplace_back(frames, now);
+        }
+    }
+
+    pa_simple *m_pa = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::vector<std::int16_t> m_left;
+    std::vector<std::pair<std::uint64_t, double>> m_arrivals;
+};
+
+struct Segment
+{
+    std::size_t begin = 0; // first frame above the threshold
+    std::size_t end = 0;   // one past the last frame above it
+};
+
+// Tones: runs of samples above the threshold, split where it stays below for 2 ms.
+std::vector<Segment> findTones(const std::vector<std::int16_t> &samples)
+{
+    constexpr int Threshold = 800;
+    constexpr std::size_t Silence = RateHz * 2 / 1000;
+    std::vector<Segment> tones;
+    bool inTone = false;
+    std::size_t lastLoud = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const bool loud = std::abs(int(samples[i])) > Threshold;
+        if (loud && !inTone) {
+            tones.push_back({i, i + 1});
+            inTone = true;
+        }
+        if (loud)
+            lastLoud = i;
+        if (inTone && !loud && i - lastLoud >= Silence) {
+            tones.back().end = lastLoud + 1;
+            inTone = false;
+        }
+    }
+    if (inTone)
+        tones.back().end = lastLoud + 1;
+    return tones;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size())));
+    return values[index];
+}
+
+struct Press
+{
+    double atMs = 0;
+    std::string codes; // elements of the signs it plays, signs separated by ' '
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int presses = 60;
+    if (argc > 1)
+        presses = std::max(1, std::atoi(argv[1]));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int appArgc = 1;
+    char *appArgv[] = {argv[0], nullptr};
+    platform::Application app(appArgc, appArgv);
+
+    platform::SystemClock clock;
+    platform::MtRandom random(clock);
+    platform::QtEventPump pump;
+    platform::ApplicationBeep beep;
+    platform::PulseSound sound;
+    if (!sound.hasOutput()) {
+        std::fprintf(stderr, "keyer_latency: no sound server; start it with run.sh\n");
+        return 2;
+    }
+    platform::Services &services = platform::services();
+    services.sound = &sound;
+    services.volume = &sound;
+    services.clock = &clock;
+    services.random = &random;
+    services.pump = &pump;
+    services.beep = &beep;
+
+    auto form1 = std::make_unique<TForm1>();
+    auto form2 = std::make_unique<TForm2>();
+    Form1 = form1.get();
+    Form2 = form2.get();
+    // The settings after the window's first activation, which loads Morse.ini into them.
+    form1->show();
+    QTest::qWait(100);
+    constexpr int DotMs = 30;
+    Form2->Edit1->setText("800");
+    Form2->Edit2->setText(QString::number(DotMs));
+    Form2->ComboBox1->setCurrentText("3/1");
+
+    MonitorCapture capture;
+    if (!capture.start()) {
+        std::fprintf(stderr, "keyer_latency: cannot record tikton.monitor\n");
+        return 2;
+    }
+    Form1->PlaySymvol_1("\xC5"); // opens the stream
+    QTest::qWait(300);
+
+    // Typed letters (е а щ 5 ,) and the "." key, which plays Т Ч К.
+    struct Input
+    {
+        const char *utf8; // typed text, or nullptr for a click on Button11
+        const char *codes;
+    };
+    const Input inputs[] = {{"е", "."},     {"а", ".-"},     {"щ", "--.-"},
+                            {"5", "....."}, {",", ".-.-.-"}, {nullptr, "- ---. -.-"}};
+    std::vector<Press> done;
+    for (int i = 0; i < presses; ++i) {
+        const Input &input = inputs[std::size_t(i) % std::size(inputs)];
+        QTest::qWait(150 + int(random.random(200)));
+        Press press{steadyMs(), input.codes};
+        if (input.utf8) {
+            const QString text = QString::fromUtf8(input.utf8);
+            QTest::sendKeyEvent(QTest::Press, Form1->Button(46),
+                                Qt::Key(text.toUpper()[0].unicode()), text, Qt::NoModifier);
+        } else
+            QTest::mouseClick(Form1->Button(11), Qt::LeftButton);
+        done.push_back(press);
+    }
+    QTest::qWait(300);
+    capture.stop();
+
+    const std::vector<Segment> tones = findTones(capture.left());
+    const auto frameMs = [&](std::size_t frame) { return capture.frameMs(frame); };
+    const auto lengthMs = [](std::size_t frames) { return 1000.0 * double(frames) / RateHz; };
+
+    if (qEnvironmentVariableIsSet("TIKTON_BENCH_DUMP")) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(tones.size(), 30); ++i)
+            std::printf("tone at %.2f ms, %.2f ms long\n", frameMs(tones[i].begin) - done[0].atMs,
+                        lengthMs(tones[i].end - tones[i].begin));
+        for (std::size_t i = 0; i < std::min<std::size_t>(done.size(), 8); ++i)
+            std::printf("press at %.2f ms\n", done[i].atMs - done[0].atMs);
+    }
+    std::vector<double> latencies, gapErrors, toneErrors;
+    int mismatched = 0;
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < done.size(); ++p) {
+        const double until = p + 1 < done.size() ? done[p + 1].atMs - EarlyMs : 1e300;
+        while (next < tones.size() && frameMs(tones[next].begin) < done[p].atMs - EarlyMs)
+            ++next;
+        std::vector<Segment> mine;
+        while (next < tones.size() && frameMs(tones[next].begin) < until)
+            mine.push_back(tones[next++]);
+        std::string elements;
+        for (char c : done[p].codes)
+            if (c != ' ')
+                elements += c;
+        if (mine.size() != elements.size()) {
+            ++mismatched;
+            continue;
+        }
+        latencies.push_back(frameMs(mine[0].begin) - done[p].atMs);
+        std::size_t e = 0;
+        for (std::size_t c = 0; c < std::strlen(done[p].codes.c_str()); ++c) {
+            const char code = done[p].codes[c];
+            if (code == ' ')
+                continue;
+            toneErrors.push_back(std::abs(lengthMs(mine[e].end - mine[e].begin) -
+                                          (code == '.' ? DotMs : 3 * DotMs)));
+            if (e + 1 < mine.size()) {
+                const bool signEnds = done[p].codes[c + 1] == ' ';
+                const double nominal = signEnds ? 4 * DotMs : DotMs;
+                gapErrors.push_back(std::abs(lengthMs(mine[e + 1].begin - mine[e].end) - nominal));
+            }
+            ++e;
+        }
+    }
+
+    std::printf("presses %zu, tones found %zu, presses whose tones did not match: %d\n",
+                done.size(), tones.size(), mismatched);
+    std::printf("key press to first sound, ms: p50 %.2f  p99 %.2f  max %.2f  (goal <= 15)\n",
+                percentile(latencies, 0.5), percentile(latencies, 0.99),
+                latencies.empty() ? NAN : *std::max_element(latencies.begin(), latencies.end()));
+    std::printf("gap error against nominal, ms (%zu gaps): p50 %.3f  p99 %.3f  max %.3f  (goal "
+                "<= 1 at p99)\n",
+                gapErrors.size(), percentile(gapErrors, 0.5), percentile(gapErrors, 0.99),
+                gapErrors.empty() ? NAN : *std::max_element(gapErrors.begin(), gapErrors.end()));
+    std::printf("tone length error, ms (%zu tones): p50 %.3f  p99 %.3f\n", toneErrors.size(),
+                percentile(toneErrors, 0.5), percentile(toneErrors, 0.99));
+    form1.reset();
+    form2.reset();
+    return mismatched == int(done.size()) ? 1 : 0;
+}

@@ -1,0 +1,147 @@
+// Keypad clicks and typed keys on the real main window (offscreen), through the real sound path
+// into the test sound server, recorded from the sink and read back as Morse.
+
+#include "Analyser.h"
+#include "MorseDecoder.h"
+
+#include "platform/PulseSound.h"
+#include "platform/Services.h"
+#include "platform/SystemServices.h"
+#include "platform/testing/Doubles.h"
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr double DotMs = 40;
+// Presses lie this far apart, so that the decoder sees each as a word of its own.
+constexpr int PressPauseMs = 400;
+
+QString Describe(const std::vector<double> &values)
+{
+    QStringList parts;
+    for (const double v : values)
+        parts << QString::number(v, 'f', 2);
+    return parts.join(QLatin1Char(' '));
+}
+
+bool Within(const std::vector<double> &values, double low, double high)
+{
+    return !values.empty() && std::all_of(values.begin(), values.end(),
+                                          [&](double v) { return v >= low && v <= high; });
+}
+
+double Spread(const std::vector<double> &values)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return *high - *low;
+}
+
+// A character typed while the given keypad button has the focus, as the keyboard delivers it.
+void Type(QWidget *button, const QString &text)
+{
+    QTest::sendKeyEvent(QTest::Press, button, Qt::Key(text.toUpper()[0].unicode()), text,
+                        Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, button, Qt::Key(text.toUpper()[0].unicode()), text,
+                        Qt::NoModifier);
+}
+
+} // namespace
+
+class KeyingE2eTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysAreHeardAsPressed()
+    {
+        if (!e2e::soundServerReachable()) {
+            if (qEnvironmentVariableIntValue("TIKTON_E2E_REQUIRED") == 1)
+                QFAIL("no sound server answers");
+            QSKIP("no sound server answers");
+        }
+        platform::SystemClock clock;
+        platform::MtRandom random(clock);
+        platform::QtEventPump pump;
+        platform::testing::CountingBeep beep;
+        platform::PulseSound sound;
+        const platform::Services saved = platform::services();
+        platform::services() = platform::Services{&sound, &sound, &clock, &random, &pump, &beep};
+
+        {
+            auto form1 = std::make_unique<TForm1>();
+            auto form2 = std::make_unique<TForm2>();
+            Form2 = form2.get();
+            form1->show();
+            QTest::qWait(100); // the first activation loads the settings file
+            Form2->Edit1->setText(QStringLiteral("700"));
+            Form2->Edit2->setText(QString::number(DotMs));
+            Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+            form1->TrackBar1->setValue(100);
+
+            TForm1 *window = form1.get();
+            const auto body = [window] {
+                QTest::mouseClick(window->Button(28), Qt::LeftButton); // А
+                QTest::qWait(PressPauseMs);
+                QTest::mouseClick(window->Button(46), Qt::LeftButton); // the separator
+                QTest::qWait(PressPauseMs);
+                Type(window->Button(46), QString::fromUtf8("ю"));
+                QTest::qWait(PressPauseMs);
+                QTest::keyClick(window->Button(46), 'q'); // Щ
+                QTest::qWait(PressPauseMs);
+                QTest::mouseClick(window->BitBtn4, Qt::LeftButton);    // to the Latin layout
+                QTest::mouseClick(window->Button(37), Qt::LeftButton); // X plays Ь
+                QTest::qWait(PressPauseMs);
+                QTest::mouseClick(window->Button(11), Qt::LeftButton); // "." plays Т Ч К
+            };
+            QString error;
+            const std::optional<e2e::Recording> recording = e2e::recordSink(body, &error);
+            QVERIFY2(recording, qPrintable(error));
+
+            const std::vector<e2e::Segment> tones =
+                e2e::findTones(recording->left, recording->rateHz);
+            const e2e::DecodedMorse decoded =
+                e2e::decodeMorse(tones, *recording, DotMs, PressPauseMs * 0.75);
+            qInfo("dots %s | dashes %s | element gaps %s | sign gaps %s (ms)",
+                  qPrintable(Describe(decoded.dotsMs)), qPrintable(Describe(decoded.dashesMs)),
+                  qPrintable(Describe(decoded.elementGapsMs)),
+                  qPrintable(Describe(decoded.signGapsMs)));
+
+            QCOMPARE(decoded.text, std::string("\xC0 - \xDE \xD9 \xDC \xD2\xD7\xCA"));
+            QVERIFY2(Within(decoded.dotsMs, DotMs - 1, DotMs + 1),
+                     qPrintable(Describe(decoded.dotsMs)));
+            QVERIFY2(Within(decoded.dashesMs, 3 * DotMs - 1, 3 * DotMs + 1),
+                     qPrintable(Describe(decoded.dashesMs)));
+            // The player starts every tone a fixed lead after it is handed over, so each
+            // silence is the slept gap plus that lead: never shorter, and all long alike.
+            QVERIFY2(Within(decoded.elementGapsMs, DotMs - 1, DotMs + 15),
+                     qPrintable(Describe(decoded.elementGapsMs)));
+            QVERIFY2(Spread(decoded.elementGapsMs) <= 4.0,
+                     qPrintable(Describe(decoded.elementGapsMs)));
+            // The "." key's three signs lie a dot plus three dots apart.
+            QCOMPARE(int(decoded.signGapsMs.size()), 2);
+            QVERIFY2(Within(decoded.signGapsMs, 4 * DotMs - 1, 4 * DotMs + 15),
+                     qPrintable(Describe(decoded.signGapsMs)));
+            for (const e2e::Segment &tone : tones) {
+                const double hz = e2e::frequencyHz(recording->left, recording->rateHz, tone);
+                QVERIFY2(std::abs(hz - 700) < 5, qPrintable(QString::number(hz)));
+            }
+            QCOMPARE(beep.m_beeps, 1);
+            form1.reset();
+            Form2 = nullptr;
+        }
+        platform::services() = saved;
+    }
+};
+
+QTEST_MAIN(KeyingE2eTests)
+#include "KeyingE2eTests.moc"
