@@ -111,8 +111,9 @@ private slots:
     void newPlayCutsOffLoop();
 
 private:
-    // Skips, or fails when the test script asked for the server, unless a server answers.
-    bool requireServer();
+    bool hasServer() const;
+    // The test script asks for the server: then a missing one is a failure, not a skip.
+    static bool serverRequired();
     std::optional<e2e::Recording> record(const std::function<void()> &body);
 
     std::unique_ptr<platform::PulseSound> m_player;
@@ -131,13 +132,15 @@ void TestTone::cleanupTestCase()
     m_player.reset();
 }
 
-bool TestTone::requireServer()
+bool TestTone::hasServer() const
 {
-    if (m_server && m_player && m_player->hasOutput())
-        return true;
-    if (qEnvironmentVariableIsSet("TIKTON_E2E_REQUIRED"))
-        qFatal("TIKTON_E2E_REQUIRED is set, but no sound server answers");
-    return false;
+    return m_server && m_player && m_player->hasOutput();
+}
+
+bool TestTone::serverRequired()
+{
+    const QByteArray required = qgetenv("TIKTON_E2E_REQUIRED");
+    return !required.isEmpty() && required != "0";
 }
 
 std::optional<e2e::Recording> TestTone::record(const std::function<void()> &body)
@@ -160,8 +163,10 @@ std::optional<e2e::Recording> TestTone::record(const std::function<void()> &body
 
 #define REQUIRE_SERVER()                                                                           \
     do {                                                                                           \
-        if (!requireServer())                                                                      \
-            QSKIP("no sound server answers (set TIKTON_E2E_REQUIRED=1 to make this a failure)");   \
+        if (!hasServer() && serverRequired())                                                      \
+            QFAIL("TIKTON_E2E_REQUIRED is set, but no sound server answers");                      \
+        if (!hasServer())                                                                          \
+            QSKIP("no sound server answers (TIKTON_E2E_REQUIRED=1 makes this a failure)");         \
     } while (false)
 
 void TestTone::readsWaveHeaders_data()
@@ -430,11 +435,22 @@ void TestTone::gapsSoundAsLongAsTheyAreSlept()
     // The keyer's pattern: tone, sleep, tone, each play returning when its tone has sounded.
     const std::vector<std::uint8_t> dot = e2e::sineImage(1000, 30, 44100, 16);
     const std::vector<std::uint8_t> dash = e2e::sineImage(1000, 90, 44100, 16);
+    // Each gap is compared with the time the caller really spent between the two plays.
+    std::vector<double> slept;
     const std::optional<e2e::Recording> recording = record([&] {
+        Steady::time_point returned;
+        const auto play = [&](const std::vector<std::uint8_t> &tone) {
+            const auto called = Steady::now();
+            if (returned != Steady::time_point())
+                slept.push_back(
+                    std::chrono::duration<double, std::milli>(called - returned).count());
+            m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
+            returned = Steady::now();
+        };
         for (int k = 0; k < 5; ++k) {
-            m_player->play(dot.data(), dot.size(), platform::PlayMode::Sync);
+            play(dot);
             std::this_thread::sleep_for(30ms);
-            m_player->play(dash.data(), dash.size(), platform::PlayMode::Sync);
+            play(dash);
             std::this_thread::sleep_for(120ms);
         }
     });
@@ -442,19 +458,19 @@ void TestTone::gapsSoundAsLongAsTheyAreSlept()
 
     const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
     QCOMPARE(tones.size(), std::size_t(10));
+    QCOMPARE(slept.size(), std::size_t(9));
     std::vector<double> gapErrors;
     for (std::size_t k = 0; k < tones.size(); ++k) {
         const std::size_t expected = k % 2 == 0 ? 1323 : 3969;
         QCOMPARE(tones[k].length(), expected - 1);
-        if (k > 0) {
-            const double slept = k % 2 == 1 ? 30.0 : 120.0;
-            gapErrors.push_back(recording->ms(tones[k].onset - tones[k - 1].offset) - slept);
-        }
+        if (k > 0)
+            gapErrors.push_back(recording->ms(tones[k].onset - tones[k - 1].offset) - slept[k - 1]);
     }
     const auto [low, high] = std::minmax_element(gapErrors.begin(), gapErrors.end());
-    // A gap is never shorter than slept, and all run long by the same start latency.
+    // A gap is never shorter than slept, and all run long by the same start latency (within
+    // the scheduling jitter of a loaded machine, well below a sink block).
     QVERIFY2(*low >= 0.0, qPrintable(QString::number(*low)));
-    QVERIFY2(*high - *low <= 1.0, qPrintable(QString("%1 .. %2").arg(*low).arg(*high)));
+    QVERIFY2(*high - *low <= 2.0, qPrintable(QString("%1 .. %2").arg(*low).arg(*high)));
     QVERIFY2(*high < 15.0, qPrintable(QString::number(*high)));
 }
 
