@@ -161,16 +161,18 @@ std::uint64_t RepeatSamples(double p, std::uint32_t rate, std::uint32_t frequenc
     return a;
 }
 
-// Trunc((sin(j x w) + sine offset) / 2 x span), the sine taken to extended precision. The
-// double sine of the rounded angle lands within 1e-10 of that value, so its truncation is the
-// same unless the value lies within a hair of a whole number; there the extended sine decides.
+// Trunc((sin(j x w) + sine offset) / 2 x span), the angle and the sine taken to extended
+// precision. The double sine of the double angle lands within 1e-10 of that value, so its
+// truncation is the same unless the value lies within a hair of a whole number; there the
+// extended sine decides.
 std::int32_t SineSample(std::uint32_t j, double w, const TLevels &lv)
 {
-    const long double angle = (long double)j * w;
-    const double fast = (std::sin(double(angle)) + lv.SineOffset) / 2 * lv.Span;
-    if (std::fabs(fast - std::nearbyint(fast)) > 1e-6)
-        return std::int32_t(fast);
-    return std::int32_t((sinl(angle) + lv.SineOffset) / 2 * lv.Span);
+    const double fast = (std::sin(double(j) * w) + lv.SineOffset) / 2 * lv.Span;
+    const auto v = std::int32_t(fast);
+    const double fraction = std::fabs(fast - v);
+    if (fraction > 1e-6 && fraction < 1 - 1e-6)
+        return v;
+    return std::int32_t((sinl((long double)j * w) + lv.SineOffset) / 2 * lv.Span);
 }
 
 // Writes the samples of one period of length L into out (L samples). Every period of the
