@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -212,7 +213,12 @@ void TestSettings::window()
     QCOMPARE(Form2->font().pixelSize(), 11);
     QVERIFY(!Form2->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(Form2->PageControl1->geometry(), QRect(0, 0, 328, 282));
+    // The program's icon, whenever the application gets it.
+    QPixmap picture(32, 32);
+    picture.fill(Qt::red);
+    QApplication::setWindowIcon(QIcon(picture));
     QCOMPARE(Form2->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    QApplication::setWindowIcon(QIcon());
 }
 
 void TestSettings::tabs()
