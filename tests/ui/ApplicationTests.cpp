@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -148,6 +149,24 @@ void ApplicationTests::errorInANestedHandlerEndsOnlyThatHandler()
     QVERIFY(outerFinished);
     QCOMPARE(closer.m_boxes.size(), std::size_t(1));
     QCOMPARE(closer.m_boxes.front().text, QStringLiteral("nested"));
+}
+
+void ApplicationTests::errorInAClickHandlerLeavesTheButtonWorking()
+{
+    BoxCloser closer;
+    QPushButton button(QStringLiteral("1"));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] {
+        ++clicks;
+        throw platform::Error("'x' is not a valid integer value");
+    });
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 2);
+    QCOMPARE(closer.m_boxes.size(), std::size_t(2));
+    QVERIFY(!button.isDown());
 }
 
 namespace {

@@ -28,6 +28,7 @@ private slots:
     void escapedErrorIsShownAndTheLoopGoesOn_data();
     void escapedErrorIsShownAndTheLoopGoesOn();
     void errorInANestedHandlerEndsOnlyThatHandler();
+    void errorInAClickHandlerLeavesTheButtonWorking();
     void activationRule();
 };
 
