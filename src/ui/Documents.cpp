@@ -73,9 +73,6 @@ void SaveDocument(const QString &FileName, std::string_view Text)
 {
     // The text goes into a temporary file beside the target, which replaces the target only
     // once every byte is written: a failed save leaves the old document as it was.
-    const QFileInfo target(FileName);
-    if (target.isDir() || (target.exists() && !target.isWritable()))
-        throw platform::Error("Cannot create file " + Utf8(FileName));
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
         throw platform::Error("Cannot create file " + Utf8(FileName));

@@ -394,7 +394,7 @@ private slots:
         QTest::newRow("no such directory") << "none/t.tkn" << false;
         QTest::newRow("target is a directory") << "sub" << false;
         QTest::newRow("directory not writable") << "locked/new.tkn" << true;
-        QTest::newRow("read-only target") << "ro.tkn" << true;
+        QTest::newRow("read-only target in a writable directory") << "open/ro.tkn" << true;
     }
     void saveCannotCreate()
     {
@@ -407,12 +407,17 @@ private slots:
         QVERIFY(QDir(dir->path()).mkdir("sub"));
         QVERIFY(QDir(dir->path()).mkdir("locked"));
         WriteAll(path("locked/t.tkn"), "old");
-        WriteAll(path("ro.tkn"), "old");
+        QVERIFY(QDir(dir->path()).mkdir("open"));
+        QVERIFY(QFile::setPermissions(path("open"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther));
+        WriteAll(path("open/ro.tkn"), "old");
         const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadOther | QFileDevice::ExeOther;
         QVERIFY(QFile::setPermissions(path("locked"), readOnly));
-        QVERIFY(
-            QFile::setPermissions(path("ro.tkn"), QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(path("open/ro.tkn"),
+                                      QFileDevice::ReadOwner | QFileDevice::ReadOther));
         form1->Memo1->setText("new text");
         QString message;
         {
@@ -423,7 +428,7 @@ private slots:
         }
         QCOMPARE(message, QStringLiteral("Cannot create file ") + path(target));
         QCOMPARE(ReadAll(path("locked/t.tkn")), QByteArray("old"));
-        QCOMPARE(ReadAll(path("ro.tkn")), QByteArray("old"));
+        QCOMPARE(ReadAll(path("open/ro.tkn")), QByteArray("old"));
         QCOMPARE(form1->Memo1->text(), std::string("new text"));
         QFile::setPermissions(path("locked"), readOnly | QFileDevice::WriteOwner);
     }
