@@ -31,6 +31,7 @@ struct Step
 {
     std::string kod;
     std::int32_t pauseMs = 0;
+    int dotMs = 0; // the sign's own dot length; 0: the one given for the whole timeline
 };
 
 Step Sign(char symvol)
@@ -55,12 +56,13 @@ QStringList Expected(const std::vector<Step> &steps, int dotMs, int dashDots = 3
             t += std::max(0, step.pauseMs);
             continue;
         }
+        const int dot = step.dotMs ? step.dotMs : dotMs;
         for (const char element : step.kod) {
-            const double length = element == '.' ? dotMs : dotMs * dashDots;
+            const double length = element == '.' ? dot : dot * dashDots;
             lines << QStringLiteral("%1+%2").arg(t, 0, 'f', 2).arg(length, 0, 'f', 2);
-            t += length + dotMs;
+            t += length + dot;
         }
-        t += 3.0 * dotMs;
+        t += 3.0 * dot;
     }
     lines << QStringLiteral("end %1").arg(t, 0, 'f', 2);
     return lines;
@@ -844,6 +846,50 @@ private slots:
         QCOMPARE(int(form1->Memo1->length()), 10);
         // The text pass enabled the editor; the group pass leaves that as it is.
         QVERIFY(form1->Memo1->isEnabled());
+    }
+
+    void dotLengthChangedWhileRunning()
+    {
+        // Changed in the message step after the first sign: that sign's closing gap still has
+        // the old length, every later element the new one; GroupPause keeps its start value.
+        services->pump.at(2, [&] { Form2->Edit2->setText(QStringLiteral("50")); });
+        start();
+        std::vector<Step> steps = GroupSteps(form1->Memo1->text(), 180);
+        for (std::size_t i = 1; i < steps.size(); ++i)
+            steps[i].dotMs = 50;
+        QCOMPARE(Recorded(*services), Expected(steps, 30));
+        QCOMPARE(GroupPause, 180);
+    }
+
+    void exitDuringTransmission()
+    {
+        int closes = 0;
+        class TCloseSpy : public QObject
+        {
+        public:
+            int *FCloses = nullptr;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Close)
+                    ++*FCloses;
+                return false;
+            }
+        } spy;
+        spy.FCloses = &closes;
+        form1->installEventFilter(&spy);
+        std::size_t tonesBefore = 0, tonesAfter = 0;
+        services->pump.at(2, [&] {
+            tonesBefore = services->sound.m_played.size();
+            form1->N9Click();
+            tonesAfter = services->sound.m_played.size();
+        });
+        start();
+        form1->removeEventFilter(&spy);
+        // "7" and "3" sound between the first and second sign; the transmission runs to its end.
+        QCOMPARE(tonesAfter - tonesBefore, std::size_t(10));
+        QCOMPARE(closes, 1);
+        QCOMPARE(int(form1->Memo1->length()), 10);
+        QVERIFY(idleLook());
     }
 
     void eachGroupReseededFromTheClock()
