@@ -2,7 +2,9 @@
 
 #include "platform/Codec1251.h"
 #include "platform/widgets/Activation.h"
+#include "platform/widgets/Application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,8 +85,18 @@ void TForm1::ConnectHandlers()
     connect(N12, &QAction::triggered, this, &TForm1::N12Click);
     connect(N13, &QAction::triggered, this, &TForm1::N13Click);
 
-    // The window's own status tips go to the status bar's centred panel.
+    // The window's status tips go to the status bar's centred panel once the program is idle.
     installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &TForm1::ShowIdleHint);
+}
+
+void TForm1::ShowIdleHint()
+{
+    if (!FIdleHintPending || platform::Application::handlerDepth() > 0)
+        return;
+    FIdleHintPending = false;
+    StatusBar1Panel->setText(FIdleHint);
 }
 
 namespace {
@@ -100,7 +112,8 @@ std::string TypedChars(const QKeyEvent *event)
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this && event->type() == QEvent::StatusTip) {
-        StatusBar1Panel->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        FIdleHint = static_cast<QStatusTipEvent *>(event)->tip();
+        FIdleHintPending = true;
         return true;
     }
     if (event->type() == QEvent::KeyPress && watched != this) {

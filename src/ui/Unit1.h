@@ -127,6 +127,11 @@ protected:
 private:
     void CreateControls();  // ui/Layout.cpp
     void ConnectHandlers(); // ui/Unit1.cpp
+    // The status bar shows the hint under the mouse only while the program is idle: the
+    // event loop waits for input and no handler is running.
+    void ShowIdleHint();
+    QString FIdleHint;
+    bool FIdleHintPending = false;
     // Transmission bodies (transmission/): false when CheckStop ended the transmission.
     bool GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t Groups,
                    std::int32_t &Progress);

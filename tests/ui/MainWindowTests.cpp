@@ -1,5 +1,6 @@
 #include "UiTests.h"
 
+#include "platform/SystemServices.h"
 #include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
 #include "ui/Unit1.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -53,6 +55,20 @@ QString Caption(const QWidget *control)
     if (auto *box = qobject_cast<const QGroupBox *>(control))
         return box->title();
     return control->property("text").toString();
+}
+
+// Lets the program be idle (its event loop waiting for input) until the status bar shows
+// `hint`, for at most two seconds.
+bool HintBecomes(const QString &hint)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (Form1->StatusBar1Panel->text() != hint && waited.elapsed() < 2000) {
+        QEventLoop idle;
+        QTimer::singleShot(10, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    return Form1->StatusBar1Panel->text() == hint;
 }
 
 } // namespace
@@ -278,7 +294,7 @@ void MainWindowTests::hintFollowsTheMouse()
 
     // Start over a control with another hint, so that every row sees a change.
     QTest::mouseMove(Form1->Button(5));
-    QTRY_COMPARE(Form1->StatusBar1Panel->text(), QStringLiteral("кнопка символа"));
+    QVERIFY(HintBecomes(QStringLiteral("кнопка символа")));
     // Over the panel's own background, the group box's frame (below the check boxes) and the
     // hidden gauge, no control with a hint is under the mouse.
     QWidget *over = control;
@@ -292,8 +308,36 @@ void MainWindowTests::hintFollowsTheMouse()
         spot = control->geometry().center();
     }
     QTest::mouseMove(over, spot);
-    QTRY_COMPARE(Form1->StatusBar1Panel->text(), shown);
+    QVERIFY(HintBecomes(shown));
+    QCOMPARE(Form1->StatusBar1Panel->text(), shown);
     QCOMPARE(Form1->StatusBar1Panel->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+}
+
+void MainWindowTests::hintWaitsWhileAHandlerRuns()
+{
+    QVERIFY(ShowActive(Form1));
+    QTest::mouseMove(Form1->Button(5));
+    QVERIFY(HintBecomes(QStringLiteral("кнопка символа")));
+
+    // A handler that processes messages and waits for them, as a transmission does; the mouse
+    // moves onto the track bar meanwhile.
+    QString during;
+    bool returned = false;
+    QTimer::singleShot(0, Form1, [&] {
+        QTest::mouseMove(Form1->TrackBar1);
+        platform::QtEventPump pump;
+        QTimer ticks;
+        ticks.start(2);
+        for (int i = 0; i < 20; ++i) {
+            pump.processEvents();
+            pump.waitForEvents(5);
+        }
+        during = Form1->StatusBar1Panel->text();
+        returned = true;
+    });
+    QVERIFY(HintBecomes(QStringLiteral("регулятор громкости")));
+    QVERIFY(returned);
+    QCOMPARE(during, QStringLiteral("кнопка символа"));
 }
 
 void MainWindowTests::initialStates()

@@ -47,6 +47,7 @@ private slots:
     void hints();
     void hintFollowsTheMouse_data();
     void hintFollowsTheMouse();
+    void hintWaitsWhileAHandlerRuns();
     void initialStates();
     void toneGeneratorAsCreated();
     void menu();

@@ -9,11 +9,31 @@
 
 namespace platform {
 
+namespace {
+
+int HandlerDepth = 0;
+
+struct DepthScope
+{
+    DepthScope() { ++HandlerDepth; }
+    ~DepthScope() { --HandlerDepth; }
+    DepthScope(const DepthScope &) = delete;
+    DepthScope &operator=(const DepthScope &) = delete;
+};
+
+} // namespace
+
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {}
 
+int Application::handlerDepth()
+{
+    return HandlerDepth;
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    const DepthScope depth;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {

@@ -19,6 +19,10 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // How many event deliveries are running, one inside the other: 0 while the event loop
+    // itself runs, 1 inside a handler, more inside handlers run nested by processEvents().
+    static int handlerDepth();
+
     // Title of the error box.
     static QString programName();
     // The text an escaped exception is shown with: UTF-8 when it is valid UTF-8, else
