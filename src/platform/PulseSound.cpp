@@ -18,11 +18,14 @@ using Steady = std::chrono::steady_clock;
 
 constexpr std::uint32_t frameBytes = 2 * sizeof(float); // stereo float32
 constexpr pa_usec_t targetLatencyUs = 20000;            // buffer plus sink, microseconds
-// A tone is placed this far ahead of the sample sounding now, so that every tone starts the
-// same time after its play, whatever the phase of the sink's rendering; more when the sink
-// is seen to render further ahead.
-constexpr pa_usec_t leadUs = 8000;
+// A tone is placed at least this far ahead of the sample sounding now, so that every tone
+// starts the same time after its play, whatever the phase of the sink's rendering. A sink seen
+// to render further ahead (its latency) raises a stream's lead for good: a tone placed inside
+// what the sink has already taken would lose its first milliseconds.
+constexpr pa_usec_t minLeadUs = 8000;
 constexpr pa_usec_t leadMarginUs = 2000;
+// How long a new stream may take for the sink's latency to come down to what it asked for.
+constexpr auto settleTime = std::chrono::milliseconds(500);
 constexpr auto pollStep = std::chrono::microseconds(200);
 // How long a synchronous play may wait beyond its tone's length before it gives up on a
 // stream whose time has stopped (for instance corked by the server).
@@ -102,6 +105,12 @@ struct PulseSound::Impl
         std::uint32_t rateHz = 0;
         pa_sample_spec spec{};
         pa_stream *handle = nullptr;
+        pa_usec_t leadUs = minLeadUs;
+
+        void observe(const pa_timing_info &info)
+        {
+            leadUs = std::max(leadUs, info.sink_usec + leadMarginUs);
+        }
     };
 
     // The tone in the stream: written by the write callback, on the mainloop's thread.
@@ -303,16 +312,19 @@ struct PulseSound::Impl
         // then its time may run ahead of what is heard), and the sink renders ahead only as far
         // as this stream asked: what it rendered before the stream came lasts a while.
         pa_operation *update = nullptr;
+        const auto settled = Steady::now() + settleTime;
         waitLocked(
-            [raw, &update] {
+            [raw, &update, settled] {
                 if (update && pa_operation_get_state(update) == PA_OPERATION_RUNNING)
                     return false;
                 dropOperation(update);
                 update = nullptr;
                 const pa_timing_info *info = pa_stream_get_timing_info(raw->handle);
                 if (info && info->playing && info->read_index > 0 &&
-                    info->sink_usec + leadMarginUs <= leadUs)
+                    (info->sink_usec + leadMarginUs <= minLeadUs || Steady::now() >= settled)) {
+                    raw->observe(*info);
                     return true;
+                }
                 update = pa_stream_update_timing_info(raw->handle, nullptr, nullptr);
                 return false;
             },
@@ -357,6 +369,8 @@ struct PulseSound::Impl
                 tone.timing = nullptr;
             }
             const pa_timing_info *info = pa_stream_get_timing_info(stream->handle);
+            if (info)
+                stream->observe(*info);
             if (!tone.endKnown && !tone.timing && info && !info->write_index_corrupt) {
                 // After the flush the stream wrote on from its read index; the tone started
                 // where that was.
@@ -456,8 +470,8 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
     if (info && pa_stream_get_time(stream->handle, &now) == 0) {
         // The tone goes a fixed distance ahead of the sample sounding now, over what the stream
         // holds from there on: every tone starts the same time after its play.
-        const pa_usec_t lead = std::max(leadUs, info->sink_usec + leadMarginUs);
-        const std::uint64_t start = pa_usec_to_bytes(now + lead, &stream->spec);
+        stream->observe(*info);
+        const std::uint64_t start = pa_usec_to_bytes(now + stream->leadUs, &stream->spec);
         if (!info->write_index_corrupt && info->write_index > 0 &&
             std::uint64_t(info->write_index) > start)
             firstBytes = std::max<std::size_t>(firstBytes, info->write_index - start);
