@@ -109,6 +109,7 @@ private slots:
     void gapsSoundAsLongAsTheyAreSlept();
     void loopRepeatsUntilStopped();
     void newPlayCutsOffLoop();
+    void volumeChangeReachesLoopInProgress();
 
 private:
     bool hasServer() const;
@@ -520,6 +521,37 @@ void TestTone::newPlayCutsOffLoop()
     // The loop ends where the new tone begins, give or take the sine's silent first sample.
     QVERIFY2(left[0].offset <= right[0].onset + 1 && right[0].onset <= left[0].offset + 2,
              qPrintable(QString("%1 %2").arg(left[0].offset).arg(right[0].onset)));
+}
+
+void TestTone::volumeChangeReachesLoopInProgress()
+{
+    REQUIRE_SERVER();
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 50, 44100, 16, 0.8);
+    const std::optional<e2e::Recording> recording = record([&] {
+        m_player->play(tone.data(), tone.size(), platform::PlayMode::Loop);
+        QTest::qSleep(300);
+        m_player->setVolume(0x7FFF3FFFu);
+        QTest::qSleep(300);
+        m_player->stop();
+    });
+    m_player->setVolume(0xFFFFFFFFu);
+    QVERIFY(recording);
+
+    const std::vector<e2e::Segment> left = e2e::findTones(recording->left, recording->rateHz);
+    const std::vector<e2e::Segment> right = e2e::findTones(recording->right, recording->rateHz);
+    QCOMPARE(left.size(), std::size_t(1));
+    QCOMPARE(right.size(), std::size_t(1));
+    QVERIFY(left[0].length() > std::size_t(recording->rateHz / 2));
+    // The first and the last 100 ms of the loop, away from the change.
+    const std::size_t tenth = recording->rateHz / 10;
+    const e2e::Segment before{left[0].onset, left[0].onset + tenth};
+    const e2e::Segment after{left[0].offset - tenth, left[0].offset};
+    QVERIFY(qAbs(e2e::peak(recording->left, before) - 0.8) < 0.005);
+    QVERIFY(qAbs(e2e::peak(recording->right, before) - 0.8) < 0.005);
+    QVERIFY2(qAbs(e2e::peak(recording->left, after) - 0.8 * 0x3FFF / 65535.0) < 0.005,
+             qPrintable(QString::number(e2e::peak(recording->left, after))));
+    QVERIFY2(qAbs(e2e::peak(recording->right, after) - 0.8 * 0x7FFF / 65535.0) < 0.005,
+             qPrintable(QString::number(e2e::peak(recording->right, after))));
 }
 
 QTEST_GUILESS_MAIN(TestTone)
