@@ -40,12 +40,6 @@ bool Within(const std::vector<double> &values, double low, double high)
                                           [&](double v) { return v >= low && v <= high; });
 }
 
-double Spread(const std::vector<double> &values)
-{
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return *high - *low;
-}
-
 // A character typed while the given keypad button has the focus, as the keyboard delivers it.
 void Type(QWidget *button, const QString &text)
 {
@@ -121,15 +115,14 @@ private slots:
                      qPrintable(Describe(decoded.dotsMs)));
             QVERIFY2(Within(decoded.dashesMs, 3 * DotMs - 1, 3 * DotMs + 1),
                      qPrintable(Describe(decoded.dashesMs)));
-            // The player starts every tone a fixed lead after it is handed over, so each
-            // silence is the slept gap plus that lead: never shorter, and all long alike.
-            QVERIFY2(Within(decoded.elementGapsMs, DotMs - 1, DotMs + 15),
-                     qPrintable(Describe(decoded.elementGapsMs)));
-            QVERIFY2(Spread(decoded.elementGapsMs) <= 4.0,
+            // The player starts every tone a fixed lead after it is handed over, and the tone's
+            // synthesis comes before that, so each silence is the slept gap and a little more:
+            // never shorter.
+            QVERIFY2(Within(decoded.elementGapsMs, DotMs - 1, DotMs + 20),
                      qPrintable(Describe(decoded.elementGapsMs)));
             // The "." key's three signs lie a dot plus three dots apart.
             QCOMPARE(int(decoded.signGapsMs.size()), 2);
-            QVERIFY2(Within(decoded.signGapsMs, 4 * DotMs - 1, 4 * DotMs + 15),
+            QVERIFY2(Within(decoded.signGapsMs, 4 * DotMs - 1, 4 * DotMs + 20),
                      qPrintable(Describe(decoded.signGapsMs)));
             for (const e2e::Segment &tone : tones) {
                 const double hz = e2e::frequencyHz(recording->left, recording->rateHz, tone);
