@@ -9,10 +9,12 @@
 #include "tonesynth/ToneSynth.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +102,9 @@ private slots:
     void readsWaveHeaders_data();
     void readsWaveHeaders();
     void runsSilentlyWithoutServer();
+    void analyserMeasuresKnownTones_data();
+    void analyserMeasuresKnownTones();
+    void analyserReadsWhatItWrote();
 
     void toneSoundsItsLengthAtItsFrequency_data();
     void toneSoundsItsLengthAtItsFrequency();
@@ -306,6 +311,93 @@ void TestTone::runsSilentlyWithoutServer()
     QCOMPARE(volume, 0x7FFF7FFFu);
     QCOMPARE(written.count('\n'), 1);
     QVERIFY2(written.contains("no sound output"), qPrintable(written));
+}
+
+void TestTone::analyserMeasuresKnownTones_data()
+{
+    QTest::addColumn<int>("firstStart");
+    QTest::addColumn<int>("firstLength");
+    QTest::addColumn<int>("secondStart"); // -1: one tone only
+    QTest::addColumn<int>("secondLength");
+    QTest::addColumn<double>("hz");
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<int>("segments");
+
+    QTest::newRow("one 100 ms tone at 1000 Hz") << 1000 << 4410 << -1 << 0 << 1000.0 << 0.5 << 1;
+    QTest::newRow("one 10 ms tone at 440 Hz") << 500 << 441 << -1 << 0 << 440.0 << 0.9 << 1;
+    QTest::newRow("two tones 2 ms apart") << 1000 << 1323 << 2411 << 1323 << 1000.0 << 0.5 << 2;
+    QTest::newRow("two tones 0.5 ms apart are one")
+        << 1000 << 1323 << 2345 << 1323 << 2000.0 << 0.5 << 1;
+    QTest::newRow("a tone below the threshold is silence")
+        << 1000 << 4410 << -1 << 0 << 1000.0 << 0.001 << 0;
+}
+
+void TestTone::analyserMeasuresKnownTones()
+{
+    QFETCH(int, firstStart);
+    QFETCH(int, firstLength);
+    QFETCH(int, secondStart);
+    QFETCH(int, secondLength);
+    QFETCH(double, hz);
+    QFETCH(double, amplitude);
+    QFETCH(int, segments);
+
+    // Cosines, so that a tone's first sample is already loud.
+    std::vector<std::int16_t> channel(20000, 0);
+    const auto put = [&](int start, int length) {
+        for (int k = 0; k < length; ++k)
+            channel[std::size_t(start + k)] = std::int16_t(
+                std::lround(32767.0 * amplitude * std::cos(2.0 * M_PI * hz * k / 44100.0)));
+    };
+    put(firstStart, firstLength);
+    if (secondStart >= 0)
+        put(secondStart, secondLength);
+
+    const std::vector<e2e::Segment> tones = e2e::findTones(channel, 44100);
+    QCOMPARE(int(tones.size()), segments);
+    if (segments == 0)
+        return;
+    QCOMPARE(tones[0].onset, std::size_t(firstStart));
+    const int lastEnd = secondStart >= 0 ? secondStart + secondLength : firstStart + firstLength;
+    QCOMPARE(tones.back().offset, std::size_t(lastEnd));
+    if (segments == 2) {
+        QCOMPARE(tones[0].offset, std::size_t(firstStart + firstLength));
+        QCOMPARE(tones[1].onset, std::size_t(secondStart));
+    }
+    const e2e::Segment whole{std::size_t(firstStart), std::size_t(firstStart + firstLength)};
+    const double measured = e2e::frequencyHz(channel, 44100, whole);
+    QVERIFY2(qAbs(measured - hz) < hz * 0.001, qPrintable(QString::number(measured)));
+    QVERIFY(qAbs(e2e::rms(channel, whole) - amplitude / std::sqrt(2.0)) < amplitude * 0.02);
+    QVERIFY(qAbs(e2e::peak(channel, whole) - amplitude) < 0.001);
+}
+
+void TestTone::analyserReadsWhatItWrote()
+{
+    e2e::Recording written;
+    written.rateHz = 44100;
+    for (int k = 0; k < 1000; ++k) {
+        written.left.push_back(std::int16_t(k * 37 - 18000));
+        written.right.push_back(std::int16_t(-k * 29 + 15000));
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath("recording.wav");
+    QVERIFY(e2e::writeWav(path, written));
+
+    std::optional<e2e::Recording> read = e2e::readWav(path);
+    QVERIFY(read);
+    QCOMPARE(read->rateHz, 44100u);
+    QCOMPARE(read->left, written.left);
+    QCOMPARE(read->right, written.right);
+
+    // A recorder stopped before it filled in the sizes: the data runs to the end of the file.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(40));
+    QCOMPARE(file.write("\xFF\xFF\xFF\xFF", 4), qint64(4));
+    file.close();
+    read = e2e::readWav(path);
+    QVERIFY(read);
+    QCOMPARE(read->left, written.left);
 }
 
 void TestTone::toneSoundsItsLengthAtItsFrequency_data()
