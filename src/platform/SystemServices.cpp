@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -33,23 +34,38 @@ void SystemClock::sleep(std::int32_t ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::uint32_t MtRandom::random(std::uint32_t n)
+void MtRandom::fill(std::uint32_t n, std::uint32_t *out, std::size_t count)
 {
-    if (n == 0)
-        return 0;
-    // Accept only draws below the largest multiple of n that fits in 2^32.
-    const std::uint64_t range = std::uint64_t(1) << 32;
-    const std::uint64_t limit = range - range % n;
-    for (;;) {
-        const std::uint64_t x = m_engine();
-        if (x < limit)
-            return std::uint32_t(x % n);
+    if (n == 0) {
+        std::fill(out, out + count, 0u);
+        return;
+    }
+    // Each 64-bit output serves two draws: the ** scrambler leaves no weak low bits.
+    std::size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        const std::uint64_t bits = next64();
+        out[i] = bound(std::uint32_t(bits >> 32), n);
+        out[i + 1] = bound(std::uint32_t(bits), n);
+    }
+    if (i < count)
+        out[i] = draw(n);
+}
+
+void MtRandom::seed(std::uint64_t value)
+{
+    // splitmix64 spreads the seed over the whole state, which is then never all zero.
+    for (std::uint64_t &word : m_state) {
+        value += 0x9E3779B97F4A7C15u;
+        std::uint64_t z = value;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        word = z ^ (z >> 31);
     }
 }
 
 void MtRandom::randomize()
 {
-    m_engine.seed(std::uint32_t(m_clock.timeOfDayMs()));
+    seed(std::uint64_t(m_clock.timeOfDayMs()));
 }
 
 void QtEventPump::processEvents()

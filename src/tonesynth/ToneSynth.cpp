@@ -228,8 +228,17 @@ void SynthesizeWave(std::uint8_t *data, std::uint64_t writeBytes, std::int16_t f
     if (wave == tsNoise) {
         platform::Random &random = NoiseSource();
         const std::uint32_t n = std::uint32_t(lv.Span + 1);
-        for (std::uint64_t i = 0; i < writeBytes; i += bps)
-            StoreSample(data + i, bps, std::int32_t(random.random(n)));
+        // Drawn in blocks: one call per block instead of one per sample.
+        constexpr std::size_t Block = 4096;
+        std::uint32_t draws[Block];
+        std::uint64_t i = 0;
+        while (i < writeBytes) {
+            const std::size_t count =
+                std::size_t(std::min<std::uint64_t>(Block, (writeBytes - i + bps - 1) / bps));
+            random.fill(n, draws, count);
+            for (std::size_t d = 0; d < count; ++d, i += bps)
+                StoreSample(data + i, bps, std::int32_t(draws[d]));
+        }
         return;
     }
 
