@@ -269,10 +269,22 @@ struct PulseSound::Impl
 
     Stream *streamFor(std::uint32_t rateHz)
     {
-        for (auto &stream : streams)
-            if (stream->rateHz == rateHz)
-                return pa_stream_get_state(stream->handle) == PA_STREAM_READY ? stream.get()
-                                                                              : nullptr;
+        for (auto it = streams.begin(); it != streams.end(); ++it) {
+            Stream *found = it->get();
+            if (found->rateHz != rateHz)
+                continue;
+            const pa_stream_state_t state = pa_stream_get_state(found->handle);
+            if (PA_STREAM_IS_GOOD(state))
+                return state == PA_STREAM_READY ? found : nullptr;
+            // The server ended the stream (its sink went away, say): open a new one.
+            if (tone.stream == found)
+                cutOff();
+            pa_stream_set_write_callback(found->handle, nullptr, nullptr);
+            pa_stream_disconnect(found->handle);
+            pa_stream_unref(found->handle);
+            streams.erase(it);
+            break;
+        }
         auto stream = std::make_unique<Stream>();
         stream->owner = this;
         stream->rateHz = rateHz;

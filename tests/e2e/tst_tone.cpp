@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "tonesynth/ToneSynth.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -115,6 +116,7 @@ private slots:
     void loopRepeatsUntilStopped();
     void newPlayCutsOffLoop();
     void volumeChangeReachesLoopInProgress();
+    void streamEndedByServerIsOpenedAgain();
 
 private:
     bool hasServer() const;
@@ -644,6 +646,33 @@ void TestTone::volumeChangeReachesLoopInProgress()
              qPrintable(QString::number(e2e::peak(recording->left, after))));
     QVERIFY2(qAbs(e2e::peak(recording->right, after) - 0.8 * 0x7FFF / 65535.0) < 0.005,
              qPrintable(QString::number(e2e::peak(recording->right, after))));
+}
+
+void TestTone::streamEndedByServerIsOpenedAgain()
+{
+    REQUIRE_SERVER();
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 50, 44100, 16);
+    m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
+
+    // The sink goes away and comes back: the server ends the streams that played into it.
+    const auto pactl = [](const QStringList &arguments) {
+        QProcess process;
+        process.start("pactl", arguments);
+        return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    };
+    QVERIFY(pactl({"unload-module", "module-null-sink"}));
+    QVERIFY(pactl({"load-module", "module-null-sink", "sink_name=tikton", "norewinds=1",
+                   "rate=44100", "channels=2"}));
+    QVERIFY(pactl({"set-default-sink", "tikton"}));
+    QTest::qSleep(100);
+
+    const std::optional<e2e::Recording> recording =
+        record([&] { m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync); });
+    QVERIFY(recording);
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
+    QCOMPARE(tones.size(), std::size_t(1));
+    QCOMPARE(tones[0].length(), std::size_t(2205 - 1));
 }
 
 QTEST_GUILESS_MAIN(TestTone)
