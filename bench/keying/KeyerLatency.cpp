@@ -246,7 +246,7 @@ int main(int argc, char **argv)
         for (std::size_t i = 0; i < std::min<std::size_t>(done.size(), 8); ++i)
             std::printf("press at %.2f ms\n", done[i].atMs - done[0].atMs);
     }
-    std::vector<double> latencies, gapErrors, toneErrors;
+    std::vector<double> latencies, gapErrors, signedGaps, toneErrors;
     int mismatched = 0;
     std::size_t next = 0;
     for (std::size_t p = 0; p < done.size(); ++p) {
@@ -275,7 +275,8 @@ int main(int argc, char **argv)
             if (e + 1 < mine.size()) {
                 const bool signEnds = done[p].codes[c + 1] == ' ';
                 const double nominal = signEnds ? 4 * DotMs : DotMs;
-                gapErrors.push_back(std::abs(lengthMs(mine[e + 1].begin - mine[e].end) - nominal));
+                signedGaps.push_back(lengthMs(mine[e + 1].begin - mine[e].end) - nominal);
+                gapErrors.push_back(std::abs(signedGaps.back()));
             }
             ++e;
         }
@@ -290,6 +291,16 @@ int main(int argc, char **argv)
                 "<= 1 at p99)\n",
                 gapErrors.size(), percentile(gapErrors, 0.5), percentile(gapErrors, 0.99),
                 gapErrors.empty() ? NAN : *std::max_element(gapErrors.begin(), gapErrors.end()));
+    // Gaps that run long by the same amount every time come from a constant start lead of the
+    // player; what varies around the median is jitter.
+    std::vector<double> jitter;
+    const double median = percentile(signedGaps, 0.5);
+    for (double g : signedGaps)
+        jitter.push_back(std::abs(g - median));
+    std::printf(
+        "gaps against nominal, signed, ms: median %+.3f; around the median: p99 %.3f  max %.3f\n",
+        median, percentile(jitter, 0.99),
+        jitter.empty() ? NAN : *std::max_element(jitter.begin(), jitter.end()));
     std::printf("tone length error, ms (%zu tones): p50 %.3f  p99 %.3f\n", toneErrors.size(),
                 percentile(toneErrors, 0.5), percentile(toneErrors, 0.99));
     form1.reset();
