@@ -731,6 +731,16 @@ void MainWindowTests::screenshots()
     QVERIFY(ShowActive(Form1));
     save(Form1, QStringLiteral("main-window.png"));
 
+    // As a transmission shows it: the gauge on its way, the start button red, the editor
+    // enabled with text.
+    Form1->Gauge1->setMaxValue(49);
+    Form1->Gauge1->setProgress(20);
+    Form1->Gauge1->show();
+    TForm1::SetFontColor(Form1->SpeedButton1, Qt::red);
+    Form1->Memo1->setEnabled(true);
+    Form1->Memo1->setText("12345  67890  \xC0\xC1\xC2\xC3\xC4  ");
+    save(Form1, QStringLiteral("main-window-transmission.png"));
+
     QVERIFY(Form2->PageControl1);
     Form2->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form2));
