@@ -34,14 +34,11 @@ void Activation::windowActivated(QWidget *window)
     const Qt::WindowType type = window->windowType();
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
         return;
-    if (window == m_lastActive && m_lastActive)
-        return;
 
     const bool isWatched = window == m_window;
     const bool fire = isWatched && (!m_anyActive || (!m_lastWasWatched && !m_lastWasModal));
 
     m_anyActive = true;
-    m_lastActive = window;
     m_lastWasWatched = isWatched;
     m_lastWasModal = window->isModal();
 
@@ -49,7 +46,7 @@ void Activation::windowActivated(QWidget *window)
         // Qt gives the window its focus widget after the activation event; the handler runs
         // once that is done, so a focus it sets is the one that stays.
         QTimer::singleShot(0, this, [this] {
-            if (m_window && m_window->isActiveWindow())
+            if (m_window)
                 m_onActivate();
         });
     }

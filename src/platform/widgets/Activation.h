@@ -30,10 +30,9 @@ private:
 
     QPointer<QWidget> m_window;
     std::function<void()> m_onActivate;
-    bool m_anyActive = false;       // some window of the program has been active
-    QPointer<QWidget> m_lastActive; // the program's last active window
-    bool m_lastWasWatched = false;  // that window was the watched one
-    bool m_lastWasModal = false;    // that window was modal while it was active
+    bool m_anyActive = false;      // some window of the program has been active before
+    bool m_lastWasWatched = false; // the last one active was the watched window
+    bool m_lastWasModal = false;   // the last one active was modal at the time
 };
 
 } // namespace platform
