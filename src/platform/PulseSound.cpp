@@ -24,6 +24,10 @@ constexpr pa_usec_t targetLatencyUs = 20000;            // buffer plus sink, mic
 // what the sink has already taken would lose its first milliseconds.
 constexpr pa_usec_t minLeadUs = 8000;
 constexpr pa_usec_t leadMarginUs = 2000;
+// When a tone's start reached the server only after the sink had taken that stretch (a busy
+// machine), the lead grows by a step, up to a limit.
+constexpr pa_usec_t leadStepUs = 1000;
+constexpr pa_usec_t maxLeadUs = 40000;
 // How long a new stream may take for the sink's latency to come down to what it asked for.
 constexpr auto settleTime = std::chrono::milliseconds(500);
 constexpr auto pollStep = std::chrono::microseconds(200);
@@ -51,6 +55,15 @@ void dropOperation(pa_operation *op)
 {
     if (op)
         pa_operation_unref(op);
+}
+
+// Drops an operation whose callback must not run any more.
+void cancelOperation(pa_operation *op)
+{
+    if (op) {
+        pa_operation_cancel(op);
+        pa_operation_unref(op);
+    }
 }
 
 } // namespace
@@ -124,7 +137,8 @@ struct PulseSound::Impl
         std::uint64_t writtenSinceFlush = 0; // bytes written to the stream since the flush
         pa_operation *timing = nullptr;      // timing update asked for after the flush
         bool endKnown = false;
-        std::uint64_t endIndex = 0; // the stream's byte index just after the last sample
+        std::uint64_t startIndex = 0; // the stream's byte index of the first sample
+        std::uint64_t endIndex = 0;   // the stream's byte index just after the last sample
     };
 
     pa_threaded_mainloop *loop = nullptr;
@@ -207,7 +221,7 @@ struct PulseSound::Impl
         if (!loop)
             return;
         pa_threaded_mainloop_lock(loop);
-        dropOperation(tone.timing);
+        cancelOperation(tone.timing);
         tone = Tone{};
         for (auto &stream : streams) {
             pa_stream_set_write_callback(stream->handle, nullptr, nullptr);
@@ -234,6 +248,20 @@ struct PulseSound::Impl
         } catch (...) {
             // Out of memory for the scratch buffer: the server asks again.
         }
+    }
+
+    // The answer to the timing update asked for right after a tone was written: had the sink
+    // already read past the tone's first sample, that start came too late and was lost.
+    static void onStartTiming(pa_stream *handle, int success, void *userdata)
+    {
+        auto *self = static_cast<Impl *>(userdata);
+        Stream *stream = self->tone.stream;
+        const pa_timing_info *info = success ? pa_stream_get_timing_info(handle) : nullptr;
+        if (!info || !stream || stream->handle != handle || info->read_index_corrupt ||
+            info->read_index < 0)
+            return;
+        if (std::uint64_t(info->read_index) > self->tone.startIndex)
+            stream->leadUs = std::min(stream->leadUs + leadStepUs, maxLeadUs);
     }
 
     // Writes `bytes` (whole frames) to the stream: the tone's next samples if the tone plays on
@@ -350,7 +378,7 @@ struct PulseSound::Impl
     {
         if (tone.stream && pa_stream_get_state(tone.stream->handle) == PA_STREAM_READY)
             dropOperation(pa_stream_flush(tone.stream->handle, nullptr, nullptr));
-        dropOperation(tone.timing);
+        cancelOperation(tone.timing);
         tone.timing = nullptr;
         tone.stream = nullptr;
         tone.writing = false;
@@ -466,7 +494,7 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
             sleepRest();
         return;
     }
-    dropOperation(d.tone.timing);
+    cancelOperation(d.tone.timing);
     d.tone.timing = nullptr;
     ++d.generation;
     d.tone.samples = std::move(samples);
@@ -487,9 +515,11 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
         if (!info->write_index_corrupt && info->write_index > 0 &&
             std::uint64_t(info->write_index) > start)
             firstBytes = std::max<std::size_t>(firstBytes, info->write_index - start);
+        d.tone.startIndex = start;
         d.tone.endIndex = start + d.tone.samples.size() * std::uint64_t(frameBytes);
         d.tone.endKnown = true;
         d.feed(*stream, firstBytes, std::int64_t(start), PA_SEEK_ABSOLUTE);
+        d.tone.timing = pa_stream_update_timing_info(stream->handle, &Impl::onStartTiming, &d);
     } else {
         // Without the stream's time: drop what it holds and start at its read index.
         dropOperation(pa_stream_flush(stream->handle, nullptr, nullptr));
