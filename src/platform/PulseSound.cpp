@@ -320,8 +320,9 @@ struct PulseSound::Impl
         pa_channel_map map;
         pa_channel_map_init_stereo(&map);
         pa_proplist *props = pa_proplist_new();
+        // No media role: whatever the server keeps for this stream is then the program's own,
+        // not shared with other programs of a role. Its volume is left alone.
         pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Tikton tones");
-        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
         stream->handle =
             pa_stream_new_with_proplist(context, "Tikton tones", &stream->spec, &map, props);
         pa_proplist_free(props);
