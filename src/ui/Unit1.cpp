@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <algorithm>
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
@@ -116,7 +118,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         FIdleHintPending = true;
         return true;
     }
-    if (event->type() == QEvent::KeyPress && watched != this) {
+    const bool fromKeypad = std::find(FButtons.begin(), FButtons.end(), watched) != FButtons.end();
+    if (fromKeypad && event->type() == QEvent::KeyPress) {
         // A keypad button passes its typed characters on and still handles the key itself.
         for (const char Key : TypedChars(static_cast<QKeyEvent *>(event)))
             FormKeyPress(Key);
