@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -149,6 +150,36 @@ void ApplicationTests::errorInANestedHandlerEndsOnlyThatHandler()
     QVERIFY(outerFinished);
     QCOMPARE(closer.m_boxes.size(), std::size_t(1));
     QCOMPARE(closer.m_boxes.front().text, QStringLiteral("nested"));
+}
+
+namespace {
+
+class ThrowingKeys : public QWidget
+{
+public:
+    int m_keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override
+    {
+        ++m_keys;
+        throw platform::Error("key");
+    }
+};
+
+} // namespace
+
+void ApplicationTests::errorInAKeyHandlerIsShown()
+{
+    BoxCloser closer;
+    ThrowingKeys widget;
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QTest::keyClick(&widget, Qt::Key_A);
+    QTest::keyClick(&widget, Qt::Key_B);
+    QCOMPARE(widget.m_keys, 2);
+    QCOMPARE(closer.m_boxes.size(), std::size_t(2));
+    QCOMPARE(closer.m_boxes.back().text, QStringLiteral("key"));
 }
 
 void ApplicationTests::errorInAClickHandlerLeavesTheButtonWorking()

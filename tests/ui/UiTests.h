@@ -29,6 +29,7 @@ private slots:
     void escapedErrorIsShownAndTheLoopGoesOn();
     void errorInANestedHandlerEndsOnlyThatHandler();
     void errorInAClickHandlerLeavesTheButtonWorking();
+    void errorInAKeyHandlerIsShown();
     void activationRule();
 };
 
