@@ -31,9 +31,9 @@ constexpr pa_usec_t maxLeadUs = 40000;
 // How long a new stream may take for the sink's latency to come down to what it asked for.
 constexpr auto settleTime = std::chrono::milliseconds(500);
 constexpr auto pollStep = std::chrono::microseconds(200);
-// How long a synchronous play may wait beyond its tone's length before it gives up on a
-// stream whose time has stopped (for instance corked by the server).
-constexpr auto stalledStreamGrace = std::chrono::seconds(2);
+// How long a synchronous play may wait beyond its tone's end before it gives up on a stream
+// whose time has stopped (for instance corked by the server).
+constexpr auto stalledStreamGrace = std::chrono::milliseconds(250);
 
 std::uint16_t getLe16(const std::uint8_t *p)
 {
@@ -528,11 +528,18 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
         d.tone.timing = pa_stream_update_timing_info(stream->handle, nullptr, nullptr);
     }
     const std::uint64_t playGeneration = d.generation;
+    const auto deadline =
+        Steady::now() + toneLength + std::chrono::microseconds(stream->leadUs) + stalledStreamGrace;
     pa_threaded_mainloop_unlock(d.loop);
 
-    if (mode == PlayMode::Sync &&
-        !d.waitSounded(playGeneration, started + toneLength + stalledStreamGrace))
+    if (mode == PlayMode::Sync && !d.waitSounded(playGeneration, deadline)) {
+        // A tone that could not sound in its time must not sound later, after its play.
+        pa_threaded_mainloop_lock(d.loop);
+        if (d.generation == playGeneration)
+            d.cutOff();
+        pa_threaded_mainloop_unlock(d.loop);
         sleepRest();
+    }
 }
 
 void PulseSound::stop()

@@ -117,6 +117,7 @@ private slots:
     void newPlayCutsOffLoop();
     void volumeChangeReachesLoopInProgress();
     void streamEndedByServerIsOpenedAgain();
+    void syncPlayOnSuspendedSinkReturns();
 
 private:
     bool hasServer() const;
@@ -673,6 +674,42 @@ void TestTone::streamEndedByServerIsOpenedAgain()
     const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
     QCOMPARE(tones.size(), std::size_t(1));
     QCOMPARE(tones[0].length(), std::size_t(2205 - 1));
+}
+
+void TestTone::syncPlayOnSuspendedSinkReturns()
+{
+    REQUIRE_SERVER();
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 100, 44100, 16);
+    m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
+    const auto suspend = [](const char *on) {
+        QProcess process;
+        process.start("pactl", {"suspend-sink", "tikton", on});
+        return process.waitForFinished(5000) && process.exitCode() == 0;
+    };
+
+    // A suspended sink takes nothing: the stream's time stands still. The play still takes
+    // the tone's length, then gives up instead of waiting for ever, and its tone does not
+    // sound later when the sink comes back.
+    e2e::SinkRecorder recorder;
+    QString error;
+    QVERIFY2(recorder.start(&error), qPrintable(error));
+    QTest::qSleep(100);
+    QVERIFY(suspend("1"));
+    const auto start = Steady::now();
+    m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
+    const double playMs = elapsedMs(start);
+    QVERIFY(suspend("0"));
+    QTest::qSleep(300);
+    const std::vector<std::uint8_t> after = e2e::sineImage(2000, 50, 44100, 16);
+    m_player->play(after.data(), after.size(), platform::PlayMode::Sync);
+    QTest::qSleep(200);
+    const e2e::Recording recording = recorder.stop();
+
+    QVERIFY2(playMs >= 100.0 && playMs < 2000.0, qPrintable(QString::number(playMs)));
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, recording.rateHz);
+    QCOMPARE(tones.size(), std::size_t(1));
+    QCOMPARE(tones[0].length(), std::size_t(2205 - 1));
+    QVERIFY(qAbs(e2e::frequencyHz(recording.left, recording.rateHz, tones[0]) - 2000) < 4);
 }
 
 QTEST_GUILESS_MAIN(TestTone)
