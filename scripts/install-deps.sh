@@ -8,7 +8,7 @@ packages=(
   libbenchmark-dev
   fonts-dejavu-core
   pulseaudio pulseaudio-utils
-  xvfb xauth imagemagick sox
+  xvfb xauth x11-utils time imagemagick sox
 )
 
 missing=()
