@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 TForm2 *Form2 = nullptr;
 
 namespace {
@@ -37,6 +39,14 @@ template <typename T> T *FitCaption(T *Control)
     if (Needed > Control->width())
         Control->resize(Needed, Control->height());
     return Control;
+}
+
+// A widened label that would run under the edit beside it moves left instead, keeping its right
+// edge clear of the edit.
+void KeepClearOf(QLabel *Label, const QWidget *Edit)
+{
+    if (Label->geometry().intersects(Edit->geometry()))
+        Label->move(std::max(0, Edit->x() - 3 - Label->width()), Label->y());
 }
 
 // Six tabs must fit side by side in the window's width: a narrower padding than the style's.
@@ -121,6 +131,7 @@ TForm2::TForm2(QWidget *parent)
     TabSheet1 = NewSheet(PageControl1, "TabSheet1", QStringLiteral("Частота"));
     Label1 = NewLabel(TabSheet1, "Label1", QStringLiteral("частота (Гц)"), 40, 120, 60, 13);
     Edit1 = NewEdit(TabSheet1, "Edit1", QStringLiteral("1000"), 109, 116, 49, 21);
+    KeepClearOf(Label1, Edit1);
     RadioGroup1 = Place(new platform::RadioGroup(QStringLiteral("  Эффекты  "), TabSheet1),
                         "RadioGroup1", 189, 26, 113, 201);
     RadioGroup1->setItems({QStringLiteral("tsSine"), QStringLiteral("tsNoise"),
@@ -150,14 +161,18 @@ TForm2::TForm2(QWidget *parent)
     Label4 = NewLabel(TabSheet4, "Label4", QStringLiteral("пауза между точкой и тире "), 32, 80,
                       140, 13);
     Edit3 = NewEdit(TabSheet4, "Edit3", QStringLiteral("1"), 195, 76, 49, 21);
+    KeepClearOf(Label4, Edit3);
     Label5 = NewLabel(TabSheet4, "Label5", QStringLiteral("пауза между знаками"), 32, 120, 112, 13);
     Edit6 = NewEdit(TabSheet4, "Edit6", QStringLiteral("1"), 195, 117, 49, 21);
+    KeepClearOf(Label5, Edit6);
 
     TabSheet5 = NewSheet(PageControl1, "TabSheet5", QStringLiteral("Группы"));
     Label6 = NewLabel(TabSheet5, "Label6", QStringLiteral("Всего групп"), 89, 96, 61, 13);
     Edit4 = NewEdit(TabSheet5, "Edit4", QStringLiteral("10"), 188, 92, 65, 21);
+    KeepClearOf(Label6, Edit4);
     Label7 = NewLabel(TabSheet5, "Label7", QStringLiteral("знаков в группе"), 88, 136, 82, 13);
     Edit5 = NewEdit(TabSheet5, "Edit5", QStringLiteral("5"), 187, 133, 65, 21);
+    KeepClearOf(Label7, Edit5);
 
     TabSheet6 = NewSheet(PageControl1, "TabSheet6", QStringLiteral("Разное"));
     CheckBox1 = NewCheckBox(TabSheet6, "CheckBox1", QStringLiteral("вступление к передачи"), 99, 62,

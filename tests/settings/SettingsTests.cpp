@@ -286,15 +286,24 @@ void TestSettings::controls()
     const auto *control = fresh.findChild<QWidget *>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget()->objectName(), sheet);
-    // Labels and check boxes may grow to the right so that their caption is shown whole.
+    // Labels and check boxes may grow so that their caption is shown whole: to the right, or to
+    // the left where growing right would run them under the edit beside them.
     const QRect r = control->geometry();
-    QCOMPARE(r.topLeft(), place.topLeft());
+    QCOMPARE(r.top(), place.top());
     QCOMPARE(r.height(), place.height());
     if (qobject_cast<const QLabel *>(control) || qobject_cast<const QCheckBox *>(control)) {
         QVERIFY(r.width() >= place.width());
         QVERIFY(r.width() >= control->sizeHint().width());
+        QVERIFY(r.left() <= place.left());
+        QVERIFY(r.left() >= 0);
         QVERIFY(r.right() < control->parentWidget()->width());
+        for (const QWidget *sibling : control->parentWidget()->findChildren<QWidget *>()) {
+            if (qobject_cast<const QLineEdit *>(sibling) ||
+                qobject_cast<const QComboBox *>(sibling))
+                QVERIFY2(!r.intersects(sibling->geometry()), qPrintable(sibling->objectName()));
+        }
     } else {
+        QCOMPARE(r.topLeft(), place.topLeft());
         QCOMPARE(r.width(), place.width());
     }
     QString shown;
