@@ -175,7 +175,7 @@ int main(int argc, char **argv)
     platform::Application app(appArgc, appArgv);
 
     platform::SystemClock clock;
-    platform::MtRandom random(clock);
+    platform::XoshiroRandom random(clock);
     platform::QtEventPump pump;
     platform::ApplicationBeep beep;
     platform::PulseSound sound;

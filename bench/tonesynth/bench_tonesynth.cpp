@@ -25,7 +25,7 @@ struct TBenchServices
     }
     ~TBenchServices() { platform::services() = platform::Services{}; }
     platform::SystemClock clock;
-    platform::MtRandom random{clock};
+    platform::XoshiroRandom random{clock};
 };
 
 const char *WaveName(TTSWave wave)

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     platform::SystemClock clock;
-    platform::MtRandom random(clock);
+    platform::XoshiroRandom random(clock);
     platform::QtEventPump pump;
     platform::testing::FakeVolume volume;
     platform::testing::CountingBeep beep;

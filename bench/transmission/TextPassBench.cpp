@@ -25,7 +25,7 @@ struct TBench
     platform::testing::VirtualClock clock;
     platform::testing::FakeVolume volume;
     TSilentPlayer sound;
-    platform::MtRandom random{clock};
+    platform::XoshiroRandom random{clock};
     platform::testing::ScriptedPump pump;
     platform::testing::CountingBeep beep;
     std::unique_ptr<TForm1> form1;

@@ -34,7 +34,7 @@ void SystemClock::sleep(std::int32_t ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void MtRandom::fill(std::uint32_t n, std::uint32_t *out, std::size_t count)
+void XoshiroRandom::fill(std::uint32_t n, std::uint32_t *out, std::size_t count)
 {
     if (n == 0) {
         std::fill(out, out + count, 0u);
@@ -51,7 +51,7 @@ void MtRandom::fill(std::uint32_t n, std::uint32_t *out, std::size_t count)
         out[i] = draw(n);
 }
 
-void MtRandom::seed(std::uint64_t value)
+void XoshiroRandom::seed(std::uint64_t value)
 {
     // splitmix64 spreads the seed over the whole state, which is then never all zero.
     for (std::uint64_t &word : m_state) {
@@ -63,7 +63,7 @@ void MtRandom::seed(std::uint64_t value)
     }
 }
 
-void MtRandom::randomize()
+void XoshiroRandom::randomize()
 {
     seed(std::uint64_t(m_clock.timeOfDayMs()));
 }

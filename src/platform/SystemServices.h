@@ -17,10 +17,10 @@ public:
 // xoshiro256** (fast, 2^256 - 1 period, passes the usual statistical batteries) with an unbiased
 // bounded draw: multiply-and-shift, rejecting the few products whose low word falls in the short
 // bucket, so no modulo bias and almost never a division.
-class MtRandom : public Random
+class XoshiroRandom : public Random
 {
 public:
-    explicit MtRandom(const Clock &clock) : m_clock(clock) {}
+    explicit XoshiroRandom(const Clock &clock) : m_clock(clock) {}
     std::uint32_t random(std::uint32_t n) override { return draw(n); }
     void fill(std::uint32_t n, std::uint32_t *out, std::size_t count) override;
     void seed(std::uint64_t value) override;

@@ -168,7 +168,7 @@ int RunTone(const std::vector<std::string_view> &args)
 
     // No sound and no volume: the component skips them. Noise draws from a real generator.
     platform::SystemClock clock;
-    platform::MtRandom random{clock};
+    platform::XoshiroRandom random{clock};
     random.randomize();
     platform::Services &services = platform::services();
     services = platform::Services{};

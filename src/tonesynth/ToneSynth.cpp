@@ -216,7 +216,7 @@ platform::Random &NoiseSource()
     if (platform::Random *r = platform::services().random)
         return *r;
     static platform::SystemClock clock;
-    static platform::MtRandom fallback{clock};
+    static platform::XoshiroRandom fallback{clock};
     return fallback;
 }
 

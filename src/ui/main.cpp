@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tikton.png")));
 
     platform::SystemClock clock;
-    platform::MtRandom random(clock);
+    platform::XoshiroRandom random(clock);
     platform::QtEventPump pump;
     platform::ApplicationBeep beep;
     platform::PulseSound sound;

@@ -64,7 +64,7 @@ private slots:
             QSKIP("no sound server answers");
         }
         platform::SystemClock clock;
-        platform::MtRandom random(clock);
+        platform::XoshiroRandom random(clock);
         platform::QtEventPump pump;
         platform::testing::CountingBeep beep;
         platform::PulseSound sound;

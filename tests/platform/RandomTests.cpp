@@ -43,7 +43,7 @@ private slots:
         QFETCH(quint32, n);
         QFETCH(bool, block);
         platform::testing::VirtualClock clock;
-        platform::MtRandom random(clock);
+        platform::XoshiroRandom random(clock);
         random.seed(20261222);
         const long draws = long(n) * 400;
         std::vector<long> counts(n, 0);
@@ -71,7 +71,7 @@ private slots:
     void noModuloBiasForLargeRanges()
     {
         platform::testing::VirtualClock clock;
-        platform::MtRandom random(clock);
+        platform::XoshiroRandom random(clock);
         random.seed(7);
         const std::uint32_t n = 3u << 30;
         const int draws = 300000;
@@ -89,7 +89,7 @@ private slots:
     void edgeRanges()
     {
         platform::testing::VirtualClock clock;
-        platform::MtRandom random(clock);
+        platform::XoshiroRandom random(clock);
         QCOMPARE(random.random(0), 0u);
         QCOMPARE(random.random(1), 0u);
         std::vector<std::uint32_t> block(5, 99);
@@ -101,7 +101,7 @@ private slots:
     void randomizeSeedsFromTheTimeOfDay()
     {
         platform::testing::VirtualClock clock;
-        platform::MtRandom random(clock);
+        platform::XoshiroRandom random(clock);
         auto sequence = [&] {
             std::vector<std::uint32_t> v(16);
             for (auto &x : v)

@@ -904,7 +904,7 @@ private slots:
             platform::testing::VirtualClock at;
             at.setTimeOfDayBase(services->clock.timeOfDayMs() -
                                 std::int64_t(services->clock.nowMs()) + std::int64_t(startMs));
-            platform::MtRandom fresh(at);
+            platform::XoshiroRandom fresh(at);
             fresh.randomize();
             for (int sign = 0; sign < 4; ++sign)
                 QCOMPARE(text.at(std::size_t(group * 6 + sign)),

@@ -101,7 +101,7 @@ public:
     VirtualClock clock;
     FakeVolume volume;
     RecordingSoundPlayer sound{clock, volume};
-    MtRandom random{clock};
+    XoshiroRandom random{clock};
     ScriptedPump pump;
     CountingBeep beep;
 
