@@ -17,11 +17,15 @@ using Steady = std::chrono::steady_clock;
 
 constexpr std::uint32_t frameBytes = 2 * sizeof(float); // stereo float32
 constexpr pa_usec_t targetLatencyUs = 20000;            // buffer plus sink, microseconds
+// The server asks for data in chunks of at least this: large requests leave most of the
+// latency to the buffer, which rides out a slow wake-up, and little to the sink, which
+// renders that far ahead.
+constexpr pa_usec_t minRequestUs = 8000;
 // A tone is placed at least this far ahead of the sample sounding now, so that every tone
 // starts the same time after its play, whatever the phase of the sink's rendering. A sink seen
 // to render further ahead (its latency) raises a stream's lead for good: a tone placed inside
 // what the sink has already taken would lose its first milliseconds.
-constexpr pa_usec_t minLeadUs = 8000;
+constexpr pa_usec_t minLeadUs = 5000;
 constexpr pa_usec_t leadMarginUs = 2000;
 // When a tone's start reached the server only after the sink had taken that stretch (a busy
 // machine), the lead grows by a step, up to a limit.
@@ -332,7 +336,7 @@ struct PulseSound::Impl
         attr.maxlength = std::uint32_t(-1);
         attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyUs, &stream->spec));
         attr.prebuf = 0; // never stop on an underrun: the timeline runs on
-        attr.minreq = std::uint32_t(-1);
+        attr.minreq = std::uint32_t(pa_usec_to_bytes(minRequestUs, &stream->spec));
         attr.fragsize = std::uint32_t(-1);
         const auto flags = pa_stream_flags_t(
             PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);

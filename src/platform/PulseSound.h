@@ -30,7 +30,7 @@ std::optional<WaveTone> parseWaveImage(const std::uint8_t *image, std::size_t si
 // The process's sound player and output volume over the sound server (libpulse, asynchronous
 // API). One long-lived stereo stream per sample rate, opened on first use and fed silence
 // between tones, so that its timeline runs on without underruns; the program's volume is a
-// software gain on that stream. Each tone is written a fixed lead (8 ms, more on a sink that
+// software gain on that stream. Each tone is written a fixed lead (5 ms, more on a sink that
 // renders further ahead) after the sample sounding at the call, so every tone starts the same
 // time after its play and the gaps a caller sleeps between synchronous plays sound as long,
 // plus that constant. A synchronous play returns when the stream's timing says that the last
