@@ -9,7 +9,7 @@
 //                      the record stream's clock;
 //   gap error          tone 30 ms, sleep 30 ms, tone 30 ms ...: each recorded gap minus the
 //                      nominal 30 ms, and minus the time really spent between the plays.
-// Usage: bench_sound [rounds]   (default 100)
+// Usage: bench_sound [rounds [tone sample rate]]   (default 100 rounds, 44100 Hz)
 
 #include "Analyser.h"
 
@@ -51,12 +51,13 @@ double msSince(Steady::time_point from, Steady::time_point to)
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const std::uint32_t rateHz = argc > 2 && std::atoi(argv[2]) == 96000 ? 96000 : 44100;
     if (!e2e::soundServerReachable()) {
         std::fprintf(stderr, "bench_sound: no sound server answers (scripts/sound-server.sh)\n");
         return 2;
     }
     platform::PulseSound player;
-    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 30, 44100, 16);
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 30, rateHz, 16);
     // Opens the stream, so that its first use is not measured.
     player.play(tone.data(), tone.size(), platform::PlayMode::Sync);
 
@@ -139,7 +140,8 @@ int main(int argc, char **argv)
             gapSlept.push_back(gap - slept[std::size_t(k - 1)]);
         }
     }
-    std::printf("sound timing from the recording of the sink, %d rounds\n", rounds);
+    std::printf("sound timing from the recording of the sink, %d rounds, tones at %u Hz\n", rounds,
+                rateHz);
     report("back-to-back gap", backToBack);
     report("start latency from idle", startLatency);
     report("return lateness", lateness);
