@@ -246,7 +246,7 @@ int main(int argc, char **argv)
         for (std::size_t i = 0; i < std::min<std::size_t>(done.size(), 8); ++i)
             std::printf("press at %.2f ms\n", done[i].atMs - done[0].atMs);
     }
-    std::vector<double> latencies, gapErrors, signedGaps, toneErrors;
+    std::vector<double> latencies, gapErrors, signedGaps, toneErrors, elementGaps, signGaps;
     int mismatched = 0;
     std::size_t next = 0;
     for (std::size_t p = 0; p < done.size(); ++p) {
@@ -277,6 +277,7 @@ int main(int argc, char **argv)
                 const double nominal = signEnds ? 4 * DotMs : DotMs;
                 signedGaps.push_back(lengthMs(mine[e + 1].begin - mine[e].end) - nominal);
                 gapErrors.push_back(std::abs(signedGaps.back()));
+                (signEnds ? signGaps : elementGaps).push_back(signedGaps.back());
             }
             ++e;
         }
@@ -291,6 +292,10 @@ int main(int argc, char **argv)
                 "<= 1 at p99)\n",
                 gapErrors.size(), percentile(gapErrors, 0.5), percentile(gapErrors, 0.99),
                 gapErrors.empty() ? NAN : *std::max_element(gapErrors.begin(), gapErrors.end()));
+    std::printf("  inside a sign (%zu): p50 %+.3f  p99 %+.3f;  between signs (%zu): p50 %+.3f  "
+                "p99 %+.3f\n",
+                elementGaps.size(), percentile(elementGaps, 0.5), percentile(elementGaps, 0.99),
+                signGaps.size(), percentile(signGaps, 0.5), percentile(signGaps, 0.99));
     // Gaps that run long by the same amount every time come from a constant start lead of the
     // player; what varies around the median is jitter.
     std::vector<double> jitter;

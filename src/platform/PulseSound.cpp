@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -34,6 +35,13 @@ constexpr pa_usec_t maxLeadUs = 40000;
 // How long a new stream may take for the sink's latency to come down to what it asked for.
 constexpr auto settleTime = std::chrono::milliseconds(500);
 constexpr auto pollStep = std::chrono::microseconds(200);
+// A tone that follows a synchronous one within this time is placed from where that one ended,
+// if that lies within the slack of where the stream's time would put it.
+constexpr auto anchorLifetime = std::chrono::seconds(2);
+constexpr pa_usec_t anchorSlackUs = 2000;
+// Waits are counted from the last tone's end only this long after it: a later wait is a plain
+// one.
+constexpr auto waitAccountLifetime = std::chrono::seconds(2);
 // How long a synchronous play may wait beyond its tone's end before it gives up on a stream
 // whose time has stopped (for instance corked by the server).
 constexpr auto stalledStreamGrace = std::chrono::milliseconds(250);
@@ -151,6 +159,24 @@ struct PulseSound::Impl
     std::uint64_t generation = 0; // counts plays and stops
     std::vector<float> scratch;
     std::atomic<std::uint32_t> volume{0xFFFFFFFFu};
+    // The account of the waits after the last synchronous tone (caller's thread): the lead
+    // still owed to them, and from when on the time passed is not yet accounted for.
+    struct WaitAccount
+    {
+        bool open = false;
+        double owedMs = 0;
+        Steady::time_point since{};
+        Steady::time_point toneEnded{};
+    } waits;
+    // Where the last synchronous tone ended and when its play returned: the next tone on the
+    // same stream is placed by the steady clock from there, which keeps the stream time's
+    // interpolation jitter out of the gap between the two.
+    struct Anchor
+    {
+        Stream *stream = nullptr;
+        std::uint64_t endIndex = 0;
+        Steady::time_point returnedAt{};
+    } anchor;
     bool reported = false;
     std::chrono::milliseconds timeout{1500};
 
@@ -455,6 +481,8 @@ PulseSound::~PulseSound() = default;
 void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode)
 {
     Impl &d = *m_impl;
+    d.waits = {};
+    const Impl::Anchor anchor = std::exchange(d.anchor, Impl::Anchor{});
     const std::optional<WaveTone> wave = parseWaveImage(image, size);
     const auto started = Steady::now();
     const auto toneLength = std::chrono::duration_cast<Steady::duration>(
@@ -515,7 +543,18 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
         // The tone goes a fixed distance ahead of the sample sounding now, over what the stream
         // holds from there on: every tone starts the same time after its play.
         stream->observe(*info);
-        const std::uint64_t start = pa_usec_to_bytes(now + stream->leadUs, &stream->spec);
+        std::uint64_t start = pa_usec_to_bytes(now + stream->leadUs, &stream->spec);
+        if (anchor.stream == stream) {
+            const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
+                Steady::now() - anchor.returnedAt);
+            const std::uint64_t anchored =
+                anchor.endIndex +
+                pa_usec_to_bytes(pa_usec_t(since.count()) + stream->leadUs, &stream->spec);
+            // Only close to where the stream's own time puts it: else the anchor is stale.
+            const std::uint64_t slack = pa_usec_to_bytes(anchorSlackUs, &stream->spec);
+            if (since < anchorLifetime && anchored + slack >= start && anchored <= start + slack)
+                start = anchored;
+        }
         if (!info->write_index_corrupt && info->write_index > 0 &&
             std::uint64_t(info->write_index) > start)
             firstBytes = std::max<std::size_t>(firstBytes, info->write_index - start);
@@ -535,19 +574,51 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
         Steady::now() + toneLength + std::chrono::microseconds(stream->leadUs) + stalledStreamGrace;
     pa_threaded_mainloop_unlock(d.loop);
 
-    if (mode == PlayMode::Sync && !d.waitSounded(playGeneration, deadline)) {
+    if (mode != PlayMode::Sync)
+        return;
+    if (!d.waitSounded(playGeneration, deadline)) {
         // A tone that could not sound in its time must not sound later, after its play.
         pa_threaded_mainloop_lock(d.loop);
         if (d.generation == playGeneration)
             d.cutOff();
         pa_threaded_mainloop_unlock(d.loop);
         sleepRest();
+        return;
     }
+    pa_threaded_mainloop_lock(d.loop);
+    const auto returned = Steady::now();
+    d.waits = {true, double(stream->leadUs) / 1000.0, returned, returned};
+    if (d.generation == playGeneration && d.tone.stream == stream && d.tone.endKnown)
+        d.anchor = {stream, d.tone.endIndex, returned};
+    pa_threaded_mainloop_unlock(d.loop);
+}
+
+double PulseSound::takeWaitCredit(double ms)
+{
+    Impl::WaitAccount &w = m_impl->waits;
+    const auto now = Steady::now();
+    if (!w.open || ms <= 0)
+        return 0;
+    if (now - w.toneEnded > waitAccountLifetime) {
+        w = {};
+        return 0;
+    }
+    const double covered =
+        w.owedMs + std::chrono::duration<double, std::milli>(now - w.since).count();
+    const double credit = std::min(ms, covered);
+    // What is left of the account after this wait, and the wait's end, from which on time
+    // counts again.
+    w.owedMs = covered - credit;
+    w.since = now + std::chrono::duration_cast<Steady::duration>(
+                        std::chrono::duration<double, std::milli>(ms - credit));
+    return credit;
 }
 
 void PulseSound::stop()
 {
     Impl &d = *m_impl;
+    d.waits = {};
+    d.anchor = {};
     if (!d.loop)
         return;
     pa_threaded_mainloop_lock(d.loop);

@@ -32,9 +32,10 @@ std::optional<WaveTone> parseWaveImage(const std::uint8_t *image, std::size_t si
 // between tones, so that its timeline runs on without underruns; the program's volume is a
 // software gain on that stream. Each tone is written a fixed lead (5 ms, more on a sink that
 // renders further ahead) after the sample sounding at the call, so every tone starts the same
-// time after its play and the gaps a caller sleeps between synchronous plays sound as long,
-// plus that constant. A synchronous play returns when the stream's timing says that the last
-// sample has sounded.
+// time after its play. A synchronous play returns when the stream's timing says that the last
+// sample has sounded; the waits that follow it are then counted from the tone's end, with the
+// lead included (takeWaitCredit), so the gaps a caller sleeps between synchronous plays sound
+// as long as they were asked for.
 //
 // Without a reachable sound server the program runs on: one line on standard error says so,
 // a synchronous play sleeps the tone's length and the other plays return at once.
@@ -48,6 +49,7 @@ public:
 
     void play(const std::uint8_t *image, std::size_t size, PlayMode mode) override;
     void stop() override;
+    double takeWaitCredit(double ms) override;
 
     std::uint32_t volume() const override;
     void setVolume(std::uint32_t leftRight) override;

@@ -1,5 +1,7 @@
 #include "platform/SystemServices.h"
 
+#include "platform/Services.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -31,7 +33,11 @@ void SystemClock::sleep(std::int32_t ms)
 {
     if (ms <= 0)
         return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // Between tones the wait is counted on the sound's timeline (see SoundPlayer).
+    double waitMs = ms;
+    if (SoundPlayer *sound = services().sound)
+        waitMs -= sound->takeWaitCredit(waitMs);
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(waitMs));
 }
 
 void XoshiroRandom::fill(std::uint32_t n, std::uint32_t *out, std::size_t count)

@@ -6,6 +6,7 @@
 
 #include "platform/PulseSound.h"
 #include "platform/Services.h"
+#include "platform/SystemServices.h"
 #include "tonesynth/ToneSynth.h"
 
 #include <QProcess>
@@ -113,6 +114,8 @@ private slots:
     void volumeWordsAreChannelGains();
     void syncPlayReturnsAfterTheToneHasSounded();
     void gapsSoundAsLongAsTheyAreSlept();
+    void platformSleepsSoundAsAsked_data();
+    void platformSleepsSoundAsAsked();
     void loopRepeatsUntilStopped();
     void newPlayCutsOffLoop();
     void volumeChangeReachesLoopInProgress();
@@ -568,6 +571,44 @@ void TestTone::gapsSoundAsLongAsTheyAreSlept()
     QVERIFY2(*low >= 0.0, qPrintable(QString::number(*low)));
     QVERIFY2(*high - *low <= 2.0, qPrintable(QString("%1 .. %2").arg(*low).arg(*high)));
     QVERIFY2(*high < 15.0, qPrintable(QString::number(*high)));
+}
+
+void TestTone::platformSleepsSoundAsAsked_data()
+{
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("30 ms gaps, longer than the player's lead") << 30;
+    QTest::newRow("3 ms gaps, shorter than the lead: the lead is all that is left") << 3;
+}
+
+// The keyer sleeps through the platform's clock: there the player's start delay is part of the
+// wait, so the silence heard between two tones is the gap asked for, not the gap plus the lead.
+void TestTone::platformSleepsSoundAsAsked()
+{
+    REQUIRE_SERVER();
+    QFETCH(int, gapMs);
+    platform::SystemClock clock;
+    platform::Services &services = platform::services();
+    const platform::Services saved = services;
+    services.sound = m_player.get();
+    const std::vector<std::uint8_t> dot = e2e::sineImage(1000, 30, 44100, 16);
+    const std::optional<e2e::Recording> recording = record([&] {
+        for (int k = 0; k < 8; ++k) {
+            m_player->play(dot.data(), dot.size(), platform::PlayMode::Sync);
+            clock.sleep(gapMs);
+        }
+    });
+    services = saved;
+    QVERIFY(recording);
+
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
+    QCOMPARE(tones.size(), std::size_t(8));
+    // Sub-millisecond for gaps above the lead; a shorter gap can't start before the lead.
+    const double expected = std::max(double(gapMs), 5.0);
+    for (std::size_t k = 1; k < tones.size(); ++k) {
+        const double gap = recording->ms(tones[k].onset - tones[k - 1].offset);
+        QVERIFY2(gap >= expected - 0.5 && gap <= expected + 1.5,
+                 qPrintable(QString("gap %1: %2 ms").arg(k).arg(gap)));
+    }
 }
 
 void TestTone::loopRepeatsUntilStopped()
