@@ -94,16 +94,16 @@ private slots:
                     return v >= lowMs && v <= highMs;
                 });
             };
-            // Tones are sample-exact; silences may run a few milliseconds long (how late the
-            // server reports a tone as played) and take the next tone's synthesis.
+            // Tones are sample-exact; a silence is what was slept plus the next tone's synthesis,
+            // a fraction of a millisecond (with headroom for a loaded machine's wake-ups).
             QVERIFY2(within(decoded.dotsMs, 59, 61.5), qPrintable(Describe(decoded.dotsMs)));
             QVERIFY2(within(decoded.dashesMs, 179, 181.5), qPrintable(Describe(decoded.dashesMs)));
-            QVERIFY2(within(decoded.elementGapsMs, 58.5, 75),
+            QVERIFY2(within(decoded.elementGapsMs, 59.5, 63),
                      qPrintable(Describe(decoded.elementGapsMs)));
-            QVERIFY2(within(decoded.signGapsMs, 238.5, 255),
+            QVERIFY2(within(decoded.signGapsMs, 239.5, 243),
                      qPrintable(Describe(decoded.signGapsMs)));
             QCOMPARE(int(decoded.wordGapsMs.size()), 2);
-            QVERIFY2(within(decoded.wordGapsMs, 598.5, 620),
+            QVERIFY2(within(decoded.wordGapsMs, 599.5, 603),
                      qPrintable(Describe(decoded.wordGapsMs)));
             const double frequency =
                 e2e::frequencyHz(recording->left, recording->rateHz, tones.front());
