@@ -8,12 +8,17 @@
 //                      these two place the call and the return on the recording's timeline by
 //                      the record stream's clock;
 //   gap error          tone 30 ms, sleep 30 ms, tone 30 ms ...: each recorded gap minus the
-//                      nominal 30 ms, and minus the time really spent between the plays.
+//                      nominal 30 ms, and minus the time really spent between the plays;
+//                      once with a plain sleep (the player's lead shows in every gap) and once
+//                      with the platform's sleep, which counts from the tone's end with the
+//                      lead included, as the keyer sleeps.
 // Usage: bench_sound [rounds [tone sample rate]]   (default 100 rounds, 44100 Hz)
 
 #include "Analyser.h"
 
 #include "platform/PulseSound.h"
+#include "platform/Services.h"
+#include "platform/SystemServices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -98,6 +103,15 @@ int main(int argc, char **argv)
         returned = Steady::now();
         std::this_thread::sleep_for(30ms);
     }
+    std::this_thread::sleep_for(100ms);
+    // The same rhythm through the platform's sleep.
+    platform::SystemClock clock;
+    platform::services().sound = &player;
+    for (int k = 0; k < rounds; ++k) {
+        player.play(tone.data(), tone.size(), platform::PlayMode::Sync);
+        clock.sleep(30);
+    }
+    platform::services().sound = nullptr;
     std::this_thread::sleep_for(300ms);
     const e2e::Recording recording = recorder.stop();
 
@@ -105,7 +119,7 @@ int main(int argc, char **argv)
     const std::vector<e2e::Segment> right = e2e::findTones(recording.right, recording.rateHz);
     // Left holds: the back-to-back firsts, then the idle plays, then the rhythm's tones; right
     // holds the back-to-back seconds, then the same idle and rhythm tones.
-    const std::size_t expectedLeft = std::size_t(3 * rounds);
+    const std::size_t expectedLeft = std::size_t(4 * rounds);
     if (left.size() != expectedLeft || right.size() != expectedLeft) {
         std::fprintf(stderr, "bench_sound: found %zu/%zu tones, expected %zu on each channel\n",
                      left.size(), right.size(), expectedLeft);
@@ -117,6 +131,7 @@ int main(int argc, char **argv)
     std::vector<double> gapNominal;
     std::vector<double> gapSlept;
     std::vector<double> toneLength;
+    std::vector<double> gapPlatform;
     for (int k = 0; k < rounds; ++k)
         backToBack.push_back(
             recording.ms(right[std::size_t(k)].onset - left[std::size_t(k)].offset));
@@ -140,6 +155,10 @@ int main(int argc, char **argv)
             gapSlept.push_back(gap - slept[std::size_t(k - 1)]);
         }
     }
+    for (int k = 1; k < rounds; ++k) {
+        const std::size_t i = std::size_t(3 * rounds + k);
+        gapPlatform.push_back(recording.ms(left[i].onset - left[i - 1].offset) - 30.0);
+    }
     std::printf("sound timing from the recording of the sink, %d rounds, tones at %u Hz\n", rounds,
                 rateHz);
     report("back-to-back gap", backToBack);
@@ -147,6 +166,7 @@ int main(int argc, char **argv)
     report("return lateness", lateness);
     report("gap error vs 30 ms", gapNominal);
     report("gap error vs slept", gapSlept);
+    report("gap error vs 30 ms, platform sleep", gapPlatform);
     report("tone length error (30 ms)", toneLength);
     return 0;
 }
