@@ -51,13 +51,13 @@ class MonitorCapture
 public:
     bool start()
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, RateHz, 2};
+        const pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, RateHz, 2};
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
         attr.fragsize = std::uint32_t(ChunkFrames * 4);
         int error = 0;
         m_pa = pa_simple_new(nullptr, "tikton-bench", PA_STREAM_RECORD, "tikton.monitor",
-                             "keyer latency", &spec, nullptr, &attr, &error);
+                             "keyer latency", &sampleSpec, nullptr, &attr, &error);
         if (!m_pa)
             return false;
         m_running = true;

@@ -127,7 +127,7 @@ struct PulseSound::Impl
     {
         Impl *owner = nullptr;
         std::uint32_t rateHz = 0;
-        pa_sample_spec spec{};
+        pa_sample_spec sampleSpec{};
         pa_stream *handle = nullptr;
         pa_usec_t leadUs = minLeadUs;
 
@@ -345,7 +345,7 @@ struct PulseSound::Impl
         auto stream = std::make_unique<Stream>();
         stream->owner = this;
         stream->rateHz = rateHz;
-        stream->spec = pa_sample_spec{PA_SAMPLE_FLOAT32LE, rateHz, 2};
+        stream->sampleSpec = pa_sample_spec{PA_SAMPLE_FLOAT32LE, rateHz, 2};
         pa_channel_map map;
         pa_channel_map_init_stereo(&map);
         pa_proplist *props = pa_proplist_new();
@@ -353,16 +353,16 @@ struct PulseSound::Impl
         // not shared with other programs of a role. Its volume is left alone.
         pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Tikton tones");
         stream->handle =
-            pa_stream_new_with_proplist(context, "Tikton tones", &stream->spec, &map, props);
+            pa_stream_new_with_proplist(context, "Tikton tones", &stream->sampleSpec, &map, props);
         pa_proplist_free(props);
         if (!stream->handle)
             return nullptr;
         pa_stream_set_write_callback(stream->handle, &Impl::onWrite, stream.get());
         pa_buffer_attr attr;
         attr.maxlength = std::uint32_t(-1);
-        attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyUs, &stream->spec));
+        attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyUs, &stream->sampleSpec));
         attr.prebuf = 0; // never stop on an underrun: the timeline runs on
-        attr.minreq = std::uint32_t(pa_usec_to_bytes(minRequestUs, &stream->spec));
+        attr.minreq = std::uint32_t(pa_usec_to_bytes(minRequestUs, &stream->sampleSpec));
         attr.fragsize = std::uint32_t(-1);
         const auto flags = pa_stream_flags_t(
             PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
@@ -454,7 +454,7 @@ struct PulseSound::Impl
             pa_usec_t now = 0;
             if (tone.endKnown && pa_stream_get_time(stream->handle, &now) == 0) {
                 known = true;
-                const pa_usec_t end = pa_bytes_to_usec(tone.endIndex, &stream->spec);
+                const pa_usec_t end = pa_bytes_to_usec(tone.endIndex, &stream->sampleSpec);
                 if (now >= end) {
                     pa_threaded_mainloop_unlock(loop);
                     return true;
@@ -536,22 +536,22 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
     d.tone.writing = true;
     d.tone.writtenSinceFlush = 0;
     d.tone.endKnown = false;
-    std::size_t firstBytes = pa_usec_to_bytes(targetLatencyUs, &stream->spec);
+    std::size_t firstBytes = pa_usec_to_bytes(targetLatencyUs, &stream->sampleSpec);
     const pa_timing_info *info = pa_stream_get_timing_info(stream->handle);
     pa_usec_t now = 0;
     if (info && pa_stream_get_time(stream->handle, &now) == 0) {
         // The tone goes a fixed distance ahead of the sample sounding now, over what the stream
         // holds from there on: every tone starts the same time after its play.
         stream->observe(*info);
-        std::uint64_t start = pa_usec_to_bytes(now + stream->leadUs, &stream->spec);
+        std::uint64_t start = pa_usec_to_bytes(now + stream->leadUs, &stream->sampleSpec);
         if (anchor.stream == stream) {
             const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
                 Steady::now() - anchor.returnedAt);
             const std::uint64_t anchored =
                 anchor.endIndex +
-                pa_usec_to_bytes(pa_usec_t(since.count()) + stream->leadUs, &stream->spec);
+                pa_usec_to_bytes(pa_usec_t(since.count()) + stream->leadUs, &stream->sampleSpec);
             // Only close to where the stream's own time puts it: else the anchor is stale.
-            const std::uint64_t slack = pa_usec_to_bytes(anchorSlackUs, &stream->spec);
+            const std::uint64_t slack = pa_usec_to_bytes(anchorSlackUs, &stream->sampleSpec);
             if (since < anchorLifetime && anchored + slack >= start && anchored <= start + slack)
                 start = anchored;
         }

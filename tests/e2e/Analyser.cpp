@@ -319,7 +319,7 @@ struct SinkRecorder::Impl
 {
     Connection connection;
     pa_stream *stream = nullptr;
-    pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+    pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, 44100, 2};
     std::vector<std::int16_t> interleaved; // written by the mainloop's thread, under its lock
 
     static void onRead(pa_stream *s, std::size_t, void *userdata)
@@ -369,7 +369,7 @@ bool SinkRecorder::start(QString *error)
         return false;
     pa_threaded_mainloop *loop = d.connection.loop;
     pa_threaded_mainloop_lock(loop);
-    d.stream = pa_stream_new(d.connection.context, "Tikton test recording", &d.spec, nullptr);
+    d.stream = pa_stream_new(d.connection.context, "Tikton test recording", &d.sampleSpec, nullptr);
     pa_stream_set_read_callback(d.stream, &Impl::onRead, &d);
     // A fragment well above the sink's latency, so that the recording does not pull the sink's
     // latency down and change what is measured.
@@ -378,7 +378,7 @@ bool SinkRecorder::start(QString *error)
     attr.tlength = std::uint32_t(-1);
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
-    attr.fragsize = std::uint32_t(pa_usec_to_bytes(50000, &d.spec));
+    attr.fragsize = std::uint32_t(pa_usec_to_bytes(50000, &d.sampleSpec));
     const auto flags =
         pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     bool ok = pa_stream_connect_record(d.stream, sourceName(), &attr, flags) >= 0;
@@ -410,14 +410,14 @@ std::int64_t SinkRecorder::captureIndexNow()
     pa_usec_t now = 0;
     const bool known = pa_stream_get_time(d.stream, &now) == 0;
     pa_threaded_mainloop_unlock(d.connection.loop);
-    return known ? std::int64_t(now * d.spec.rate / 1000000u) : -1;
+    return known ? std::int64_t(now * d.sampleSpec.rate / 1000000u) : -1;
 }
 
 Recording SinkRecorder::stop()
 {
     Impl &d = *m_impl;
     Recording out;
-    out.rateHz = d.spec.rate;
+    out.rateHz = d.sampleSpec.rate;
     if (!d.stream)
         return out;
     d.closeStream();
