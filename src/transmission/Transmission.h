@@ -8,7 +8,8 @@
 extern const QColor clRunning;
 
 // How long one wait of a paused transmission lasts at most before it looks again, milliseconds.
-inline constexpr int PauseWaitMs = 10;
+// Any event ends the wait at once, so this bounds only the quiet wake-ups.
+inline constexpr int PauseWaitMs = 100;
 
 // 32-bit products and sums of the pause values wrap around, as the settings fields accept any
 // integer.
