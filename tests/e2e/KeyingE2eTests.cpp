@@ -3,11 +3,8 @@
 
 #include "Analyser.h"
 #include "MorseDecoder.h"
+#include "RealServices.h"
 
-#include "platform/PulseSound.h"
-#include "platform/Services.h"
-#include "platform/SystemServices.h"
-#include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
 #include "ui/Unit1.h"
 
@@ -58,18 +55,8 @@ class KeyingE2eTests : public QObject
 private slots:
     void keysAreHeardAsPressed()
     {
-        if (!e2e::soundServerReachable()) {
-            if (qEnvironmentVariableIntValue("TIKTON_E2E_REQUIRED") == 1)
-                QFAIL("no sound server answers");
-            QSKIP("no sound server answers");
-        }
-        platform::SystemClock clock;
-        platform::XoshiroRandom random(clock);
-        platform::QtEventPump pump;
-        platform::testing::CountingBeep beep;
-        platform::PulseSound sound;
-        const platform::Services saved = platform::services();
-        platform::services() = platform::Services{&sound, &sound, &clock, &random, &pump, &beep};
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
 
         {
             auto form1 = std::make_unique<TForm1>();
@@ -128,11 +115,10 @@ private slots:
                 const double hz = e2e::frequencyHz(recording->left, recording->rateHz, tone);
                 QVERIFY2(std::abs(hz - 700) < 5, qPrintable(QString::number(hz)));
             }
-            QCOMPARE(beep.m_beeps, 1);
+            QCOMPARE(real.beep.m_beeps, 1);
             form1.reset();
             Form2 = nullptr;
         }
-        platform::services() = saved;
     }
 };
 

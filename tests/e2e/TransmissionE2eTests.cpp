@@ -3,11 +3,8 @@
 
 #include "Analyser.h"
 #include "MorseDecoder.h"
+#include "RealServices.h"
 
-#include "platform/PulseSound.h"
-#include "platform/Services.h"
-#include "platform/SystemServices.h"
-#include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
 #include "ui/Unit1.h"
 
@@ -38,19 +35,8 @@ class TransmissionE2eTests : public QObject
 private slots:
     void textIsHeardAsSent()
     {
-        if (!e2e::soundServerReachable()) {
-            if (qEnvironmentVariableIntValue("TIKTON_E2E_REQUIRED") == 1)
-                QFAIL("no sound server answers");
-            QSKIP("no sound server answers");
-        }
-        platform::SystemClock clock;
-        platform::XoshiroRandom random(clock);
-        platform::QtEventPump pump;
-        platform::testing::CountingBeep beep;
-        platform::PulseSound sound;
-        const platform::Services saved = platform::services();
-        platform::Services &services = platform::services();
-        services = platform::Services{&sound, &sound, &clock, &random, &pump, &beep};
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
 
         {
             auto form1 = std::make_unique<TForm1>();
@@ -74,7 +60,7 @@ private slots:
             const std::optional<e2e::Recording> recording =
                 e2e::recordSink([&] { form1->SpeedButton1Click(); }, &error);
             QVERIFY2(recording, qPrintable(error));
-            QVERIFY(sound.hasOutput());
+            QVERIFY(real.sound.hasOutput());
 
             const std::vector<e2e::Segment> tones =
                 e2e::findTones(recording->left, recording->rateHz);
@@ -111,7 +97,6 @@ private slots:
             form1.reset();
             Form2 = nullptr;
         }
-        services = saved;
     }
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/PulseSound.h"
+#include "platform/Services.h"
+#include "platform/SystemServices.h"
+#include "platform/testing/Doubles.h"
+
+#include <QtTest>
+
+namespace e2e {
+
+// The program's real services, the sound player among them (only the beep is counted), in the
+// registry for the object's lifetime; the previous ones come back afterwards.
+class RealServices
+{
+public:
+    RealServices() { platform::services() = {&sound, &sound, &clock, &random, &pump, &beep}; }
+    ~RealServices() { platform::services() = m_saved; }
+    RealServices(const RealServices &) = delete;
+    RealServices &operator=(const RealServices &) = delete;
+
+    platform::SystemClock clock;
+    platform::XoshiroRandom random{clock};
+    platform::QtEventPump pump;
+    platform::testing::CountingBeep beep;
+    platform::PulseSound sound;
+
+private:
+    platform::Services m_saved = platform::services();
+};
+
+} // namespace e2e
+
+// Skips the test when no sound server answers, unless the test script asked for one.
+#define E2E_REQUIRE_SERVER()                                                                       \
+    do {                                                                                           \
+        if (!e2e::soundServerReachable()) {                                                        \
+            if (qEnvironmentVariableIntValue("TIKTON_E2E_REQUIRED") == 1)                          \
+                QFAIL("no sound server answers");                                                  \
+            QSKIP("no sound server answers");                                                      \
+        }                                                                                          \
+    } while (false)
