@@ -7,7 +7,8 @@ build=${BUILD_DIR:-$top/build}
 BUILD_DIR=$build "$top/scripts/build.sh"
 
 # The end-to-end tests play into a null sink of our own server and record it.
-eval "$("$top/scripts/sound-server.sh" start)"
+server_env=$("$top/scripts/sound-server.sh" start) # a failed start ends the script here
+eval "$server_env"
 trap '"$top/scripts/sound-server.sh" stop >/dev/null 2>&1 || true' EXIT
 export TIKTON_E2E_REQUIRED=1
 
