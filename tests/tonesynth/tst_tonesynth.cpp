@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -640,36 +641,28 @@ void TestToneSynth::clamps()
     QFETCH(int, value);
     QFETCH(int, stored);
 
+    struct Property
+    {
+        void (TToneSynth::*set)(std::int16_t);
+        std::int16_t (TToneSynth::*get)() const;
+    };
+    static const std::map<QString, Property> Properties{
+        {"Frequency", {&TToneSynth::SetFrequency, &TToneSynth::Frequency}},
+        {"Duration", {&TToneSynth::SetDuration, &TToneSynth::Duration}},
+        {"Attack", {&TToneSynth::SetAttack, &TToneSynth::Attack}},
+        {"Decay", {&TToneSynth::SetDecay, &TToneSynth::Decay}},
+        {"Sustain", {&TToneSynth::SetSustain, &TToneSynth::Sustain}},
+        {"Release", {&TToneSynth::SetRelease, &TToneSynth::Release}},
+        {"LeftVolume", {&TToneSynth::SetLeftVolume, &TToneSynth::LeftVolume}},
+        {"RightVolume", {&TToneSynth::SetRightVolume, &TToneSynth::RightVolume}},
+    };
+    const auto found = Properties.find(property);
+    QVERIFY2(found != Properties.end(), qPrintable("unknown property " + property));
+
     TestServices services;
     TToneSynth synth;
-    const auto v = std::int16_t(value);
-    if (property == "Frequency") {
-        synth.SetFrequency(v);
-        QCOMPARE(int(synth.Frequency()), stored);
-    } else if (property == "Duration") {
-        synth.SetDuration(v);
-        QCOMPARE(int(synth.Duration()), stored);
-    } else if (property == "Attack") {
-        synth.SetAttack(v);
-        QCOMPARE(int(synth.Attack()), stored);
-    } else if (property == "Decay") {
-        synth.SetDecay(v);
-        QCOMPARE(int(synth.Decay()), stored);
-    } else if (property == "Sustain") {
-        synth.SetSustain(v);
-        QCOMPARE(int(synth.Sustain()), stored);
-    } else if (property == "Release") {
-        synth.SetRelease(v);
-        QCOMPARE(int(synth.Release()), stored);
-    } else if (property == "LeftVolume") {
-        synth.SetLeftVolume(v);
-        QCOMPARE(int(synth.LeftVolume()), stored);
-    } else if (property == "RightVolume") {
-        synth.SetRightVolume(v);
-        QCOMPARE(int(synth.RightVolume()), stored);
-    } else {
-        QFAIL("unknown property");
-    }
+    (synth.*found->second.set)(std::int16_t(value));
+    QCOMPARE(int((synth.*found->second.get)()), stored);
 }
 
 void TestToneSynth::volumeWords_data()

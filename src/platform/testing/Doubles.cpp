@@ -1,7 +1,5 @@
 #include "platform/testing/Doubles.h"
 
-#include <QCoreApplication>
-
 namespace platform::testing {
 
 namespace {
@@ -10,7 +8,10 @@ std::uint32_t le32(const std::uint8_t *p)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
 }
-std::uint16_t le16(const std::uint8_t *p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t le16(const std::uint8_t *p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 } // namespace
 
 void VirtualClock::sleep(std::int32_t ms)
@@ -58,8 +59,6 @@ void ScriptedPump::processEvents()
         action();
     if (m_everyCall)
         m_everyCall();
-    if (m_alsoRunQt)
-        QCoreApplication::processEvents();
 }
 
 void ScriptedPump::waitForEvents(int)
@@ -79,6 +78,9 @@ TestServices::TestServices() : m_saved(services())
     s.beep = &beep;
 }
 
-TestServices::~TestServices() { services() = m_saved; }
+TestServices::~TestServices()
+{
+    services() = m_saved;
+}
 
 } // namespace platform::testing

@@ -30,14 +30,14 @@ public:
 // One image handed to the recording player.
 struct PlayedTone
 {
-    double startMs = 0;       // virtual time the play started
+    double startMs = 0; // virtual time the play started
     PlayMode mode = PlayMode::Sync;
     std::uint32_t sampleRate = 0;
     std::uint16_t bitsPerSample = 0;
     std::uint16_t channels = 0;
     std::uint32_t dataSize = 0;
-    double durationMs = 0;    // dataSize / bytes per second
-    std::uint32_t volume = 0; // OutputVolume in force when the play started
+    double durationMs = 0;           // dataSize / bytes per second
+    std::uint32_t volume = 0;        // OutputVolume in force when the play started
     std::vector<std::uint8_t> image; // the whole image, copied
 };
 
@@ -47,7 +47,8 @@ class RecordingSoundPlayer : public SoundPlayer
 {
 public:
     RecordingSoundPlayer(VirtualClock &clock, const OutputVolume &volume)
-        : m_clock(clock), m_volume(volume) {}
+        : m_clock(clock), m_volume(volume)
+    {}
 
     void play(const std::uint8_t *image, std::size_t size, PlayMode mode) override;
     void stop() override { ++m_stops; }
@@ -60,8 +61,7 @@ private:
     const OutputVolume &m_volume;
 };
 
-// Runs scripted actions at chosen calls of processEvents() (1 = the first call), then, if
-// set, also lets Qt process its real pending events (widget tests need that for repaints).
+// Runs scripted actions at chosen calls of processEvents() (1 = the first call).
 class ScriptedPump : public EventPump
 {
 public:
@@ -74,7 +74,6 @@ public:
 
     int m_calls = 0;
     int m_waits = 0;
-    bool m_alsoRunQt = false;
 
 private:
     std::multimap<int, std::function<void()>> m_actions;

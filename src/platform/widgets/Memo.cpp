@@ -34,6 +34,7 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every change of the text, by the program or by typing, makes the cache stale.
     connect(document(), &QTextDocument::contentsChanged, this, [this] { m_cacheValid = false; });
 }
 
@@ -46,7 +47,6 @@ std::string Memo::text() const
 void Memo::setText(std::string_view text)
 {
     setPlainText(toQtText(text));
-    m_cacheValid = false;
 }
 
 void Memo::appendText(std::string_view text)
@@ -56,13 +56,11 @@ void Memo::appendText(std::string_view text)
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(toQtText(text));
-    m_cacheValid = false;
 }
 
 void Memo::clearText()
 {
     clear();
-    m_cacheValid = false;
 }
 
 int Memo::length() const
