@@ -14,9 +14,24 @@
 //   FIdle          no asynchronous or looping play was started since the last stop
 // Play builds when FWaveChanged or FPlainStale, PlayADSR when FWaveChanged or FEnvelopeStale.
 
-enum TTSWave : std::uint8_t { tsSine, tsSquare, tsTriangle, tsSawtooth, tsNoise };
-enum TTSResolution : std::uint8_t { ts16Bit, ts8Bit };
-enum TTSQuality : std::uint8_t { tsHiQ, tsLoQ };
+enum TTSWave : std::uint8_t
+{
+    tsSine,
+    tsSquare,
+    tsTriangle,
+    tsSawtooth,
+    tsNoise
+};
+enum TTSResolution : std::uint8_t
+{
+    ts16Bit,
+    ts8Bit
+};
+enum TTSQuality : std::uint8_t
+{
+    tsHiQ,
+    tsLoQ
+};
 
 class TToneSynth
 {

@@ -21,7 +21,7 @@ public:
     void setText(std::string_view text);    // Windows-1251; CR LF, lone CR and lone LF all break
     void appendText(std::string_view text); // same as setText(text() + text), without rewriting
     void clearText();
-    int length() const;                     // characters of text()
+    int length() const; // characters of text()
     // The character at 1-based position pos, or none (-1) beyond the text.
     int charAt(int pos) const;
 
