@@ -79,7 +79,9 @@ else
 fi
 before=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
 in_user_session() {
+    # A clean environment but for the sanitizers' options of a sanitized build.
     timeout 60 "${run_as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
         QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home/runtime" PULSE_SERVER=unix:/nonexistent "$@"
 }
 mkdir -p "$home/runtime" && chmod 700 "$home/runtime"

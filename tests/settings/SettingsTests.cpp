@@ -663,7 +663,8 @@ void TestSettings::badUserFile()
     writeBytes(iniPath(), fileOf(stored));
     QVERIFY(QDir().mkpath(QFileInfo(userIniPath()).path()));
     QVERIFY(::chmod(QFile::encodeName(QFileInfo(userIniPath()).path()).constData(), 0777) == 0);
-    const QByteArray garbage("\x01\xff\xfe garbage\r\n=no key\r\n[\r\n\x00Long=99", 36);
+    static const char raw[] = "\x01\xff\xfe garbage\r\n=no key\r\n[\r\n\0Long=99";
+    const QByteArray garbage(raw, sizeof raw - 1); // a zero byte inside
     if (folder)
         QVERIFY(QDir().mkpath(userIniPath()));
     else
