@@ -78,17 +78,16 @@ else
     chmod -R a-w "$prefix"
 fi
 before=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
-in_user_session() {
-    # A clean environment but for the sanitizers' options of a sanitized build.
-    timeout 60 "${run_as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-        ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
-        QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home/runtime" PULSE_SERVER=unix:/nonexistent "$@"
-}
+# A clean environment but for the sanitizers' options of a sanitized build; started directly
+# (no subshell in between), so that $! is the timeout that carries a kill on to the program.
+in_user_session=(timeout 60 "${run_as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}"
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home/runtime" PULSE_SERVER=unix:/nonexistent)
 mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
 [ "$(id -u)" -eq 0 ] && chown 65534:65534 "$home/runtime"
 
 # The installed program starts from there and keeps running.
-in_user_session "$prefix/bin/tikton" >"$work/tikton.out" 2>&1 &
+"${in_user_session[@]}" "$prefix/bin/tikton" >"$work/tikton.out" 2>&1 &
 pid=$!
 sleep 2
 if kill -0 "$pid" 2>/dev/null; then
@@ -100,7 +99,7 @@ else
 fi
 
 # The settings: the old file is read, the save lands in the user's folder.
-if out=$(in_user_session "$prefix/bin/settings_probe" 2>/dev/null); then
+if out=$("${in_user_session[@]}" "$prefix/bin/settings_probe" 2>/dev/null); then
     grep -q 'loaded freg=800' <<<"$out" || fail "the old settings file was not read: $out"
     user_ini="$home/.config/tikton/Morse.ini"
     grep -qx "saved to $user_ini" <<<"$out" || fail "saved elsewhere: $out"
