@@ -5,6 +5,7 @@
 // the program's.
 
 #include "Analyser.h"
+#include "KeyInput.h"
 #include "MorseDecoder.h"
 #include "RealServices.h"
 
@@ -24,14 +25,6 @@
 namespace {
 
 constexpr double DotMs = 60;
-
-void Type(QWidget *button, const QString &text)
-{
-    QTest::sendKeyEvent(QTest::Press, button, Qt::Key(text.toUpper()[0].unicode()), text,
-                        Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, button, Qt::Key(text.toUpper()[0].unicode()), text,
-                        Qt::NoModifier);
-}
 
 } // namespace
 
@@ -58,7 +51,7 @@ private slots:
         const auto body = [window, &word] {
             // Typed at once: the keys wait in the queue and sound as one word.
             for (const QChar c : word)
-                Type(window->Button(46), QString(c));
+                e2e::Type(window->Button(46), QString(c));
         };
         QString error;
         const std::optional<e2e::Recording> recording = e2e::recordSink(body, &error, 400);
