@@ -9,6 +9,8 @@ packages=(
   fonts-dejavu-core
   pulseaudio pulseaudio-utils
   xvfb xauth x11-utils time imagemagick sox
+  desktop-file-utils appstream man-db file dpkg-dev
+  pipewire pipewire-pulse wireplumber dbus-daemon
 )
 
 missing=()

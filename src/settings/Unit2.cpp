@@ -1,7 +1,7 @@
 #include "settings/Unit2.h"
 
-#include "platform/AppDir.h"
 #include "platform/ProfileFile.h"
+#include "platform/SettingsLocation.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -105,7 +105,12 @@ QWidget *NewSheet(QTabWidget *Pages, const char *Name, const QString &Caption)
 
 QString SettingsFileName()
 {
-    return platform::appDir() + QStringLiteral("/Morse.ini");
+    return platform::settingsFileToRead(QStringLiteral("Morse.ini"));
+}
+
+QString SettingsSaveFileName()
+{
+    return platform::settingsFileToWrite(QStringLiteral("Morse.ini"));
 }
 
 TForm2::TForm2(QWidget *parent)
@@ -206,7 +211,7 @@ void TForm2::setVisible(bool visible)
 
 void TForm2::FormClose()
 {
-    platform::ProfileFile Ini(SettingsFileName());
+    platform::ProfileFile Ini(SettingsSaveFileName());
     Ini.writeString(ConfigSection, QStringLiteral("Long"), Edit2->text());
     Ini.writeString(ConfigSection, QStringLiteral("freg"), Edit1->text());
     Ini.writeString(ConfigSection, QStringLiteral("time_znak"), Edit3->text());

@@ -48,5 +48,8 @@ private:
 
 extern TForm2 *Form2;
 
-// The settings file: the executable's directory followed by "Morse.ini".
+// The settings file "Morse.ini" to load: beside the executable, or in the user's configuration
+// folder where the executable's folder cannot be written (platform/SettingsLocation.h).
 QString SettingsFileName();
+// The settings file to save to; the same rule.
+QString SettingsSaveFileName();

@@ -21,6 +21,10 @@ int main(int argc, char **argv)
     int appArgc = argc > 0 ? 1 : 0;
     char *appArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     platform::Application app(appArgc, appArgv);
+    // The name of the per-user folders (settings, record), whatever the executable is called;
+    // the desktop entry's id, so that the desktop shows the window under the menu entry.
+    QCoreApplication::setApplicationName(QStringLiteral("tikton"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tikton.Tikton"));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);

@@ -2,6 +2,7 @@
 // into the test sound server, recorded from the sink and read back as Morse.
 
 #include "Analyser.h"
+#include "KeyInput.h"
 #include "MorseDecoder.h"
 #include "RealServices.h"
 
@@ -37,15 +38,6 @@ bool Within(const std::vector<double> &values, double low, double high)
                                           [&](double v) { return v >= low && v <= high; });
 }
 
-// A character typed while the given keypad button has the focus, as the keyboard delivers it.
-void Type(QWidget *button, const QString &text)
-{
-    QTest::sendKeyEvent(QTest::Press, button, Qt::Key(text.toUpper()[0].unicode()), text,
-                        Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, button, Qt::Key(text.toUpper()[0].unicode()), text,
-                        Qt::NoModifier);
-}
-
 } // namespace
 
 class KeyingE2eTests : public QObject
@@ -75,7 +67,7 @@ private slots:
                 QTest::qWait(PressPauseMs);
                 QTest::mouseClick(window->Button(46), Qt::LeftButton); // the separator
                 QTest::qWait(PressPauseMs);
-                Type(window->Button(46), QString::fromUtf8("ю"));
+                e2e::Type(window->Button(46), QString::fromUtf8("ю"));
                 QTest::qWait(PressPauseMs);
                 QTest::keyClick(window->Button(46), 'q'); // Щ
                 QTest::qWait(PressPauseMs);

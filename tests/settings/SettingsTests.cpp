@@ -4,6 +4,7 @@
 #include "../platform/UnprivilegedFileAccess.h"
 
 #include "platform/AppDir.h"
+#include "platform/SettingsLocation.h"
 #include "platform/testing/Doubles.h"
 #include "platform/widgets/Application.h"
 #include "settings/Unit2.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -152,16 +154,33 @@ private slots:
     void loadThenCloseRewritesTheSameValues();
     void returningToTheMainWindowReloads();
 
-    void failingSaveKeepsTheWindowOpen_data();
-    void failingSaveKeepsTheWindowOpen();
+    void readOnlyProgramFolderSavesInTheUserFolder_data();
+    void readOnlyProgramFolderSavesInTheUserFolder();
+    void programFolderTurningReadOnlyBetweenRuns();
+    void badUserFile_data();
+    void badUserFile();
+    void userFolderThatCannotBeMade_data();
+    void userFolderThatCannotBeMade();
 
 private:
     QString iniPath() const { return m_dir->path() + "/Morse.ini"; }
+    // The user's file, where the program's folder cannot be written.
+    QString userIniPath() const { return platform::userConfigDir() + "/Morse.ini"; }
+    QStringList programFolderEntries() const
+    {
+        return QDir(m_dir->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    void setProgramFolderMode(mode_t mode) const
+    {
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), mode) == 0);
+    }
 
     std::unique_ptr<platform::testing::TestServices> m_services;
     std::unique_ptr<TForm1> m_form1;
     std::unique_ptr<TForm2> m_form2;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_config; // the user's configuration home
 };
 
 void TestSettings::initTestCase()
@@ -179,6 +198,11 @@ void TestSettings::init()
     // Others may enter it: the read-only checks run as another user.
     QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
     platform::setAppDirForTesting(m_dir->path());
+    // The user's configuration home, which the unprivileged checks may write to.
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    QVERIFY(::chmod(QFile::encodeName(m_config->path()).constData(), 0777) == 0);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
     setFieldTexts(Defaults);
 }
 
@@ -186,6 +210,9 @@ void TestSettings::cleanup()
 {
     Form2->hide();
     platform::setAppDirForTesting(QString());
+    // Writable again, so that the temporary folders can go.
+    ::chmod(QFile::encodeName(m_dir->path()).constData(), 0755);
+    ::chmod(QFile::encodeName(m_config->path()).constData(), 0755);
 }
 
 void TestSettings::cleanupTestCase()
@@ -555,48 +582,187 @@ void TestSettings::returningToTheMainWindowReloads()
     Form2->RadioGroup1->setItemIndex(0);
 }
 
-void TestSettings::failingSaveKeepsTheWindowOpen_data()
+void TestSettings::readOnlyProgramFolderSavesInTheUserFolder_data()
 {
-    QTest::addColumn<bool>("fileExists");
-    QTest::newRow("read-only folder, no file yet") << false;
-    QTest::newRow("read-only folder with a file") << true;
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("no file beside the program: the first save makes the user's file") << false;
+    QTest::newRow("a file beside the program: read, and copied whole into the user's file") << true;
 }
 
-void TestSettings::failingSaveKeepsTheWindowOpen()
+void TestSettings::readOnlyProgramFolderSavesInTheUserFolder()
 {
-    QFETCH(bool, fileExists);
-    const QByteArray stored = fileOf({"45", "800", "2", "3", "5/1", "20", "6"});
-    if (fileExists)
-        writeBytes(iniPath(), stored);
-    const QByteArray folder = QFile::encodeName(m_dir->path());
-    QVERIFY(::chmod(folder.constData(), 0555) == 0);
-
-    Form2->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form2));
-    const QString expected = "Unable to write to " + iniPath() + ".";
+    QFETCH(bool, oldFile);
+    const QStringList stored = {"45", "800", "2", "3", "5/1", "20", "6"};
+    const QByteArray other = "; Tikton\r\n[Window]\r\nLeft=5\r\n";
+    const QByteArray old = other + fileOf(stored);
+    if (oldFile)
+        writeBytes(iniPath(), old);
+    const QStringList before = programFolderEntries();
+    setProgramFolderMode(0555);
     {
         const UnprivilegedFileAccess unprivileged;
         QVERIFY(unprivileged.inForce());
-        QCOMPARE(closeAndReadErrorBox(Form2), expected);
-        QVERIFY(Form2->isVisible());
-        // Every further attempt repeats the message.
-        QCOMPARE(closeAndReadErrorBox(Form2), expected);
-        QVERIFY(Form2->isVisible());
+        m_form1->FormActivate();
+        QCOMPARE(fieldTexts(), oldFile ? stored : Defaults);
+        Form2->show();
+        Form2->Edit1->setText("440");
+        QCOMPARE(closeAndReadErrorBox(Form2), QString());
+        QVERIFY(!Form2->isVisible());
     }
-    QCOMPARE(readBytes(iniPath()), fileExists ? stored : QByteArray("<unreadable>"));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             fileExists ? QStringList{"Morse.ini"} : QStringList{});
+    QStringList saved = oldFile ? stored : Defaults;
+    saved[1] = "440";
+    QCOMPARE(readBytes(userIniPath()), oldFile ? other + fileOf(saved) : fileOf(saved));
+    // The program's folder is as it was: no file, no temporary, no probe left behind.
+    QCOMPARE(programFolderEntries(), before);
+    if (oldFile)
+        QCOMPARE(readBytes(iniPath()), old);
+}
 
-    // Once the folder can be written again, the close stores the fields and hides the window.
-    QVERIFY(::chmod(folder.constData(), 0755) == 0);
+void TestSettings::programFolderTurningReadOnlyBetweenRuns()
+{
+    const QStringList first = {"45", "800", "2", "3", "5/1", "20", "6"};
+    // First run: the folder can be written, the file goes beside the program.
+    setFieldTexts(first);
+    Form2->show();
     QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    QCOMPARE(readBytes(iniPath()), fileOf(first));
+    QVERIFY(!QFileInfo::exists(userIniPath()));
+
+    setProgramFolderMode(0555);
+    const UnprivilegedFileAccess unprivileged;
+    QVERIFY(unprivileged.inForce());
+    // Second run: the old file is read, the save goes to the user's folder.
+    setFieldTexts(Defaults);
+    m_form1->FormActivate();
+    QCOMPARE(fieldTexts(), first);
+    Form2->show();
+    Form2->Edit5->setText("7");
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    QStringList second = first;
+    second[6] = "7";
+    QCOMPARE(readBytes(userIniPath()), fileOf(second));
+    QCOMPARE(readBytes(iniPath()), fileOf(first));
+
+    // Third run: the user's file is the one read from now on.
+    setFieldTexts(Defaults);
+    m_form1->FormActivate();
+    QCOMPARE(fieldTexts(), second);
+}
+
+void TestSettings::badUserFile_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a folder in the place of the user's file") << true;
+    QTest::newRow("garbage in the user's file") << false;
+}
+
+void TestSettings::badUserFile()
+{
+    QFETCH(bool, folder);
+    const QStringList stored = {"45", "800", "2", "3", "5/1", "20", "6"};
+    writeBytes(iniPath(), fileOf(stored));
+    QVERIFY(QDir().mkpath(QFileInfo(userIniPath()).path()));
+    QVERIFY(::chmod(QFile::encodeName(QFileInfo(userIniPath()).path()).constData(), 0777) == 0);
+    static const char raw[] = "\x01\xff\xfe garbage\r\n=no key\r\n[\r\n\0Long=99";
+    const QByteArray garbage(raw, sizeof raw - 1); // a zero byte inside
+    if (folder)
+        QVERIFY(QDir().mkpath(userIniPath()));
+    else
+        writeBytes(userIniPath(), garbage);
+    // The user's own file: theirs to write.
+    QVERIFY(::chmod(QFile::encodeName(userIniPath()).constData(), 0777) == 0);
+    setProgramFolderMode(0555);
+    const UnprivilegedFileAccess unprivileged;
+    QVERIFY(unprivileged.inForce());
+
+    const QStringList typed = {"50", "600", "1", "2", "4/1", "3", "2"};
+    setFieldTexts(typed);
+    m_form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form1.get()));
+    m_form1->CheckBox1->setFocus();
+    m_form1->FormActivate();
+    Form2->show();
+    if (folder) {
+        // No settings file: nothing is loaded, the focus stays, and the save fails visibly.
+        QCOMPARE(fieldTexts(), typed);
+        QCOMPARE(m_form1->focusWidget(), m_form1->CheckBox1);
+        QCOMPARE(closeAndReadErrorBox(Form2), "Unable to write to " + userIniPath() + ".");
+        QVERIFY(Form2->isVisible());
+        QVERIFY(QFileInfo(userIniPath()).isDir());
+    } else {
+        // A file without the section: every field 4; the save adds the section to it.
+        QCOMPARE(fieldTexts(), QStringList({"4", "4", "4", "4", "4", "4", "4"}));
+        QCOMPARE(m_form1->focusWidget(), m_form1->Button(46));
+        setFieldTexts(typed);
+        QCOMPARE(closeAndReadErrorBox(Form2), QString());
+        QVERIFY(readBytes(userIniPath()).startsWith(garbage));
+        setFieldTexts(Defaults);
+        m_form1->FormActivate();
+        QCOMPARE(fieldTexts(), typed);
+    }
+    m_form1->hide();
+    Form2->hide();
+    QCOMPARE(readBytes(iniPath()), fileOf(stored));
+}
+
+void TestSettings::userFolderThatCannotBeMade_data()
+{
+    QTest::addColumn<bool>("underAFile");
+    QTest::newRow("configuration folder under a file") << true;
+    QTest::newRow("configuration folder in a read-only folder") << false;
+}
+
+void TestSettings::userFolderThatCannotBeMade()
+{
+    QFETCH(bool, underAFile);
+    const QStringList stored = {"45", "800", "2", "3", "5/1", "20", "6"};
+    writeBytes(iniPath(), fileOf(stored));
+    const QString blocker = m_config->path() + "/blocker";
+    if (underAFile) {
+        writeBytes(blocker, "a file");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + "/config"));
+    } else {
+        QVERIFY(::chmod(QFile::encodeName(m_config->path()).constData(), 0555) == 0);
+    }
+    setProgramFolderMode(0555);
+    const QString expected = "Unable to write to " + userIniPath() + ".";
+    {
+        const UnprivilegedFileAccess unprivileged;
+        QVERIFY(unprivileged.inForce());
+        m_form1->FormActivate();
+        QCOMPARE(fieldTexts(), stored);
+        Form2->show();
+        Form2->Edit1->setText("440");
+        QCOMPARE(closeAndReadErrorBox(Form2), expected);
+        QVERIFY(Form2->isVisible());
+        // Every further attempt repeats the message; nothing is lost meanwhile.
+        QCOMPARE(closeAndReadErrorBox(Form2), expected);
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(Form2->Edit1->text(), QString("440"));
+        QCOMPARE(readBytes(iniPath()), fileOf(stored));
+        QVERIFY(!QFileInfo::exists(userIniPath()));
+
+        // Once the folder can be made, the close stores the fields and hides the window.
+        if (underAFile) {
+            QVERIFY(QFile::remove(blocker));
+        }
+    }
+    if (!underAFile)
+        QVERIFY(::chmod(QFile::encodeName(m_config->path()).constData(), 0777) == 0);
+    {
+        const UnprivilegedFileAccess unprivileged;
+        QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    }
     QVERIFY(!Form2->isVisible());
-    QCOMPARE(readBytes(iniPath()), fileOf(Defaults));
+    QStringList saved = stored;
+    saved[1] = "440";
+    QCOMPARE(readBytes(userIniPath()), fileOf(saved));
 }
 
 int main(int argc, char **argv)
 {
     platform::Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tikton"));
     TestSettings tests;
     return QTest::qExec(&tests, argc, argv);
 }

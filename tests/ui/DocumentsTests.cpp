@@ -268,6 +268,55 @@ private slots:
         QVERIFY(!real.choose(form1.get(), {platform::FileDialogKind::Open, {}, {}}));
     }
 
+    // A name without a folder (the save dialog's first "текст1.tkn", the open dialog's empty
+    // name) starts in the user's documents folder, not in the working directory.
+    void realDialogStartsInTheDocumentsFolder_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<bool>("documentsExist");
+        QTest::addColumn<QString>("expected"); // relative to the test's folder
+        QTest::newRow("no name, documents folder present") << QString() << true << "docs";
+        QTest::newRow("a name without folder") << QStringLiteral("текст1.tkn") << true << "docs";
+        QTest::newRow("no documents folder: the home folder") << QString() << false << "home";
+        QTest::newRow("a name with its folder starts there")
+            << QStringLiteral("<dir>/elsewhere/a.tkn") << true << "elsewhere";
+    }
+    void realDialogStartsInTheDocumentsFolder()
+    {
+        QFETCH(QString, offered);
+        QFETCH(bool, documentsExist);
+        QFETCH(QString, expected);
+        QVERIFY(QDir().mkpath(path("home")));
+        QVERIFY(QDir().mkpath(path("config")));
+        QVERIFY(QDir().mkpath(path("elsewhere")));
+        QVERIFY(QDir().mkpath(path("working")));
+        if (documentsExist)
+            QVERIFY(QDir().mkpath(path("docs")));
+        WriteAll(path("config/user-dirs.dirs"),
+                 "XDG_DOCUMENTS_DIR=\"" + path("docs").toUtf8() + "\"\n");
+        const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(path("home")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
+        const QString working = QDir::currentPath();
+        QDir::setCurrent(path("working"));
+        QString seen = QStringLiteral("<no dialog>");
+        QTimer::singleShot(0, [&seen] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                seen = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+        });
+        platform::DialogFileChooser real;
+        offered.replace(QStringLiteral("<dir>"), dir->path());
+        real.choose(form1.get(), {platform::FileDialogKind::Save, {}, offered});
+        QDir::setCurrent(working);
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+        if (config.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(seen, QFileInfo(path(expected)).canonicalFilePath());
+    }
+
     void dialogsOfferTheLastName()
     {
         WriteAll(path("a.tkn"), "a");

@@ -1,6 +1,9 @@
 #include "platform/widgets/FileChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -20,6 +23,16 @@ FileChooser *&currentChooser()
 
 } // namespace
 
+QString startFolderFor(const QString &fileName)
+{
+    if (fileName.contains(QLatin1Char('/')))
+        return QString();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 std::optional<QString> DialogFileChooser::choose(QWidget *parent, const FileDialogRequest &request)
 {
     QFileDialog dialog(parent);
@@ -36,6 +49,8 @@ std::optional<QString> DialogFileChooser::choose(QWidget *parent, const FileDial
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
     }
+    if (const QString folder = startFolderFor(request.fileName); !folder.isEmpty())
+        dialog.setDirectory(folder);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted)

@@ -1,0 +1,85 @@
+// A word typed on the real main window (offscreen), played through the real sound path into
+// PipeWire's PulseAudio server, recorded from its null sink and read back as Morse.
+// pipewire_test.sh starts the server. PipeWire's null-sink monitor is checked for the signs
+// only: it drops and shortens tones even of a plain paplay, so its timing says nothing about
+// the program's.
+
+#include "Analyser.h"
+#include "KeyInput.h"
+#include "MorseDecoder.h"
+#include "RealServices.h"
+
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double DotMs = 60;
+
+} // namespace
+
+class PipeWireE2eTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedWordIsHeard()
+    {
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
+        auto form1 = std::make_unique<TForm1>();
+        auto form2 = std::make_unique<TForm2>();
+        Form2 = form2.get();
+        form1->show();
+        QTest::qWait(100);
+        Form2->Edit1->setText(QStringLiteral("700"));
+        Form2->Edit2->setText(QString::number(DotMs));
+        form1->TrackBar1->setValue(100);
+
+        TForm1 *window = form1.get();
+        const QString word = QString::fromUtf8("париж");
+        const auto body = [window, &word] {
+            // Typed at once: the keys wait in the queue and sound as one word.
+            for (const QChar c : word)
+                e2e::Type(window->Button(46), QString(c));
+        };
+        QString error;
+        const std::optional<e2e::Recording> recording = e2e::recordSink(body, &error, 400);
+        QVERIFY2(recording, qPrintable(error));
+        const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
+        const e2e::DecodedMorse decoded = e2e::decodeMorse(tones, *recording, DotMs, 7 * DotMs);
+        QStringList codes;
+        for (const std::string &code : decoded.codes)
+            codes << QString::fromStdString(code);
+        qInfo("%d tones, codes %s", int(tones.size()), qPrintable(codes.join(QLatin1Char(' '))));
+        // П А Р И Ж in Windows-1251.
+        QCOMPARE(decoded.text, std::string("\xCF\xC0\xD0\xC8\xC6"));
+        // The pitch of the word: the median of its tones, within 4 %. The monitor's dropped
+        // pieces leave seams that make a tone's count of zero crossings run high (705 to 790 Hz
+        // seen for 700 Hz); a wrong sample rate (44100 taken for 48000) would be 9 % off.
+        std::vector<double> pitches;
+        QStringList shown;
+        for (const e2e::Segment &tone : tones) {
+            pitches.push_back(e2e::frequencyHz(recording->left, recording->rateHz, tone));
+            shown << QString::number(pitches.back(), 'f', 1);
+        }
+        std::sort(pitches.begin(), pitches.end());
+        QVERIFY(!pitches.empty());
+        QVERIFY2(std::abs(pitches[pitches.size() / 2] - 700) < 28, qPrintable(shown.join(' ')));
+        form1.reset();
+        Form2 = nullptr;
+    }
+};
+
+QTEST_MAIN(PipeWireE2eTests)
+#include "PipeWireE2eTests.moc"
