@@ -99,8 +99,9 @@ public:
     const QString &movedAside() const { return m_movedAside; }
     bool readOnly() const { return m_readOnly; }
 
-    // Stores a session with its places in one transaction; returns its id. Throws Error (and
-    // stores nothing) when it can't.
+    // Stores a session with its places in one transaction; returns its id. A file found damaged
+    // on the way is moved aside as above and the session goes into a new record. Throws Error
+    // (and stores nothing) when it can't.
     std::int64_t addSession(const Session &session);
 
     // Sessions started at or after since (all when since is invalid), oldest first.
@@ -119,6 +120,8 @@ private:
     void openDatabase(bool readOnly);
     void migrate();
     void closeDatabase();
+    void moveAside(const QString &why);
+    std::int64_t insertSession(const Session &session);
 
     QString m_path;
     QString m_connection;
