@@ -157,8 +157,15 @@ private slots:
         QVERIFY(form1->N10->isChecked()); // independent of the mode items
         QFile ini(dir->filePath(QStringLiteral("Morse.ini")));
         QVERIFY(ini.open(QIODevice::ReadOnly));
-        QCOMPARE(ini.readAll(), QByteArray("[Training]\r\ncheck=1\r\n"));
+        // A new file gets the settings window's seven keys first, so that the next activation
+        // loads what the fields hold and not "4" for each missing key.
+        QCOMPARE(ini.readAll(), QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\ntime_znak=1\r\n"
+                                           "time_slow=1\r\ntire/tck=3/1\r\ngroup=2\r\n"
+                                           "zn_group=3\r\n[Training]\r\ncheck=1\r\n"));
         ini.close();
+        form1->FormActivate();
+        QCOMPARE(Form2->Edit2->text(), QStringLiteral("30"));
+        QCOMPARE(Form2->Edit4->text(), QStringLiteral("2"));
 
         makeWindows(); // the next run
         QVERIFY(session().checkOption->isChecked());
