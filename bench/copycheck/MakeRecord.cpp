@@ -39,7 +39,8 @@ int main(int argc, char **argv)
         s.started = start.addSecs(qint64(progress * double(span)) - qint64(unit(random) * 3600));
         s.mode = n % 3 == 0 ? QStringLiteral("digits") : QStringLiteral("mixed");
         s.dotMs = int(90 - 40 * progress);
-        s.signsPerMinute = 1200.0 / (s.dotMs * 1.0) * (0.95 + 0.1 * unit(random));
+        // About 64 signs a minute at a dot of 60 ms, as measured for mixed groups.
+        s.signsPerMinute = 3860.0 / s.dotMs * (0.95 + 0.1 * unit(random));
         s.groupsPerMinute = s.signsPerMinute / 5;
         s.durationMs = qint64(signsPerSession / s.signsPerMinute * 60000);
         for (int i = 0; i < signsPerSession; ++i) {

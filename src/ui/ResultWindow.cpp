@@ -102,7 +102,7 @@ ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     recordNote->setStyleSheet(QStringLiteral("color: #a00000"));
     recordNote->hide();
     auto *legend = new QLabel(
-        QStringLiteral("%1 верно   %2 ошибка (под ней то, что принято)   %3 пропущен   %4 лишний")
+        QStringLiteral("%1 верно   %2 ошибка (принятое — жирным)   %3 пропущен   %4 лишний")
             .arg(markOf(training::Mark::Right), markOf(training::Mark::Wrong),
                  markOf(training::Mark::Missed), markOf(training::Mark::Extra)),
         this);

@@ -38,14 +38,28 @@ QFont SansFont(int pixelSize, bool bold = false)
     return font;
 }
 
-// A number cell that sorts as a number.
+// A number cell shown in the Russian form and sorted as a number.
+class NumberItem : public QTableWidgetItem
+{
+public:
+    NumberItem(double value, const QString &shown) : QTableWidgetItem(shown)
+    {
+        setData(Qt::UserRole, value);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+    }
+};
+
 QTableWidgetItem *numberItem(double value, const QString &shown)
 {
-    auto *item = new QTableWidgetItem(shown);
-    item->setData(Qt::UserRole, value);
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
+    return new NumberItem(value, shown);
 }
+
+// The bars show this many of the weakest signs, so that every sign's label fits under its bar.
+constexpr std::size_t BarSigns = 20;
 
 QChart *newChart(const QString &title)
 {
@@ -97,7 +111,8 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     progressView = new QChartView(newChart(QStringLiteral("Оценка и скорость по занятиям")), this);
     progressView->setObjectName(QStringLiteral("ProgressView"));
     progressView->setRenderHint(QPainter::Antialiasing);
-    accuracyView = new QChartView(newChart(QStringLiteral("Верно по знакам, % (слабые слева)")), this);
+    accuracyView = new QChartView(
+        newChart(QStringLiteral("Верно, %: %1 самых слабых знаков").arg(BarSigns)), this);
     accuracyView->setObjectName(QStringLiteral("AccuracyView"));
     accuracyView->setRenderHint(QPainter::Antialiasing);
 
@@ -154,7 +169,7 @@ void StatisticsWindow::refresh()
                                   .arg(sent)
                                   .arg(russian.toString(100.0 * right / std::max(1, sent), 'f', 1)));
 
-    // The table, most often sent first.
+    // The table, the weakest signs first; a click on a header sorts by that column.
     signTable->setSortingEnabled(false);
     signTable->setRowCount(int(signs.size()));
     for (int row = 0; row < int(signs.size()); ++row) {
@@ -173,6 +188,8 @@ void StatisticsWindow::refresh()
                     QStringLiteral(" (%1)").arg(s.commonWrongCount);
         signTable->setItem(row, 3, new QTableWidgetItem(wrong));
     }
+    signTable->setSortingEnabled(true);
+    signTable->sortByColumn(2, Qt::AscendingOrder);
 
     // Score and speed per session over time.
     QChart *progress = progressView->chart();
@@ -217,7 +234,7 @@ void StatisticsWindow::refresh()
     percentAxis->setLabelsFont(SansFont(10));
     percentAxis->setLinePenColor(score->pen().color());
     auto *speedAxis = new QValueAxis;
-    speedAxis->setRange(0, std::ceil(fastest / 10.0) * 10.0);
+    speedAxis->setRange(0, std::ceil(fastest / 20.0) * 20.0); // five ticks on multiples of 5
     speedAxis->setLabelFormat(QStringLiteral("%d"));
     speedAxis->setTitleText(QStringLiteral("знаков/мин"));
     speedAxis->setLabelsFont(SansFont(10));
@@ -245,6 +262,8 @@ void StatisticsWindow::refresh()
     bars->setColor(QColor(70, 130, 180));
     bars->setBorderColor(QColor(40, 80, 120));
     QStringList categories;
+    if (bySuccess.size() > BarSigns)
+        bySuccess.resize(BarSigns);
     for (const record::SignSummary *s : bySuccess) {
         *bars << 100.0 * s->right / std::max(1, s->sent);
         categories << s->sign;

@@ -410,6 +410,7 @@ private slots:
                                                      window->signTable->item(r, 1)->text(),
                                                      window->signTable->item(r, 2)->text(),
                                                      window->signTable->item(r, 3)->text());
+        QCOMPARE(window->signTable->item(0, 0)->text(), QStringLiteral("7")); // the weakest first
         rows.sort();
         QCOMPARE(rows, (QStringList{QStringLiteral("5 9 100,0 "),
                                     QStringLiteral("7 9 55,6 «8» (4)")}));
