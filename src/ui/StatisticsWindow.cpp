@@ -18,7 +18,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScatterSeries>
+#include <QShortcut>
+#include <QStackedBarSeries>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -60,6 +61,8 @@ QTableWidgetItem *numberItem(double value, const QString &shown)
 
 // The bars show this many of the weakest signs, so that every sign's label fits under its bar.
 constexpr std::size_t BarSigns = 20;
+// A sign copied right less often than this is drawn as weak.
+constexpr int WeakBelowPercent = 80;
 
 QChart *newChart(const QString &title)
 {
@@ -91,6 +94,8 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     exportButton = new QPushButton(QStringLiteral("Экспорт в CSV..."), this);
     exportButton->setObjectName(QStringLiteral("ExportButton"));
     connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::exportClick);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     summaryLabel = new QLabel(this);
     summaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
     summaryLabel->setWordWrap(true);
@@ -106,7 +111,7 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     signTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     signTable->horizontalHeader()->setStretchLastSection(true);
     signTable->verticalHeader()->setDefaultSectionSize(20);
-    signTable->setMinimumWidth(330);
+    signTable->setMinimumWidth(400);
 
     progressView = new QChartView(newChart(QStringLiteral("Оценка и скорость по занятиям")), this);
     progressView->setObjectName(QStringLiteral("ProgressView"));
@@ -258,21 +263,29 @@ void StatisticsWindow::refresh()
     std::stable_sort(bySuccess.begin(), bySuccess.end(), [](auto *a, auto *b) {
         return double(a->right) / std::max(1, a->sent) < double(b->right) / std::max(1, b->sent);
     });
-    auto *bars = new QBarSet(QStringLiteral("верно, %"));
+    // Two sets stacked, one of them empty at each sign: the weak signs stand out in red.
+    auto *bars = new QBarSet(QStringLiteral("%1 % и больше").arg(WeakBelowPercent));
     bars->setColor(QColor(70, 130, 180));
     bars->setBorderColor(QColor(40, 80, 120));
+    auto *weakBars = new QBarSet(QStringLiteral("меньше %1 %").arg(WeakBelowPercent));
+    weakBars->setColor(QColor(205, 70, 60));
+    weakBars->setBorderColor(QColor(130, 40, 30));
     QStringList categories;
     if (bySuccess.size() > BarSigns)
         bySuccess.resize(BarSigns);
     for (const record::SignSummary *s : bySuccess) {
-        *bars << 100.0 * s->right / std::max(1, s->sent);
+        const double percent = 100.0 * s->right / std::max(1, s->sent);
+        const bool weak = percent < WeakBelowPercent;
+        *bars << (weak ? 0.0 : percent);
+        *weakBars << (weak ? percent : 0.0);
         categories << s->sign;
     }
-    auto *series = new QBarSeries;
+    auto *series = new QStackedBarSeries;
+    series->append(weakBars);
     series->append(bars);
     series->setBarWidth(0.8);
     accuracy->addSeries(series);
-    accuracy->legend()->hide();
+    accuracy->legend()->setAlignment(Qt::AlignTop);
     auto *signAxis = new QBarCategoryAxis;
     signAxis->append(categories);
     signAxis->setLabelsFont(SansFont(10, true));
