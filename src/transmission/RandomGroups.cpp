@@ -2,6 +2,7 @@
 
 #include "keying/GroupLists.h"
 #include "platform/Services.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <string_view>
@@ -11,7 +12,10 @@ bool TForm1::GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t G
 {
     const std::span<const TGroupEntry> List = GroupLists.at(std::size_t(ListIndex));
     platform::Services &services = platform::services();
-    Memo1->clearText();
+    // A checked transmission keeps its groups for the copy check instead of writing them.
+    const bool Checked = FCopySession->groupPassStarting(ListIndex);
+    if (!Checked)
+        Memo1->clearText();
     for (std::int32_t group = 0; group < Groups; ++group) {
         services.random->randomize();
         for (std::int32_t sign = 0; sign < SignsPerGroup; ++sign) {
@@ -21,9 +25,13 @@ bool TForm1::GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t G
             Progress = static_cast<std::int32_t>(static_cast<std::uint32_t>(Progress) + 1u);
             const TGroupEntry &Entry = List[services.random->random(std::uint32_t(List.size()))];
             PlaySymvol_1(std::string_view(&Entry.Symvol, 1));
-            Memo1->appendText(std::string_view(&Entry.Text, 1));
+            if (Checked)
+                FCopySession->signSounded(Entry.Text, sign == 0);
+            else
+                Memo1->appendText(std::string_view(&Entry.Text, 1));
         }
-        Memo1->appendText("  ");
+        if (!Checked)
+            Memo1->appendText("  ");
         services.pump->processEvents();
         services.clock->sleep(GroupPause);
     }
