@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -223,7 +224,8 @@ void TestSettings::window()
 
 void TestSettings::tabs()
 {
-    const QStringList captions = {"Частота", "Скорость", "Отношение", "Пауза", "Группы", "Разное"};
+    const QStringList captions = {"Частота", "Скорость", "Отношение", "Пауза",
+                                  "Группы",  "Разное",   "Тренировка"};
     QTabWidget *pages = Form2->PageControl1;
     QCOMPARE(pages->objectName(), QString("PageControl1"));
     QCOMPARE(pages->count(), captions.size());
@@ -233,16 +235,25 @@ void TestSettings::tabs()
     }
     QCOMPARE(pages->currentIndex(), 0);
 
-    // All six tabs side by side, none behind scroll buttons.
+    // The six tabs of the settings proper side by side, clear of the scroll arrows that lead
+    // on to the training tab.
     TForm2 shown;
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
     const QTabBar *bar = shown.PageControl1->tabBar();
-    QVERIFY(bar->tabRect(bar->count() - 1).right() < shown.width());
     QVERIFY(bar->tabRect(0).left() >= 0);
-    const auto arrows = bar->findChildren<QToolButton *>();
-    for (const QToolButton *arrow : arrows)
-        QVERIFY(!arrow->isVisible());
+    int arrowsLeft = shown.width();
+    for (const QToolButton *arrow : bar->findChildren<QToolButton *>()) {
+        if (arrow->isVisible())
+            arrowsLeft = std::min(arrowsLeft, arrow->geometry().left());
+    }
+    QVERIFY2(bar->tabRect(5).right() < arrowsLeft,
+             qPrintable(QStringLiteral("%1 %2").arg(bar->tabRect(5).right()).arg(arrowsLeft)));
+    // Choosing the seventh brings it into view.
+    shown.PageControl1->setCurrentIndex(6);
+    QCoreApplication::processEvents();
+    QVERIFY(bar->tabRect(6).right() < shown.width());
+    QVERIFY(bar->tabRect(6).left() >= 0);
 }
 
 void TestSettings::controls_data()
