@@ -235,25 +235,31 @@ void TestSettings::tabs()
     }
     QCOMPARE(pages->currentIndex(), 0);
 
-    // The six tabs of the settings proper side by side, clear of the scroll arrows that lead
-    // on to the training tab.
+    // Seven tabs are more than the window's width holds: the tab bar scrolls. At first the six
+    // of the settings proper stand whole beside the arrows; each tab, when chosen, stands whole
+    // in view.
     TForm2 shown;
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
     const QTabBar *bar = shown.PageControl1->tabBar();
-    QVERIFY(bar->tabRect(0).left() >= 0);
-    int arrowsLeft = shown.width();
-    for (const QToolButton *arrow : bar->findChildren<QToolButton *>()) {
-        if (arrow->isVisible())
-            arrowsLeft = std::min(arrowsLeft, arrow->geometry().left());
+    for (int i = 0; i < 6 + bar->count(); ++i) {
+        if (i >= 6)
+            shown.PageControl1->setCurrentIndex(i - 6);
+        QCoreApplication::processEvents();
+        int arrowsLeft = shown.width();
+        for (const QToolButton *arrow : bar->findChildren<QToolButton *>()) {
+            if (arrow->isVisible())
+                arrowsLeft = std::min(arrowsLeft, arrow->geometry().left());
+        }
+        const int index = i < 6 ? i : i - 6;
+        const QRect tab = bar->tabRect(index);
+        QVERIFY2(tab.left() >= 0 && tab.right() < arrowsLeft,
+                 qPrintable(QStringLiteral("tab %1: %2..%3, arrows from %4")
+                                .arg(index)
+                                .arg(tab.left())
+                                .arg(tab.right())
+                                .arg(arrowsLeft)));
     }
-    QVERIFY2(bar->tabRect(5).right() < arrowsLeft,
-             qPrintable(QStringLiteral("%1 %2").arg(bar->tabRect(5).right()).arg(arrowsLeft)));
-    // Choosing the seventh brings it into view.
-    shown.PageControl1->setCurrentIndex(6);
-    QCoreApplication::processEvents();
-    QVERIFY(bar->tabRect(6).right() < shown.width());
-    QVERIFY(bar->tabRect(6).left() >= 0);
 }
 
 void TestSettings::controls_data()
