@@ -4,6 +4,7 @@
 #include "platform/Codec1251.h"
 #include "platform/Error.h"
 #include "platform/Services.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -19,7 +20,10 @@ bool TForm1::GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t G
     if (Draw.empty())
         return true;
     platform::Services &services = platform::services();
-    Memo1->clearText();
+    // A checked transmission keeps its groups for the copy check instead of writing them.
+    const bool Checked = FCopySession->groupPassStarting(ListIndex);
+    if (!Checked)
+        Memo1->clearText();
     for (std::int32_t group = 0; group < Groups; ++group) {
         services.random->randomize();
         for (std::int32_t sign = 0; sign < SignsPerGroup; ++sign) {
@@ -29,9 +33,13 @@ bool TForm1::GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t G
             Progress = static_cast<std::int32_t>(static_cast<std::uint32_t>(Progress) + 1u);
             const TGroupEntry &Entry = Draw.next(*services.random);
             PlaySymvol_1(std::string_view(&Entry.Symvol, 1));
-            Memo1->appendText(std::string_view(&Entry.Text, 1));
+            if (Checked)
+                FCopySession->signSounded(Entry.Text, sign == 0);
+            else
+                Memo1->appendText(std::string_view(&Entry.Text, 1));
         }
-        Memo1->appendText("  ");
+        if (!Checked)
+            Memo1->appendText("  ");
         services.pump->processEvents();
         services.clock->sleep(GroupPause);
     }

@@ -6,6 +6,7 @@
 #include "platform/Services.h"
 #include "platform/StrToInt.h"
 #include "settings/Unit2.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -60,6 +61,7 @@ void TForm1::SpeedButton1Click()
     {
         TPauseRelease release(SpeedButton2);
         FStopped = false;
+        FCopySession->transmissionStarting();
         const std::int32_t SignsPerGroup = platform::strToInt(Form2->Edit5->text());
         const std::int32_t Groups = platform::strToInt(Form2->Edit4->text());
         Gauge1->setMaxValue(Add32(Mul32(SignsPerGroup, Groups), -1));
@@ -110,6 +112,7 @@ void TForm1::SpeedButton1Click()
     CheckBox1->setEnabled(true);
     CheckBox2->show();
     CheckBox3->show();
+    FCopySession->transmissionEnded();
 }
 
 void TForm1::btPause()
@@ -135,6 +138,7 @@ void TForm1::btStopClick()
     CheckBox2->show();
     CheckBox3->show();
     Memo1->setEnabled(true);
+    FCopySession->transmissionEnded();
 }
 
 bool TForm1::CheckStop()

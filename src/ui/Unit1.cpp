@@ -1,5 +1,7 @@
 #include "ui/Unit1.h"
 
+#include "ui/CopySession.h"
+
 #include "platform/Codec1251.h"
 #include "platform/widgets/Activation.h"
 #include "platform/widgets/Application.h"
@@ -27,6 +29,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     CreateControls();
     ConnectHandlers();
+    FCopySession = new CopySession(this);
 
     ToneSynth1 = std::make_unique<TToneSynth>();
     ToneSynth1->SetLoading(true);

@@ -26,6 +26,7 @@ class QPushButton;
 class QSlider;
 class QStatusBar;
 class QToolButton;
+class CopySession;
 
 // Dot length in milliseconds as last read from the settings; 0 at start.
 extern std::int32_t DotTime;
@@ -80,6 +81,9 @@ public:
     platform::FileDialog SaveDialog1{platform::FileDialogKind::Save,
                                      QStringLiteral("файлы с кодом Морзе (*.tkn)|*.tkn"),
                                      QStringLiteral("текст1.tkn")};
+
+    // The copy check, its menu items and its windows (ui/CopySession.cpp); owned by the window.
+    CopySession *FCopySession = nullptr;
 
     // Transmission requests polled before every sign.
     bool FStopped = false;

@@ -445,8 +445,10 @@ void MainWindowTests::menu()
     QVERIFY(Form1->N8->isSeparator());
     QCOMPARE(Form1->N9->text(), QStringLiteral("Выход"));
 
-    const QList<QAction *> modes = Form1->N2->actions();
+    // The four modes come first; the copy check's items follow after a separator.
+    const QList<QAction *> modes = Form1->N2->actions().mid(0, 4);
     QCOMPARE(modes, (QList<QAction *>{Form1->N10, Form1->N11, Form1->N12, Form1->N13}));
+    QVERIFY(Form1->N2->actions().value(4) && Form1->N2->actions().value(4)->isSeparator());
     const QStringList captions{QStringLiteral("только цифры"), QStringLiteral("только буквы"),
                                QStringLiteral("смешанный"), QStringLiteral("текст в окне")};
     for (int i = 0; i < 4; ++i) {

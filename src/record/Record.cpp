@@ -1,0 +1,457 @@
+#include "record/Record.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <utility>
+
+namespace record {
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+// SQLite's result codes for a file that is not a database or whose pages are damaged.
+bool isDamage(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("11") || code == QLatin1String("26");
+}
+
+// A write met a damaged file.
+class Damaged : public Error
+{
+public:
+    using Error::Error;
+};
+
+[[noreturn]] void fail(const QString &what, const QSqlError &error)
+{
+    throw Error((what + QStringLiteral(": ") + error.text()).toStdString());
+}
+
+// A step that brings the schema from version n to n + 1; run in order, each in the
+// transaction that also sets the new version.
+using MigrationStep = std::vector<const char *>;
+const std::vector<MigrationStep> &migrationSteps()
+{
+    static const std::vector<MigrationStep> steps{
+        // 0 -> 1: the first schema.
+        {
+            "CREATE TABLE sessions("
+            " id INTEGER PRIMARY KEY,"
+            " started TEXT NOT NULL,"
+            " mode TEXT NOT NULL,"
+            " latin INTEGER NOT NULL,"
+            " dot_ms INTEGER NOT NULL,"
+            " signs_per_minute REAL NOT NULL,"
+            " signs_sent INTEGER NOT NULL,"
+            " signs_right INTEGER NOT NULL,"
+            " groups_per_minute REAL NOT NULL DEFAULT 0,"
+            " duration_ms INTEGER NOT NULL DEFAULT 0)",
+            "CREATE INDEX sessions_started ON sessions(started)",
+            "CREATE TABLE signs("
+            " session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,"
+            " position INTEGER NOT NULL,"
+            " sent TEXT NOT NULL,"
+            " copied TEXT NOT NULL,"
+            " correct INTEGER NOT NULL,"
+            " group_no INTEGER NOT NULL DEFAULT 0,"
+            " PRIMARY KEY(session_id, position)) WITHOUT ROWID",
+        },
+    };
+    return steps;
+}
+
+// The tables and columns this program reads; a record without them is not one of ours.
+bool hasSchema(QSqlDatabase &db)
+{
+    const std::vector<std::pair<QString, QStringList>> expected{
+        {QStringLiteral("sessions"),
+         {"id", "started", "mode", "latin", "dot_ms", "signs_per_minute", "signs_sent",
+          "signs_right", "groups_per_minute", "duration_ms"}},
+        {QStringLiteral("signs"),
+         {"session_id", "position", "sent", "copied", "correct", "group_no"}},
+    };
+    for (const auto &[table, columns] : expected) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+            return false;
+        QStringList found;
+        while (query.next())
+            found << query.value(1).toString();
+        for (const QString &column : columns)
+            if (!found.contains(column))
+                return false;
+    }
+    return true;
+}
+
+QString movedAsideName(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = path + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+} // namespace
+
+QString isoUtc(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
+QString Record::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/record.sqlite");
+}
+
+Record::Record(const QString &path)
+    : m_path(QFileInfo(path).absoluteFilePath()),
+      m_connection(QStringLiteral("tikton-record-%1").arg(connectionCounter.fetch_add(1)))
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QFileInfo info(m_path);
+    const bool exists = info.exists();
+    QString why; // why the file in place is not usable
+    if (exists && !info.isFile()) {
+        why = QStringLiteral("not a file");
+    } else {
+        // Opening tells what the permission bits alone don't (who asks, the file system).
+        QFile probe(m_path);
+        const bool readOnly = exists && !probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+        probe.close();
+        try {
+            openDatabase(readOnly);
+            migrate();
+            m_readOnly = m_readOnly || readOnly;
+            return;
+        } catch (const Error &error) {
+            closeDatabase();
+            if (!exists)
+                throw;
+            why = QString::fromStdString(error.what());
+        }
+    }
+
+    moveAside(why);
+    openDatabase(false);
+    migrate();
+}
+
+void Record::moveAside(const QString &why)
+{
+    // Whatever stands at the path is kept, under another name, with its journal beside it.
+    const QString aside = movedAsideName(m_path);
+    if (!QFile::rename(m_path, aside))
+        throw Error(QStringLiteral("Запись занятий %1 не открывается (%2) и не может быть "
+                                   "переименована.")
+                        .arg(QDir::toNativeSeparators(m_path), why)
+                        .toStdString());
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = m_path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion))
+            QFile::rename(companion, aside + QLatin1String(suffix));
+    }
+    m_movedAside = aside;
+    m_readOnly = false;
+}
+
+Record::~Record()
+{
+    closeDatabase();
+}
+
+void Record::openDatabase(bool readOnly)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    if (readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open())
+        fail(QStringLiteral("Запись занятий %1 не открывается").arg(QDir::toNativeSeparators(m_path)),
+             db.lastError());
+    m_readOnly = readOnly;
+}
+
+void Record::closeDatabase()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void Record::migrate()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QString where = QStringLiteral("Запись занятий %1").arg(QDir::toNativeSeparators(m_path));
+    QSqlQuery query(db);
+    // The first read of the file: a file that is no database fails here.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        fail(where + QStringLiteral(" повреждена"), query.lastError());
+    int version = query.value(0).toInt();
+    query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
+        fail(where + QStringLiteral(" повреждена"), query.lastError());
+    if (query.value(0).toString() != QLatin1String("ok"))
+        throw Error((where + QStringLiteral(" повреждена: ") + query.value(0).toString())
+                        .toStdString());
+    query.finish();
+
+    if (version == 0) {
+        // A new file, or an SQLite file of some other program.
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+            fail(where + QStringLiteral(" повреждена"), query.lastError());
+        if (query.value(0).toInt() != 0)
+            throw Error((where + QStringLiteral(" не является записью занятий")).toStdString());
+        query.finish();
+    }
+    if (version > SchemaVersion) {
+        // Written by a newer program: read what we know, write nothing.
+        m_readOnly = true;
+        if (!hasSchema(db))
+            throw Error((where + QStringLiteral(" не читается этой версией программы"))
+                            .toStdString());
+        return;
+    }
+    if (version < SchemaVersion && m_readOnly)
+        throw Error((where + QStringLiteral(" доступна только для чтения")).toStdString());
+
+    const std::vector<MigrationStep> &steps = migrationSteps();
+    for (; version < SchemaVersion; ++version) {
+        if (!db.transaction())
+            fail(where, db.lastError());
+        for (const char *statement : steps[std::size_t(version)]) {
+            if (!query.exec(QLatin1String(statement))) {
+                const QSqlError error = query.lastError();
+                db.rollback();
+                fail(where, error);
+            }
+        }
+        if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1)) ||
+            !db.commit()) {
+            const QSqlError error = query.lastError().isValid() ? query.lastError() : db.lastError();
+            db.rollback();
+            fail(where, error);
+        }
+    }
+    if (!hasSchema(db))
+        throw Error((where + QStringLiteral(" не является записью занятий")).toStdString());
+}
+
+std::int64_t Record::addSession(const Session &session)
+{
+    try {
+        return insertSession(session);
+    } catch (const Damaged &damaged) {
+        // The file went bad under us: keep it aside and store the session in a new record.
+        closeDatabase();
+        moveAside(QString::fromStdString(damaged.what()));
+        openDatabase(false);
+        migrate();
+        return insertSession(session);
+    }
+}
+
+std::int64_t Record::insertSession(const Session &session)
+{
+    if (m_readOnly)
+        throw Error(QStringLiteral("Запись занятий %1 доступна только для чтения: занятие не "
+                                   "сохранено.")
+                        .arg(QDir::toNativeSeparators(m_path))
+                        .toStdString());
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QString where =
+        QStringLiteral("Занятие не сохранено в %1").arg(QDir::toNativeSeparators(m_path));
+    if (!db.transaction())
+        fail(where, db.lastError());
+    QSqlQuery query(db);
+    auto abandon = [&](const QSqlError &error) {
+        query.finish();
+        db.rollback();
+        if (isDamage(error))
+            throw Damaged((where + QStringLiteral(": ") + error.text()).toStdString());
+        fail(where, error);
+    };
+    query.prepare(QStringLiteral(
+        "INSERT INTO sessions(started, mode, latin, dot_ms, signs_per_minute, signs_sent,"
+        " signs_right, groups_per_minute, duration_ms)"
+        " VALUES(:started, :mode, :latin, :dot_ms, :spm, :sent, :right, :gpm, :duration)"));
+    query.bindValue(QStringLiteral(":started"), isoUtc(session.started));
+    query.bindValue(QStringLiteral(":mode"), session.mode);
+    query.bindValue(QStringLiteral(":latin"), session.latin ? 1 : 0);
+    query.bindValue(QStringLiteral(":dot_ms"), session.dotMs);
+    query.bindValue(QStringLiteral(":spm"), session.signsPerMinute);
+    query.bindValue(QStringLiteral(":sent"), session.signsSent);
+    query.bindValue(QStringLiteral(":right"), session.signsRight);
+    query.bindValue(QStringLiteral(":gpm"), session.groupsPerMinute);
+    query.bindValue(QStringLiteral(":duration"), qint64(session.durationMs));
+    if (!query.exec())
+        abandon(query.lastError());
+    const std::int64_t id = query.lastInsertId().toLongLong();
+
+    query.prepare(QStringLiteral("INSERT INTO signs(session_id, position, sent, copied, correct,"
+                                 " group_no) VALUES(?, ?, ?, ?, ?, ?)"));
+    int position = 0;
+    for (const Place &place : session.places) {
+        query.bindValue(0, qint64(id));
+        query.bindValue(1, position++);
+        // An empty QString binds as NULL; the columns hold '' for a missing sign.
+        query.bindValue(2, place.sent.isNull() ? QStringLiteral("") : place.sent);
+        query.bindValue(3, place.copied.isNull() ? QStringLiteral("") : place.copied);
+        query.bindValue(4, place.correct ? 1 : 0);
+        query.bindValue(5, place.group);
+        if (!query.exec())
+            abandon(query.lastError());
+    }
+    query.finish();
+    if (!db.commit())
+        abandon(db.lastError());
+    return id;
+}
+
+std::vector<Session> Record::sessions(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT id, started, mode, latin, dot_ms, signs_per_minute, groups_per_minute,"
+        " duration_ms, signs_sent, signs_right FROM sessions WHERE started >= ?"
+        " ORDER BY started, id"));
+    query.bindValue(0, since.isValid() ? isoUtc(since) : QStringLiteral(""));
+    if (!query.exec())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    std::vector<Session> result;
+    while (query.next()) {
+        Session s;
+        s.id = query.value(0).toLongLong();
+        s.started = QDateTime::fromString(query.value(1).toString(), Qt::ISODate);
+        s.mode = query.value(2).toString();
+        s.latin = query.value(3).toInt() != 0;
+        s.dotMs = query.value(4).toInt();
+        s.signsPerMinute = query.value(5).toDouble();
+        s.groupsPerMinute = query.value(6).toDouble();
+        s.durationMs = query.value(7).toLongLong();
+        s.signsSent = query.value(8).toInt();
+        s.signsRight = query.value(9).toInt();
+        result.push_back(std::move(s));
+    }
+    return result;
+}
+
+std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QString period =
+        since.isValid()
+            ? QStringLiteral(" AND session_id IN (SELECT id FROM sessions WHERE started >= ?)")
+            : QString();
+    const QString sinceText = isoUtc(since);
+    std::map<QString, SignSummary> bySign;
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT sent, count(*), sum(correct) FROM signs WHERE sent <> ''") +
+                  period + QStringLiteral(" GROUP BY sent"));
+    if (since.isValid())
+        query.bindValue(0, sinceText);
+    if (!query.exec())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    while (query.next()) {
+        SignSummary &s = bySign[query.value(0).toString()];
+        s.sign = query.value(0).toString();
+        s.sent = query.value(1).toInt();
+        s.right = query.value(2).toInt();
+    }
+
+    // Wrong copies, counted without regard to case.
+    query.prepare(QStringLiteral("SELECT sent, copied, count(*) FROM signs"
+                                 " WHERE sent <> '' AND correct = 0") +
+                  period + QStringLiteral(" GROUP BY sent, copied"));
+    if (since.isValid())
+        query.bindValue(0, sinceText);
+    if (!query.exec())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    std::map<std::pair<QString, QString>, int> wrong;
+    while (query.next())
+        wrong[{query.value(0).toString(), query.value(1).toString().toUpper()}] +=
+            query.value(2).toInt();
+    for (const auto &[key, count] : wrong) {
+        SignSummary &s = bySign[key.first];
+        if (count > s.commonWrongCount) {
+            s.commonWrongCount = count;
+            s.commonWrong = key.second;
+            s.commonWrongIsMissed = key.second.isEmpty();
+        }
+    }
+
+    std::vector<SignSummary> result;
+    for (auto &[sign, summary] : bySign)
+        result.push_back(std::move(summary));
+    std::stable_sort(result.begin(), result.end(),
+                     [](const SignSummary &a, const SignSummary &b) { return a.sent > b.sent; });
+    return result;
+}
+
+std::vector<SignErrorRate> Record::signErrorRates(int lastCopies) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT sent, count(*), sum(1 - correct) FROM ("
+        " SELECT sent, correct, row_number() OVER"
+        "  (PARTITION BY sent ORDER BY session_id DESC, position DESC) AS k"
+        " FROM signs WHERE sent <> '') WHERE k <= ? GROUP BY sent ORDER BY sent"));
+    query.bindValue(0, std::max(0, lastCopies));
+    if (!query.exec())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    std::vector<SignErrorRate> result;
+    while (query.next())
+        result.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
+    return result;
+}
+
+void Record::exportCsv(QIODevice &out) const
+{
+    const std::vector<Session> all = sessions();
+    QByteArray text = "id,started,mode,latin,dot_ms,signs_per_minute,groups_per_minute,"
+                      "duration_ms,signs_sent,signs_right,score_percent\r\n";
+    for (const Session &s : all) {
+        const double score = s.signsSent > 0 ? 100.0 * s.signsRight / s.signsSent : 0.0;
+        text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11\r\n")
+                    .arg(s.id)
+                    .arg(isoUtc(s.started), s.mode)
+                    .arg(s.latin ? 1 : 0)
+                    .arg(s.dotMs)
+                    .arg(s.signsPerMinute, 0, 'f', 2)
+                    .arg(s.groupsPerMinute, 0, 'f', 2)
+                    .arg(s.durationMs)
+                    .arg(s.signsSent)
+                    .arg(s.signsRight)
+                    .arg(score, 0, 'f', 1)
+                    .toUtf8();
+    }
+    if (out.write(text) != text.size())
+        throw Error(QStringLiteral("Файл не записан: %1").arg(out.errorString()).toStdString());
+}
+
+} // namespace record

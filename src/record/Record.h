@@ -1,0 +1,135 @@
+#pragma once
+
+// The learner's record: every checked copy session, kept in an SQLite file through Qt SQL.
+//
+// Tables (other tools may read them; the schema's version is in PRAGMA user_version):
+//   sessions(id INTEGER PRIMARY KEY, started TEXT, mode TEXT, latin INTEGER, dot_ms INTEGER,
+//            signs_per_minute REAL, signs_sent INTEGER, signs_right INTEGER,
+//            groups_per_minute REAL, duration_ms INTEGER)
+//     started: ISO 8601 UTC ("2026-12-24T01:02:03Z"); mode: "digits", "letters" or "mixed"
+//   signs(session_id INTEGER, position INTEGER, sent TEXT, copied TEXT, correct INTEGER,
+//         group_no INTEGER)
+//     one row per aligned place, in the order of the copy; sent or copied is '' for a missed or
+//     an extra sign; correct is 1 when the copy counts as the sign sent (its Latin/Cyrillic twin
+//     and either case included).
+//
+// A session is written in one transaction. All texts are UTF-8.
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+class QIODevice;
+
+namespace record {
+
+// What the record raises: a file that cannot be opened, read or written. The text is the one
+// the learner sees.
+class Error : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One aligned place of a copy.
+struct Place
+{
+    QString sent;   // the sign as written in the group ("Ж", "V", "5"); empty for an extra sign
+    QString copied; // as typed; empty for a missed sign
+    bool correct = false;
+    int group = 0; // 0-based index of the sent group (of the copy's group for an extra sign)
+};
+
+// One checked copy session.
+struct Session
+{
+    std::int64_t id = 0; // set by the record
+    QDateTime started;   // when the first group began to sound, UTC
+    QString mode;        // "digits", "letters" or "mixed"
+    bool latin = false;  // Latin letters were written
+    int dotMs = 0;
+    double signsPerMinute = 0;
+    double groupsPerMinute = 0;
+    std::int64_t durationMs = 0; // how long the groups took to sound
+    int signsSent = 0;
+    int signsRight = 0;
+    std::vector<Place> places; // empty in what sessions() returns
+};
+
+// Per sign, over the sessions of a period.
+struct SignSummary
+{
+    QString sign;  // as sent
+    int sent = 0;  // times sent
+    int right = 0; // times copied right
+    QString commonWrong; // the most frequent wrong copy; empty when never wrong, "" for missed
+    int commonWrongCount = 0;
+    bool commonWrongIsMissed = false; // the most frequent mistake was a missed sign
+};
+
+// A sign's error rate over its last copies, newest sessions first.
+struct SignErrorRate
+{
+    QString sign;
+    int copies = 0;    // how many copies the rate is taken over (at most the N asked for)
+    int errors = 0;    // of those, wrong or missed
+    double rate() const { return copies > 0 ? double(errors) / copies : 0.0; }
+};
+
+// An open record file. Not copyable; each object has a connection of its own.
+class Record
+{
+public:
+    static constexpr int SchemaVersion = 1;
+
+    // Opens the file, creating it and its tables when it does not exist. A file that is not a
+    // record or is damaged (or a directory in its place) is renamed aside with the time in its
+    // name, "record.sqlite.damaged-20261224-010203", and a new record is started:
+    // movedAside() then names the old file. A read-only file is opened for reading only
+    // (readOnly() is true; addSession throws). Throws Error when no record can be had at all.
+    explicit Record(const QString &path);
+    ~Record();
+    Record(const Record &) = delete;
+    Record &operator=(const Record &) = delete;
+
+    const QString &path() const { return m_path; }
+    const QString &movedAside() const { return m_movedAside; }
+    bool readOnly() const { return m_readOnly; }
+
+    // Stores a session with its places in one transaction; returns its id. A file found damaged
+    // on the way is moved aside as above and the session goes into a new record. Throws Error
+    // (and stores nothing) when it can't.
+    std::int64_t addSession(const Session &session);
+
+    // Sessions started at or after since (all when since is invalid), oldest first.
+    std::vector<Session> sessions(const QDateTime &since = {}) const;
+    // Every sign sent in those sessions, most often sent first.
+    std::vector<SignSummary> signSummaries(const QDateTime &since = {}) const;
+    // Each sign's error rate over its last lastCopies copies (all its copies if fewer).
+    std::vector<SignErrorRate> signErrorRates(int lastCopies) const;
+    // The sessions as CSV (UTF-8, a header line, CR LF), oldest first.
+    void exportCsv(QIODevice &out) const;
+
+    // The record file in the user's application data folder: AppDataLocation/record.sqlite.
+    static QString defaultPath();
+
+private:
+    void openDatabase(bool readOnly);
+    void migrate();
+    void closeDatabase();
+    void moveAside(const QString &why);
+    std::int64_t insertSession(const Session &session);
+
+    QString m_path;
+    QString m_connection;
+    QString m_movedAside;
+    bool m_readOnly = false;
+};
+
+// "2026-12-24T01:02:03Z", the form the sessions table keeps.
+QString isoUtc(const QDateTime &time);
+
+} // namespace record

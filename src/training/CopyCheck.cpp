@@ -1,0 +1,241 @@
+#include "training/CopyCheck.h"
+
+#include "keying/SymvolTable.h"
+#include "platform/Codec1251.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+namespace training {
+
+namespace {
+
+bool isBlank(char32_t c)
+{
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' ||
+           c == 0xA0 || c == 0x2028 || c == 0x2029;
+}
+
+// The sign a character plays, or 0: only characters of the Windows-1251 code page can be signs.
+char signOf(char32_t c)
+{
+    if (c == 0 || c > 0xFFFF)
+        return 0;
+    const QChar ch(static_cast<char16_t>(c));
+    const char byte = platform::toWindows1251Char(ch);
+    if (platform::fromWindows1251Char(byte) != ch)
+        return 0;
+    return CharSymvol(byte);
+}
+
+char32_t upper(char32_t c)
+{
+    if (c == 0 || c > 0xFFFF)
+        return c;
+    return QChar(static_cast<char16_t>(c)).toUpper().unicode();
+}
+
+// Edit distance with unit costs; sameSign decides a match.
+int distance(const std::u32string &a, const std::u32string &b, std::vector<int> &row)
+{
+    row.resize(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = int(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int up = row[j];
+            const int substitute = diagonal + (sameSign(a[i - 1], b[j - 1]) ? 0 : 1);
+            row[j] = std::min({substitute, up + 1, row[j - 1] + 1});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The sign-by-sign alignment of one pair of groups, in order.
+std::vector<AlignedSign> alignSigns(const std::u32string &sent, const std::u32string &copied)
+{
+    const std::size_t n = sent.size(), m = copied.size();
+    std::vector<int> d((n + 1) * (m + 1));
+    auto at = [&](std::size_t i, std::size_t j) -> int & { return d[i * (m + 1) + j]; };
+    for (std::size_t i = 0; i <= n; ++i)
+        at(i, 0) = int(i);
+    for (std::size_t j = 0; j <= m; ++j)
+        at(0, j) = int(j);
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j)
+            at(i, j) = std::min({at(i - 1, j - 1) + (sameSign(sent[i - 1], copied[j - 1]) ? 0 : 1),
+                                 at(i - 1, j) + 1, at(i, j - 1) + 1});
+    std::vector<AlignedSign> signs;
+    std::size_t i = n, j = m;
+    while (i > 0 || j > 0) {
+        if (i > 0 && j > 0) {
+            const bool same = sameSign(sent[i - 1], copied[j - 1]);
+            if (at(i, j) == at(i - 1, j - 1) + (same ? 0 : 1)) {
+                signs.push_back({sent[i - 1], copied[j - 1], same ? Mark::Right : Mark::Wrong});
+                --i;
+                --j;
+                continue;
+            }
+        }
+        if (i > 0 && at(i, j) == at(i - 1, j) + 1) {
+            signs.push_back({sent[i - 1], 0, Mark::Missed});
+            --i;
+        } else {
+            signs.push_back({0, copied[j - 1], Mark::Extra});
+            --j;
+        }
+    }
+    std::reverse(signs.begin(), signs.end());
+    return signs;
+}
+
+} // namespace
+
+bool sameSign(char32_t sent, char32_t copied)
+{
+    if (sent == copied)
+        return sent != 0;
+    const char a = signOf(sent);
+    return a != 0 && a == signOf(copied);
+}
+
+std::vector<std::u32string> splitGroups(std::u32string_view copy)
+{
+    std::vector<std::u32string> groups;
+    std::size_t i = 0;
+    while (i < copy.size()) {
+        while (i < copy.size() && isBlank(copy[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < copy.size() && !isBlank(copy[i]))
+            ++i;
+        if (i > start)
+            groups.emplace_back(copy.substr(start, i - start));
+    }
+    return groups;
+}
+
+std::size_t countSigns(std::u32string_view copy)
+{
+    return std::size_t(std::count_if(copy.begin(), copy.end(), [](char32_t c) { return !isBlank(c); }));
+}
+
+CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_view copy)
+{
+    const std::vector<std::u32string> copied = splitGroups(copy);
+    const int gs = int(sent.size()), gc = int(copied.size());
+    constexpr int Infinite = std::numeric_limits<int>::max() / 2;
+
+    // Group alignment in a band around the diagonal: row i (sent groups done) spans the copied
+    // groups lo(i) .. hi(i).
+    const int below = GroupDrift + std::max(0, gs - gc);
+    const int above = GroupDrift + std::max(0, gc - gs);
+    auto lo = [&](int i) { return std::max(0, i - below); };
+    auto hi = [&](int i) { return std::min(gc, i + above); };
+    enum Step : unsigned char { None, Pair, SkipSent, SkipCopied };
+    std::vector<std::vector<int>> cost(std::size_t(gs) + 1);
+    std::vector<std::vector<unsigned char>> step(std::size_t(gs) + 1);
+    auto value = [&](int i, int j) {
+        if (i < 0 || j < lo(i) || j > hi(i))
+            return Infinite;
+        return cost[std::size_t(i)][std::size_t(j - lo(i))];
+    };
+    std::vector<int> row;
+    for (int i = 0; i <= gs; ++i) {
+        cost[std::size_t(i)].assign(std::size_t(hi(i) - lo(i) + 1), Infinite);
+        step[std::size_t(i)].assign(std::size_t(hi(i) - lo(i) + 1), None);
+        for (int j = lo(i); j <= hi(i); ++j) {
+            int best = i == 0 && j == 0 ? 0 : Infinite;
+            unsigned char how = None;
+            if (i > 0 && j > 0 && value(i - 1, j - 1) < Infinite) {
+                const int c = value(i - 1, j - 1) +
+                              distance(sent[std::size_t(i - 1)], copied[std::size_t(j - 1)], row);
+                if (c < best) {
+                    best = c;
+                    how = Pair;
+                }
+            }
+            if (i > 0 && value(i - 1, j) < Infinite) {
+                const int c = value(i - 1, j) + int(sent[std::size_t(i - 1)].size());
+                if (c < best) {
+                    best = c;
+                    how = SkipSent;
+                }
+            }
+            if (j > 0 && value(i, j - 1) < Infinite) {
+                const int c = value(i, j - 1) + int(copied[std::size_t(j - 1)].size());
+                if (c < best) {
+                    best = c;
+                    how = SkipCopied;
+                }
+            }
+            cost[std::size_t(i)][std::size_t(j - lo(i))] = best;
+            step[std::size_t(i)][std::size_t(j - lo(i))] = how;
+        }
+    }
+
+    CopyResult result;
+    int i = gs, j = gc;
+    while (i > 0 || j > 0) {
+        const unsigned char how = step[std::size_t(i)][std::size_t(j - lo(i))];
+        AlignedGroup group;
+        if (how == Pair) {
+            group.sentIndex = i - 1;
+            group.copiedIndex = j - 1;
+            group.sent = sent[std::size_t(i - 1)];
+            group.copied = copied[std::size_t(j - 1)];
+            group.signs = alignSigns(group.sent, group.copied);
+            --i;
+            --j;
+        } else if (how == SkipSent) {
+            group.sentIndex = i - 1;
+            group.sent = sent[std::size_t(i - 1)];
+            for (const char32_t c : group.sent)
+                group.signs.push_back({c, 0, Mark::Missed});
+            --i;
+        } else {
+            group.copiedIndex = j - 1;
+            group.copied = copied[std::size_t(j - 1)];
+            for (const char32_t c : group.copied)
+                group.signs.push_back({0, c, Mark::Extra});
+            --j;
+        }
+        result.groups.push_back(std::move(group));
+    }
+    std::reverse(result.groups.begin(), result.groups.end());
+    for (const AlignedGroup &group : result.groups) {
+        for (const AlignedSign &sign : group.signs) {
+            switch (sign.mark) {
+            case Mark::Right: ++result.right; break;
+            case Mark::Wrong: ++result.wrong; break;
+            case Mark::Missed: ++result.missed; break;
+            case Mark::Extra: ++result.extra; break;
+            }
+        }
+    }
+    result.sent = result.right + result.wrong + result.missed;
+    return result;
+}
+
+std::vector<Confusion> CopyResult::confusions() const
+{
+    std::map<std::pair<char32_t, char32_t>, int> counts;
+    for (const AlignedGroup &group : groups)
+        for (const AlignedSign &sign : group.signs)
+            if (sign.mark == Mark::Wrong || sign.mark == Mark::Missed)
+                ++counts[{sign.sent, upper(sign.copied)}];
+    std::vector<Confusion> list;
+    for (const auto &[key, count] : counts)
+        list.push_back({key.first, key.second, count});
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Confusion &a, const Confusion &b) { return a.count > b.count; });
+    return list;
+}
+
+} // namespace training

@@ -1,0 +1,271 @@
+#include "ui/CopySession.h"
+
+#include "keying/GroupLists.h"
+#include "platform/Codec1251.h"
+#include "platform/Services.h"
+#include "settings/Unit2.h"
+#include "ui/ResultWindow.h"
+#include "ui/StatisticsWindow.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace {
+
+std::u32string toU32(const QString &text)
+{
+    const QList<uint> ucs4 = text.toUcs4();
+    return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+QString fromU32(const std::u32string &text)
+{
+    return QString::fromUcs4(text.data(), qsizetype(text.size()));
+}
+
+QString fromU32(char32_t c)
+{
+    return c == 0 ? QString() : QString::fromUcs4(&c, 1);
+}
+
+const char *modeOf(int listIndex)
+{
+    switch (listIndex) {
+    case glDigits: return "digits";
+    case glCyrillic:
+    case glLatin: return "letters";
+    default: return "mixed";
+    }
+}
+
+} // namespace
+
+CopySession::CopySession(TForm1 *form) : QObject(form), m_form(form)
+{
+    setObjectName(QStringLiteral("CopySession"));
+    QMenu *menu = form->N2;
+    menu->addSeparator()->setObjectName(QStringLiteral("CopyCheckSeparator"));
+    checkOption = menu->addAction(QStringLiteral("с проверкой приёма"));
+    checkOption->setObjectName(QStringLiteral("CheckOption"));
+    checkOption->setCheckable(true);
+    checkCopy = menu->addAction(QStringLiteral("Проверить приём"));
+    checkCopy->setObjectName(QStringLiteral("CheckCopy"));
+    checkCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    checkCopy->setShortcutContext(Qt::WindowShortcut);
+    checkCopy->setEnabled(false);
+    statisticsItem = menu->addAction(QStringLiteral("Статистика"));
+    statisticsItem->setObjectName(QStringLiteral("StatisticsItem"));
+    // The keypad's Enter is a Return too.
+    auto *enter = new QAction(form);
+    enter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter));
+    form->addAction(enter);
+    connect(enter, &QAction::triggered, this, [this] {
+        if (checkCopy->isEnabled())
+            checkCopy->trigger();
+    });
+
+    m_settings = training::TrainingSettings::load(SettingsFileName());
+    checkOption->setChecked(m_settings.check);
+
+    connect(checkOption, &QAction::triggered, this, &CopySession::checkOptionClick);
+    connect(checkCopy, &QAction::triggered, this, &CopySession::checkCopyClick);
+    connect(statisticsItem, &QAction::triggered, this, &CopySession::statisticsClick);
+}
+
+CopySession::~CopySession() = default;
+
+void CopySession::checkOptionClick()
+{
+    m_settings.check = checkOption->isChecked();
+    // A Morse.ini holding only this section would make every missing "Config" key load as
+    // "4" at the next activation; a new file first gets the seven keys as the settings window
+    // stores them on closing.
+    if (Form2 != nullptr && !QFileInfo(SettingsFileName()).isFile())
+        Form2->FormClose();
+    m_settings.save(SettingsFileName());
+}
+
+void CopySession::transmissionStarting()
+{
+    m_collecting = checkOption->isChecked();
+    m_pending = false;
+    checkCopy->setEnabled(false);
+    m_editorPrepared = false;
+    m_groups.clear();
+    m_modes.clear();
+    m_latin = false;
+}
+
+bool CopySession::groupPassStarting(int listIndex)
+{
+    if (!m_collecting)
+        return false;
+    m_modes.insert(QLatin1String(modeOf(listIndex)));
+    m_latin = m_latin || listIndex == glLatin || listIndex == glMixedLatin;
+    if (!m_editorPrepared) {
+        // Later passes of the same start keep what the learner has typed so far.
+        m_editorPrepared = true;
+        m_form->Memo1->clearText();
+        m_form->Memo1->setEnabled(true);
+        m_form->Memo1->setFocus();
+        m_started = QDateTime::currentDateTimeUtc();
+        m_startMs = m_endMs = platform::services().clock->nowMs();
+        m_dotMs = DotTime;
+    }
+    return true;
+}
+
+void CopySession::signSounded(char text, bool firstOfGroup)
+{
+    if (firstOfGroup || m_groups.empty())
+        m_groups.emplace_back();
+    m_groups.back().push_back(platform::fromWindows1251Char(text).unicode());
+    m_endMs = platform::services().clock->nowMs();
+}
+
+void CopySession::transmissionEnded()
+{
+    if (!m_collecting)
+        return;
+    m_collecting = false;
+    m_pending = !m_groups.empty();
+    checkCopy->setEnabled(m_pending);
+}
+
+void CopySession::checkCopyClick()
+{
+    if (!m_pending)
+        return;
+    platform::Memo *memo = m_form->Memo1;
+    const QString copyText = memo->toPlainText();
+    const std::u32string copy = toU32(copyText);
+    std::size_t sentSigns = 0;
+    for (const std::u32string &group : m_groups)
+        sentSigns += group.size();
+    const std::size_t copySigns = training::countSigns(copy);
+    if (copySigns > training::maxCopySigns(sentSigns)) {
+        showNote(QStringLiteral("CopyTooLong"),
+                 QStringLiteral("В редакторе %1 знаков, а передано %2: это не запись приёма. "
+                                "Оставьте в редакторе только принятые группы и проверьте "
+                                "снова.")
+                     .arg(copySigns)
+                     .arg(sentSigns));
+        return;
+    }
+    m_pending = false;
+    checkCopy->setEnabled(false);
+    m_lastResult = training::checkCopy(m_groups, copy);
+    const training::CopyResult &result = *m_lastResult;
+
+    const double minutes = std::max(0.0, m_endMs - m_startMs) / 60000.0;
+    record::Session session;
+    session.started = m_started;
+    session.mode = m_modes.size() == 1 ? *m_modes.begin() : QStringLiteral("mixed");
+    session.latin = m_latin;
+    session.dotMs = m_dotMs;
+    session.durationMs = std::int64_t(m_endMs - m_startMs + 0.5);
+    session.signsPerMinute = minutes > 0 ? double(sentSigns) / minutes : 0.0;
+    session.groupsPerMinute = minutes > 0 ? double(m_groups.size()) / minutes : 0.0;
+    session.signsSent = result.sent;
+    session.signsRight = result.right;
+    for (std::size_t g = 0; g < result.groups.size(); ++g) {
+        const training::AlignedGroup &group = result.groups[g];
+        const int groupNo = group.sentIndex >= 0 ? group.sentIndex : group.copiedIndex;
+        for (const training::AlignedSign &sign : group.signs)
+            session.places.push_back({fromU32(sign.sent), fromU32(sign.copied),
+                                      sign.mark == training::Mark::Right, groupNo});
+    }
+
+    // The editor: the copy as typed, and below it what was sent.
+    QStringList sentTexts;
+    for (const std::u32string &group : m_groups)
+        sentTexts << fromU32(group);
+    QString shown = copyText;
+    while (shown.endsWith(QLatin1Char('\n')) || shown.endsWith(QLatin1Char(' ')))
+        shown.chop(1);
+    memo->setPlainText(shown + QStringLiteral("\n\nПередано:\n") +
+                       sentTexts.join(QStringLiteral("  ")));
+
+    if (m_resultWindow == nullptr)
+        m_resultWindow = new ResultWindow(m_form);
+    m_resultWindow->showResult(result, session.signsPerMinute, session.groupsPerMinute);
+    m_resultWindow->show();
+    m_resultWindow->raise();
+
+    storeSession(session);
+}
+
+void CopySession::storeSession(const record::Session &session)
+{
+    record::Record *rec = openRecord();
+    if (rec == nullptr) {
+        m_resultWindow->setRecordNote(QStringLiteral("Занятие не сохранено: запись занятий "
+                                                     "недоступна."));
+        return;
+    }
+    try {
+        rec->addSession(session);
+        m_resultWindow->setRecordNote(QString());
+    } catch (const record::Error &error) {
+        m_resultWindow->setRecordNote(QString::fromStdString(error.what()));
+    }
+    if (m_statisticsWindow != nullptr && m_statisticsWindow->isVisible())
+        m_statisticsWindow->refresh();
+}
+
+record::Record *CopySession::openRecord()
+{
+    if (m_record)
+        return m_record.get();
+    try {
+        m_record = std::make_unique<record::Record>(recordPath);
+    } catch (const record::Error &error) {
+        tell(QString::fromStdString(error.what()));
+        return nullptr;
+    }
+    if (!m_record->movedAside().isEmpty())
+        tell(QStringLiteral("Запись занятий %1 не читалась и сохранена под именем %2. Начата "
+                            "новая запись.")
+                 .arg(QDir::toNativeSeparators(m_record->path()),
+                      QDir::toNativeSeparators(m_record->movedAside())));
+    else if (m_record->readOnly())
+        tell(QStringLiteral("Запись занятий %1 доступна только для чтения: новые занятия не "
+                            "сохраняются.")
+                 .arg(QDir::toNativeSeparators(m_record->path())));
+    return m_record.get();
+}
+
+void CopySession::tell(const QString &text)
+{
+    // Once per run, and without blocking: the result window stays usable.
+    if (m_toldRecordProblem)
+        return;
+    m_toldRecordProblem = true;
+    showNote(QStringLiteral("RecordMessage"), text);
+}
+
+void CopySession::showNote(const QString &name, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Тиктон"), text,
+                                QMessageBox::Ok, m_form);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+void CopySession::statisticsClick()
+{
+    if (m_statisticsWindow == nullptr)
+        m_statisticsWindow = new StatisticsWindow(m_form, [this] { return openRecord(); });
+    m_statisticsWindow->refresh();
+    m_statisticsWindow->show();
+    m_statisticsWindow->raise();
+    m_statisticsWindow->activateWindow();
+}

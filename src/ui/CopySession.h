@@ -1,0 +1,84 @@
+#pragma once
+
+// The copy check as the main window runs it: the option in the transmission menu, the groups
+// of a checked transmission as they sound, the check of the editor's copy against them, the
+// result and statistics windows, and the learner's record behind them.
+
+#include "record/Record.h"
+#include "training/CopyCheck.h"
+#include "training/TrainingSettings.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QAction;
+class TForm1;
+class ResultWindow;
+class StatisticsWindow;
+
+class CopySession : public QObject
+{
+    Q_OBJECT
+public:
+    // Adds its items to the window's transmission menu and reads the training options.
+    explicit CopySession(TForm1 *form);
+    ~CopySession() override;
+
+    QAction *checkOption = nullptr;    // "с проверкой приёма", remembered in Morse.ini
+    QAction *checkCopy = nullptr;      // "Проверить приём", Ctrl+Return
+    QAction *statisticsItem = nullptr; // "Статистика"
+
+    // The record file; the user's application data folder unless a test puts another here
+    // before the record is first used.
+    QString recordPath = record::Record::defaultPath();
+
+    // Transmission hooks. A start forgets the copy still to be checked; a group pass of a
+    // checked transmission clears, enables and focuses the editor (the first pass only) and
+    // returns true: its groups are then kept here and not written.
+    void transmissionStarting();
+    bool groupPassStarting(int listIndex);
+    void signSounded(char text, bool firstOfGroup); // text: the Windows-1251 sign written
+    void transmissionEnded();                       // the end, or a stop
+
+    // Handlers.
+    void checkOptionClick();
+    void checkCopyClick();
+    void statisticsClick();
+
+    // What the last check found (tests, screenshots).
+    const std::optional<training::CopyResult> &lastResult() const { return m_lastResult; }
+    const std::vector<std::u32string> &sentGroups() const { return m_groups; }
+    ResultWindow *resultWindow() const { return m_resultWindow; }
+    StatisticsWindow *statisticsWindow() const { return m_statisticsWindow; }
+    // The record, opened on first use; nullptr when it cannot be had (the learner is told).
+    record::Record *openRecord();
+
+private:
+    void storeSession(const record::Session &session);
+    void tell(const QString &text); // a problem with the record, once per run
+    void showNote(const QString &name, const QString &text); // a box that does not block
+
+    TForm1 *m_form; // owns this object
+    training::TrainingSettings m_settings;
+    bool m_collecting = false; // a checked transmission is running
+    bool m_editorPrepared = false;
+    bool m_pending = false; // a checked transmission ended; its copy is not yet checked
+    std::vector<std::u32string> m_groups;
+    std::set<QString> m_modes;
+    bool m_latin = false;
+    QDateTime m_started;
+    double m_startMs = 0, m_endMs = 0;
+    int m_dotMs = 0;
+    std::optional<training::CopyResult> m_lastResult;
+    std::unique_ptr<record::Record> m_record;
+    bool m_toldRecordProblem = false;
+    ResultWindow *m_resultWindow = nullptr;         // owned by the main window
+    StatisticsWindow *m_statisticsWindow = nullptr; // owned by the main window
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "training/CopyCheck.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTextBrowser;
+
+// "Результат приёма": the groups sent and copied side by side, each sign marked in colour and
+// with a sign of its own (✓ right, ✗ wrong, – missed, + extra), the score, the speed and the
+// mistakes of the session. It only draws what the check found.
+class ResultWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ResultWindow(QWidget *parent);
+
+    void showResult(const training::CopyResult &result, double signsPerMinute,
+                    double groupsPerMinute);
+    // A line about the record under the result (a session that could not be stored); empty
+    // for none.
+    void setRecordNote(const QString &text);
+
+    QLabel *scoreLabel = nullptr;
+    QLabel *speedLabel = nullptr;
+    QTextBrowser *groupsView = nullptr;
+    QTextBrowser *mistakesView = nullptr;
+    QLabel *recordNote = nullptr;
+
+    // The marks, as the window writes them (tests look for them).
+    static QString markOf(training::Mark mark);
+};

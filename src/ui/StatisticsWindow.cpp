@@ -1,0 +1,302 @@
+#include "ui/StatisticsWindow.h"
+
+#include "platform/widgets/FileChooser.h"
+#include "record/Record.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFont SansFont(int pixelSize, bool bold = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// A number cell that sorts as a number.
+QTableWidgetItem *numberItem(double value, const QString &shown)
+{
+    auto *item = new QTableWidgetItem(shown);
+    item->setData(Qt::UserRole, value);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QChart *newChart(const QString &title)
+{
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    chart->setTitleFont(SansFont(12, true));
+    chart->legend()->setFont(SansFont(11));
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+}
+
+} // namespace
+
+StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record *()> openRecord)
+    : QWidget(parent, Qt::Window), m_openRecord(std::move(openRecord))
+{
+    setObjectName(QStringLiteral("StatisticsWindow"));
+    setWindowTitle(QStringLiteral("Статистика"));
+    setFont(SansFont(11));
+    resize(980, 640);
+
+    periodBox = new QComboBox(this);
+    periodBox->setObjectName(QStringLiteral("PeriodBox"));
+    periodBox->addItem(QStringLiteral("все занятия"), 0);
+    periodBox->addItem(QStringLiteral("последние 7 дней"), 7);
+    periodBox->addItem(QStringLiteral("последние 30 дней"), 30);
+    connect(periodBox, &QComboBox::currentIndexChanged, this, &StatisticsWindow::refresh);
+    exportButton = new QPushButton(QStringLiteral("Экспорт в CSV..."), this);
+    exportButton->setObjectName(QStringLiteral("ExportButton"));
+    connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::exportClick);
+    summaryLabel = new QLabel(this);
+    summaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
+    summaryLabel->setWordWrap(true);
+
+    signTable = new QTableWidget(0, 4, this);
+    signTable->setObjectName(QStringLiteral("SignTable"));
+    signTable->setHorizontalHeaderLabels({QStringLiteral("Знак"), QStringLiteral("Передан"),
+                                          QStringLiteral("Верно, %"),
+                                          QStringLiteral("Частая ошибка")});
+    signTable->verticalHeader()->hide();
+    signTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    signTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    signTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    signTable->horizontalHeader()->setStretchLastSection(true);
+    signTable->verticalHeader()->setDefaultSectionSize(20);
+    signTable->setMinimumWidth(330);
+
+    progressView = new QChartView(newChart(QStringLiteral("Оценка и скорость по занятиям")), this);
+    progressView->setObjectName(QStringLiteral("ProgressView"));
+    progressView->setRenderHint(QPainter::Antialiasing);
+    accuracyView = new QChartView(newChart(QStringLiteral("Верно по знакам, % (слабые слева)")), this);
+    accuracyView->setObjectName(QStringLiteral("AccuracyView"));
+    accuracyView->setRenderHint(QPainter::Antialiasing);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Период:"), this));
+    top->addWidget(periodBox);
+    top->addWidget(summaryLabel, 1);
+    top->addWidget(exportButton);
+    auto *charts = new QVBoxLayout;
+    charts->addWidget(progressView, 1);
+    charts->addWidget(accuracyView, 1);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(signTable);
+    middle->addLayout(charts, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+}
+
+void StatisticsWindow::refresh()
+{
+    record::Record *rec = m_openRecord();
+    const int days = periodBox->currentData().toInt();
+    const QDateTime since =
+        days > 0 ? QDateTime::currentDateTimeUtc().addDays(-days) : QDateTime();
+    std::vector<record::Session> sessions;
+    std::vector<record::SignSummary> signs;
+    QString problem;
+    if (rec == nullptr) {
+        problem = QStringLiteral("Запись занятий недоступна.");
+    } else {
+        try {
+            sessions = rec->sessions(since);
+            signs = rec->signSummaries(since);
+        } catch (const record::Error &error) {
+            problem = QString::fromStdString(error.what());
+        }
+    }
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    exportButton->setEnabled(rec != nullptr);
+
+    int sent = 0, right = 0;
+    for (const record::Session &s : sessions) {
+        sent += s.signsSent;
+        right += s.signsRight;
+    }
+    if (!problem.isEmpty())
+        summaryLabel->setText(problem);
+    else if (sessions.empty())
+        summaryLabel->setText(QStringLiteral("Занятий с проверкой приёма за этот период нет."));
+    else
+        summaryLabel->setText(QStringLiteral("Занятий: %1, знаков передано: %2, верно: %3 %")
+                                  .arg(sessions.size())
+                                  .arg(sent)
+                                  .arg(russian.toString(100.0 * right / std::max(1, sent), 'f', 1)));
+
+    // The table, most often sent first.
+    signTable->setSortingEnabled(false);
+    signTable->setRowCount(int(signs.size()));
+    for (int row = 0; row < int(signs.size()); ++row) {
+        const record::SignSummary &s = signs[std::size_t(row)];
+        const double percent = s.sent > 0 ? 100.0 * s.right / s.sent : 0.0;
+        auto *sign = new QTableWidgetItem(s.sign);
+        sign->setTextAlignment(Qt::AlignCenter);
+        sign->setFont(SansFont(13, true));
+        signTable->setItem(row, 0, sign);
+        signTable->setItem(row, 1, numberItem(s.sent, QString::number(s.sent)));
+        signTable->setItem(row, 2, numberItem(percent, russian.toString(percent, 'f', 1)));
+        QString wrong;
+        if (s.commonWrongCount > 0)
+            wrong = (s.commonWrongIsMissed ? QStringLiteral("пропуск")
+                                           : QStringLiteral("«%1»").arg(s.commonWrong)) +
+                    QStringLiteral(" (%1)").arg(s.commonWrongCount);
+        signTable->setItem(row, 3, new QTableWidgetItem(wrong));
+    }
+
+    // Score and speed per session over time.
+    QChart *progress = progressView->chart();
+    progress->removeAllSeries();
+    for (QAbstractAxis *axis : progress->axes())
+        progress->removeAxis(axis);
+    auto *score = new QLineSeries;
+    score->setName(QStringLiteral("оценка, %"));
+    auto *speed = new QLineSeries;
+    speed->setName(QStringLiteral("скорость, знаков в минуту"));
+    QList<QPointF> scorePoints, speedPoints;
+    scorePoints.reserve(qsizetype(sessions.size()));
+    speedPoints.reserve(qsizetype(sessions.size()));
+    double fastest = 10;
+    for (const record::Session &s : sessions) {
+        const double x = double(s.started.toMSecsSinceEpoch());
+        scorePoints << QPointF(x, s.signsSent > 0 ? 100.0 * s.signsRight / s.signsSent : 0.0);
+        speedPoints << QPointF(x, s.signsPerMinute);
+        fastest = std::max(fastest, s.signsPerMinute);
+    }
+    score->replace(scorePoints);
+    speed->replace(speedPoints);
+    score->setPen(QPen(QColor(0, 110, 0), 2));
+    speed->setPen(QPen(QColor(30, 70, 200), 2, Qt::DashLine));
+    progress->addSeries(score);
+    progress->addSeries(speed);
+    auto *time = new QDateTimeAxis;
+    time->setFormat(QStringLiteral("dd.MM"));
+    time->setLabelsFont(SansFont(10));
+    time->setTickCount(8);
+    if (!sessions.empty()) {
+        QDateTime first = sessions.front().started.toLocalTime();
+        QDateTime last = sessions.back().started.toLocalTime();
+        if (first.secsTo(last) < 3600)
+            last = first.addSecs(3600);
+        time->setRange(first, last);
+    }
+    auto *percentAxis = new QValueAxis;
+    percentAxis->setRange(0, 100);
+    percentAxis->setLabelFormat(QStringLiteral("%d"));
+    percentAxis->setTitleText(QStringLiteral("%"));
+    percentAxis->setLabelsFont(SansFont(10));
+    percentAxis->setLinePenColor(score->pen().color());
+    auto *speedAxis = new QValueAxis;
+    speedAxis->setRange(0, std::ceil(fastest / 10.0) * 10.0);
+    speedAxis->setLabelFormat(QStringLiteral("%d"));
+    speedAxis->setTitleText(QStringLiteral("знаков/мин"));
+    speedAxis->setLabelsFont(SansFont(10));
+    speedAxis->setLinePenColor(speed->pen().color());
+    progress->addAxis(time, Qt::AlignBottom);
+    progress->addAxis(percentAxis, Qt::AlignLeft);
+    progress->addAxis(speedAxis, Qt::AlignRight);
+    score->attachAxis(time);
+    score->attachAxis(percentAxis);
+    speed->attachAxis(time);
+    speed->attachAxis(speedAxis);
+
+    // Accuracy per sign as bars, the weakest first.
+    QChart *accuracy = accuracyView->chart();
+    accuracy->removeAllSeries();
+    for (QAbstractAxis *axis : accuracy->axes())
+        accuracy->removeAxis(axis);
+    std::vector<const record::SignSummary *> bySuccess;
+    for (const record::SignSummary &s : signs)
+        bySuccess.push_back(&s);
+    std::stable_sort(bySuccess.begin(), bySuccess.end(), [](auto *a, auto *b) {
+        return double(a->right) / std::max(1, a->sent) < double(b->right) / std::max(1, b->sent);
+    });
+    auto *bars = new QBarSet(QStringLiteral("верно, %"));
+    bars->setColor(QColor(70, 130, 180));
+    bars->setBorderColor(QColor(40, 80, 120));
+    QStringList categories;
+    for (const record::SignSummary *s : bySuccess) {
+        *bars << 100.0 * s->right / std::max(1, s->sent);
+        categories << s->sign;
+    }
+    auto *series = new QBarSeries;
+    series->append(bars);
+    series->setBarWidth(0.8);
+    accuracy->addSeries(series);
+    accuracy->legend()->hide();
+    auto *signAxis = new QBarCategoryAxis;
+    signAxis->append(categories);
+    signAxis->setLabelsFont(SansFont(10, true));
+    auto *accuracyAxis = new QValueAxis;
+    accuracyAxis->setRange(0, 100);
+    accuracyAxis->setLabelFormat(QStringLiteral("%d"));
+    accuracyAxis->setLabelsFont(SansFont(10));
+    accuracy->addAxis(signAxis, Qt::AlignBottom);
+    accuracy->addAxis(accuracyAxis, Qt::AlignLeft);
+    series->attachAxis(signAxis);
+    series->attachAxis(accuracyAxis);
+}
+
+void StatisticsWindow::exportClick()
+{
+    record::Record *rec = m_openRecord();
+    if (rec == nullptr)
+        return;
+    const std::optional<QString> path = platform::fileChooser().choose(
+        this, {platform::FileDialogKind::Save,
+               {QStringLiteral("таблица CSV (*.csv)"), QStringLiteral("все файлы (*)")},
+               QStringLiteral("занятия.csv")});
+    if (!path)
+        return;
+    QFile file(*path);
+    QString problem;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        problem = file.errorString();
+    } else {
+        try {
+            rec->exportCsv(file);
+            if (!file.flush())
+                problem = file.errorString();
+        } catch (const record::Error &error) {
+            problem = QString::fromStdString(error.what());
+        }
+    }
+    if (!problem.isEmpty()) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Тиктон"),
+                                    QStringLiteral("Файл %1 не записан: %2").arg(*path, problem),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("ExportMessage"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
+}

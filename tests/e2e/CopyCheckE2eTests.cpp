@@ -1,0 +1,136 @@
+// A checked transmission through the real sound path into the test sound server: the groups
+// that sound are read back from the sink, typed as the copy with one sign wrong, and checked;
+// the record then holds the session and the wrong place.
+
+#include "Analyser.h"
+#include "MorseDecoder.h"
+#include "RealServices.h"
+
+#include "platform/AppDir.h"
+#include "settings/Unit2.h"
+#include "ui/CopySession.h"
+#include "ui/ResultWindow.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class CopyCheckE2eTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkedTransmissionIsScoredAndRecorded()
+    {
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
+        QTemporaryDir dir;
+        platform::setAppDirForTesting(dir.path());
+        const QString recordPath = dir.filePath(QStringLiteral("record.sqlite"));
+        double soundMs = 0;
+        {
+            auto form1 = std::make_unique<TForm1>();
+            auto form2 = std::make_unique<TForm2>();
+            Form2 = form2.get();
+            form1->FCopySession->recordPath = recordPath;
+            Form2->Edit1->setText(QStringLiteral("700"));
+            Form2->Edit2->setText(QStringLiteral("60"));
+            Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+            Form2->Edit3->setText(QStringLiteral("1"));
+            Form2->Edit4->setText(QStringLiteral("2"));
+            Form2->Edit5->setText(QStringLiteral("3"));
+            Form2->Edit6->setText(QStringLiteral("1"));
+            Form2->CheckBox1->setChecked(false);
+            Form2->CheckBox2->setChecked(false);
+            form1->TrackBar1->setValue(100);
+            form1->show();
+            form1->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form1.get()));
+            form1->N10Click();
+            form1->FCopySession->checkOption->trigger(); // "с проверкой приёма"
+
+            QString error;
+            const std::optional<e2e::Recording> recording =
+                e2e::recordSink([&] { form1->SpeedButton1Click(); }, &error);
+            QVERIFY2(recording, qPrintable(error));
+            QVERIFY(real.sound.hasOutput());
+            // Nothing was written: the editor waits for the copy.
+            QCOMPARE(form1->Memo1->toPlainText(), QString());
+            QVERIFY(form1->Memo1->isEnabled());
+
+            // What the learner hears: two groups of three digits.
+            const e2e::DecodedMorse decoded = e2e::decodeMorse(
+                e2e::findTones(recording->left, recording->rateHz), *recording, 60, 420);
+            const QString heard = QString::fromLatin1(decoded.text.c_str());
+            QCOMPARE(heard.size(), 7);
+            QCOMPARE(heard[3], QLatin1Char(' '));
+            // How long the groups take to sound: each element and its gap, three dots more
+            // after each sign, and the pause of 6 dots after the first group.
+            for (const std::string &code : decoded.codes) {
+                for (const char element : code)
+                    soundMs += (element == '.' ? 60 : 180) + 60;
+                soundMs += 180;
+            }
+            soundMs += 360;
+
+            // The copy, typed key by key, with the second sign of the second group wrong.
+            QString copy = heard;
+            copy[5] = heard[5] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+            QTest::keyClicks(form1->Memo1, copy);
+            QTest::keyClick(form1->Memo1, Qt::Key_Return, Qt::ControlModifier);
+
+            ResultWindow *result = form1->FCopySession->resultWindow();
+            QVERIFY(result && result->isVisible());
+            QCOMPARE(result->scoreLabel->text(), QStringLiteral("Верно 5 знаков из 6: 83 %"));
+            qInfo("heard \"%s\", copied \"%s\"; %s", qPrintable(heard), qPrintable(copy),
+                  qPrintable(result->speedLabel->text()));
+            form1.reset();
+            Form2 = nullptr;
+        }
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2e"));
+        db.setDatabaseName(recordPath);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT mode, latin, dot_ms, signs_sent, signs_right,"
+                                          " signs_per_minute FROM sessions")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("digits"));
+            QCOMPARE(q.value(1).toInt(), 0);
+            QCOMPARE(q.value(2).toInt(), 60);
+            QCOMPARE(q.value(3).toInt(), 6);
+            QCOMPARE(q.value(4).toInt(), 5);
+            // Six signs in the time they took to sound, within 3 % (the player's lead and the
+            // program's own work between tones).
+            const double expected = 6 / (soundMs / 60000.0);
+            QVERIFY2(qAbs(q.value(5).toDouble() - expected) < 0.03 * expected,
+                     qPrintable(QStringLiteral("%1 against %2").arg(q.value(5).toDouble()).arg(expected)));
+            QVERIFY(!q.next());
+            QVERIFY(q.exec(QStringLiteral("SELECT position, sent, copied FROM signs WHERE correct = 0")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 4);
+            QVERIFY(q.value(1).toString() != q.value(2).toString());
+            QVERIFY(!q.next());
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM signs")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 6);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("e2e"));
+        platform::setAppDirForTesting(QString());
+    }
+};
+
+QTEST_MAIN(CopyCheckE2eTests)
+#include "CopyCheckE2eTests.moc"

@@ -1,0 +1,437 @@
+// The learner's record: its schema, one transaction per session (also under a kill), damaged
+// and unusable files moved aside with nothing lost, read-only files, and the queries.
+
+#include "record/Record.h"
+
+#include "UnprivilegedFileAccess.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+struct Pair
+{
+    const char *sent;
+    const char *copied;
+};
+
+record::Session makeSession(const QDateTime &started, std::initializer_list<Pair> places)
+{
+    record::Session s;
+    s.started = started;
+    s.mode = QStringLiteral("digits");
+    s.dotMs = 60;
+    s.signsPerMinute = 42.5;
+    s.groupsPerMinute = 8.5;
+    s.durationMs = 12345;
+    for (const Pair &p : places) {
+        record::Place place{QString::fromUtf8(p.sent), QString::fromUtf8(p.copied), false, 0};
+        place.correct = !place.sent.isEmpty() && place.sent.compare(place.copied, Qt::CaseInsensitive) == 0;
+        if (!place.sent.isEmpty())
+            ++s.signsSent;
+        if (place.correct)
+            ++s.signsRight;
+        s.places.push_back(place);
+    }
+    return s;
+}
+
+// A connection of the test's own to look into a file.
+class Peek
+{
+public:
+    explicit Peek(const QString &path) : m_name(QStringLiteral("peek-%1").arg(++counter()))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~Peek()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QVariant value(const QString &sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (!q.exec(sql) || !q.next())
+            return {};
+        return q.value(0);
+    }
+    QStringList rows(const QString &sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        QStringList out;
+        if (!q.exec(sql))
+            return {q.lastError().text()};
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    bool exec(const QString &sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        return q.exec(sql);
+    }
+
+private:
+    static int &counter()
+    {
+        static int n = 0;
+        return n;
+    }
+    QString m_name;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+const QDateTime Day1 = QDateTime(QDate(2026, 12, 1), QTime(10, 0, 0), Qt::UTC);
+
+} // namespace
+
+class RecordTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void schemaOfANewRecord()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub/record.sqlite"));
+        {
+            record::Record rec(path);
+            QVERIFY(rec.movedAside().isEmpty());
+            QVERIFY(!rec.readOnly());
+        }
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
+                 (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
+                              "dot_ms|INTEGER", "signs_per_minute|REAL", "signs_sent|INTEGER",
+                              "signs_right|INTEGER", "groups_per_minute|REAL",
+                              "duration_ms|INTEGER"}));
+        QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('signs')")),
+                 (QStringList{"session_id|INTEGER", "position|INTEGER", "sent|TEXT",
+                              "copied|TEXT", "correct|INTEGER", "group_no|INTEGER"}));
+        QCOMPARE(peek.value(QStringLiteral("SELECT pk FROM pragma_table_info('sessions') WHERE name='id'")).toInt(), 1);
+    }
+
+    void sessionIsStoredAsAlignedPlaces()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        record::Session s = makeSession(Day1, {{"1", "1"}, {"Ж", "и"}, {"3", ""}, {"", "9"}});
+        s.mode = QStringLiteral("mixed");
+        s.latin = true;
+        const std::int64_t id = rec.addSession(s);
+        QVERIFY(id > 0);
+
+        Peek peek(path);
+        QCOMPARE(peek.rows(QStringLiteral("SELECT id, started, mode, latin, dot_ms, signs_per_minute,"
+                                          " signs_sent, signs_right FROM sessions")),
+                 QStringList{QStringLiteral("%1|2026-12-01T10:00:00Z|mixed|1|60|42.5|3|1").arg(id)});
+        // '' (not NULL) for the missed and the extra sign, UTF-8 for the Cyrillic ones.
+        QCOMPARE(peek.rows(QStringLiteral("SELECT position, sent, copied, correct, quote(copied),"
+                                          " hex(sent) FROM signs ORDER BY position")),
+                 (QStringList{"0|1|1|1|'1'|31", QString::fromUtf8("1|Ж|и|0|'и'|D096"),
+                              "2|3||0|''|33", "3||9|0|'9'|"}));
+
+        const std::vector<record::Session> back = rec.sessions();
+        QCOMPARE(int(back.size()), 1);
+        QCOMPARE(back[0].id, id);
+        QCOMPARE(back[0].started, Day1);
+        QCOMPARE(back[0].mode, QStringLiteral("mixed"));
+        QVERIFY(back[0].latin);
+        QCOMPARE(back[0].signsSent, 3);
+        QCOMPARE(back[0].signsRight, 1);
+        QCOMPARE(back[0].durationMs, std::int64_t(12345));
+    }
+
+    // A session that fails half-way leaves nothing of itself and everything before it.
+    void sessionIsOneTransaction()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        rec.addSession(makeSession(Day1, {{"1", "1"}, {"2", "2"}}));
+        {
+            Peek peek(path);
+            QVERIFY(peek.exec(QStringLiteral(
+                "CREATE TRIGGER third_sign BEFORE INSERT ON signs WHEN NEW.position = 2"
+                " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        }
+        QVERIFY_THROWS_EXCEPTION(record::Error,
+                                 rec.addSession(makeSession(Day1.addDays(1),
+                                                            {{"1", "1"}, {"2", "2"}, {"3", "3"}})));
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM sessions")).toInt(), 1);
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM signs")).toInt(), 2);
+        QCOMPARE(int(rec.sessions().size()), 1);
+        // The record goes on working after the failure.
+        QVERIFY(peek.exec(QStringLiteral("DROP TRIGGER third_sign")));
+        rec.addSession(makeSession(Day1.addDays(2), {{"1", "1"}, {"2", "2"}, {"3", "3"}}));
+        QCOMPARE(int(rec.sessions().size()), 2);
+    }
+
+    // A writer killed at a random moment leaves only whole sessions behind.
+    void killDuringWriteKeepsWholeSessions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        for (int round = 0; round < 3; ++round) {
+            QProcess writer;
+            writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-forever"), path});
+            QVERIFY(writer.waitForStarted());
+            QVERIFY(writer.waitForReadyRead(10000)); // the first session is in
+            QThread::msleep(50 + 40 * round);
+            ::kill(pid_t(writer.processId()), SIGKILL);
+            QVERIFY(writer.waitForFinished());
+        }
+        record::Record rec(path);
+        QVERIFY(rec.movedAside().isEmpty());
+        const std::vector<record::Session> sessions = rec.sessions();
+        QVERIFY(sessions.size() >= 3);
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        // Every session has all of its 50 places.
+        QCOMPARE(peek.rows(QStringLiteral("SELECT count(*) FROM sessions s WHERE"
+                                          " (SELECT count(*) FROM signs WHERE session_id = s.id) <> 50")),
+                 QStringList{"0"});
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM signs")).toInt(),
+                 int(sessions.size()) * 50);
+    }
+
+    void unusableFileIsMovedAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("garbage bytes") << "garbage";
+        QTest::newRow("a directory in its place") << "directory";
+        QTest::newRow("an SQLite file of another program") << "foreign";
+        QTest::newRow("a record with damaged pages") << "damaged";
+        QTest::newRow("an empty file") << "empty";
+    }
+
+    void unusableFileIsMovedAside()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        if (kind == QLatin1String("garbage")) {
+            writeAll(path, QByteArray(10000, 'x'));
+        } else if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(path));
+            writeAll(path + QStringLiteral("/inside.txt"), "kept");
+        } else if (kind == QLatin1String("foreign")) {
+            Peek peek(path);
+            QVERIFY(peek.exec(QStringLiteral("CREATE TABLE notes(text TEXT)")));
+            QVERIFY(peek.exec(QStringLiteral("INSERT INTO notes VALUES('mine')")));
+        } else if (kind == QLatin1String("damaged")) {
+            {
+                record::Record rec(path);
+                for (int i = 0; i < 40; ++i) {
+                    record::Session s = makeSession(Day1.addDays(i), {});
+                    for (int k = 0; k < 100; ++k)
+                        s.places.push_back({QStringLiteral("1"), QStringLiteral("2"), false, k / 5});
+                    rec.addSession(s);
+                }
+            }
+            QByteArray bytes = readAll(path);
+            QVERIFY(bytes.size() > 4 * 4096);
+            bytes.replace(2 * 4096, 2 * 4096, QByteArray(2 * 4096, '\x5a'));
+            writeAll(path, bytes);
+        } else if (kind == QLatin1String("empty")) {
+            writeAll(path, QByteArray());
+        }
+        const QByteArray before = kind == QLatin1String("directory") ? QByteArray() : readAll(path);
+
+        record::Record rec(path);
+        if (kind == QLatin1String("empty")) {
+            // An empty file is simply a new database.
+            QVERIFY(rec.movedAside().isEmpty());
+        } else {
+            QVERIFY(!rec.movedAside().isEmpty());
+            QVERIFY2(QFileInfo(rec.movedAside()).fileName().startsWith(
+                         QStringLiteral("record.sqlite.damaged-")),
+                     qPrintable(rec.movedAside()));
+            // Nothing is lost: the old file is there under its new name, unchanged.
+            if (kind == QLatin1String("directory"))
+                QCOMPARE(readAll(rec.movedAside() + QStringLiteral("/inside.txt")), QByteArray("kept"));
+            else
+                QCOMPARE(readAll(rec.movedAside()), before);
+        }
+        QVERIFY(rec.sessions().empty());
+        rec.addSession(makeSession(Day1, {{"1", "1"}}));
+        QCOMPARE(int(rec.sessions().size()), 1);
+    }
+
+    void readOnlyRecordIsReadNotWritten()
+    {
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        {
+            record::Record rec(path);
+            rec.addSession(makeSession(Day1, {{"1", "1"}, {"2", "2"}}));
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
+        const QByteArray before = readAll(path);
+        {
+            UnprivilegedFileAccess unprivileged;
+            QVERIFY(unprivileged.inForce());
+            record::Record rec(path);
+            QVERIFY(rec.readOnly());
+            QVERIFY(rec.movedAside().isEmpty());
+            QCOMPARE(int(rec.sessions().size()), 1);
+            QCOMPARE(int(rec.signSummaries().size()), 2);
+            QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSession(makeSession(Day1, {{"1", "1"}})));
+        }
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
+    }
+
+    void recordOfANewerProgramIsNotWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        {
+            record::Record rec(path);
+            rec.addSession(makeSession(Day1, {{"1", "1"}}));
+        }
+        {
+            Peek peek(path);
+            QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = 7")));
+        }
+        record::Record rec(path);
+        QVERIFY(rec.movedAside().isEmpty());
+        QVERIFY(rec.readOnly());
+        QCOMPARE(int(rec.sessions().size()), 1);
+        QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSession(makeSession(Day1, {{"1", "1"}})));
+    }
+
+    void signSummariesOverAPeriod()
+    {
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        // Long ago: Ж copied as И twice and as small и once.
+        rec.addSession(makeSession(now.addDays(-40), {{"Ж", "И"}, {"Ж", "и"}, {"Ж", "И"}, {"5", "5"}}));
+        // Lately: Ж missed twice, copied as Ч once, right once.
+        rec.addSession(makeSession(now.addDays(-2), {{"Ж", ""}, {"Ж", ""}, {"Ж", "Ч"}, {"Ж", "ж"}}));
+
+        auto find = [](const std::vector<record::SignSummary> &list, const QString &sign) {
+            for (const record::SignSummary &s : list)
+                if (s.sign == sign)
+                    return std::optional<record::SignSummary>(s);
+            return std::optional<record::SignSummary>();
+        };
+        const std::vector<record::SignSummary> all = rec.signSummaries();
+        QCOMPARE(int(all.size()), 2);
+        QCOMPARE(all[0].sign, QString::fromUtf8("Ж")); // most often sent first
+        const auto zhAll = find(all, QString::fromUtf8("Ж"));
+        QCOMPARE(zhAll->sent, 7);
+        QCOMPARE(zhAll->right, 1);
+        QCOMPARE(zhAll->commonWrong, QString::fromUtf8("И")); // "И" and "и" counted together
+        QCOMPARE(zhAll->commonWrongCount, 3);
+        QVERIFY(!zhAll->commonWrongIsMissed);
+        QCOMPARE(find(all, QStringLiteral("5"))->commonWrongCount, 0);
+
+        const std::vector<record::SignSummary> week = rec.signSummaries(now.addDays(-7));
+        QCOMPARE(int(week.size()), 1);
+        QCOMPARE(week[0].sent, 4);
+        QCOMPARE(week[0].right, 1);
+        QVERIFY(week[0].commonWrongIsMissed);
+        QCOMPARE(week[0].commonWrongCount, 2);
+
+        QCOMPARE(int(rec.sessions(now.addDays(-30)).size()), 1);
+        QCOMPARE(int(rec.sessions(now.addDays(-60)).size()), 2);
+    }
+
+    void errorRatesOverTheLastCopies()
+    {
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        // 5: wrong in the old session, right in the new one; 7: only in the old one.
+        rec.addSession(makeSession(Day1, {{"5", "6"}, {"5", "6"}, {"7", ""}, {"7", "7"}}));
+        rec.addSession(makeSession(Day1.addDays(1), {{"5", "5"}, {"5", "5"}, {"5", "6"}}));
+        const std::vector<record::SignErrorRate> last3 = rec.signErrorRates(3);
+        QCOMPARE(int(last3.size()), 2);
+        QCOMPARE(last3[0].sign, QStringLiteral("5"));
+        QCOMPARE(last3[0].copies, 3);
+        QCOMPARE(last3[0].errors, 1); // the newest three copies of 5
+        QCOMPARE(last3[1].sign, QStringLiteral("7"));
+        QCOMPARE(last3[1].copies, 2);
+        QCOMPARE(last3[1].errors, 1);
+        QCOMPARE(last3[1].rate(), 0.5);
+        const std::vector<record::SignErrorRate> all = rec.signErrorRates(100);
+        QCOMPARE(all[0].copies, 5);
+        QCOMPARE(all[0].errors, 3);
+    }
+
+    void csvExport()
+    {
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        rec.addSession(makeSession(Day1, {{"1", "1"}, {"2", "2"}, {"3", "4"}, {"5", ""}}));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        rec.exportCsv(buffer);
+        QCOMPARE(buffer.data(),
+                 QByteArray("id,started,mode,latin,dot_ms,signs_per_minute,groups_per_minute,"
+                            "duration_ms,signs_sent,signs_right,score_percent\r\n"
+                            "1,2026-12-01T10:00:00Z,digits,0,60,42.50,8.50,12345,4,2,50.0\r\n"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--write-forever") {
+        // The writer that the kill test kills: sessions of 50 places, one after another.
+        record::Record rec(QString::fromLocal8Bit(argv[2]));
+        for (int n = 0;; ++n) {
+            record::Session s = makeSession(Day1.addSecs(n), {});
+            for (int i = 0; i < 50; ++i)
+                s.places.push_back({QStringLiteral("5"), i % 7 ? QStringLiteral("5") : QString(), i % 7 != 0, i / 5});
+            rec.addSession(s);
+            if (n == 0) {
+                fputs("first\n", stdout);
+                fflush(stdout);
+            }
+        }
+    }
+    RecordTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "RecordTests.moc"

@@ -1,0 +1,278 @@
+// The copy check's alignment and score, and the training options in Morse.ini.
+
+#include "TrainingTests.h"
+
+#include "training/CopyCheck.h"
+#include "training/TrainingSettings.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+std::u32string u32(const QString &text)
+{
+    const QList<uint> ucs4 = text.toUcs4();
+    return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+std::vector<std::u32string> groups(const QStringList &texts)
+{
+    std::vector<std::u32string> result;
+    for (const QString &text : texts)
+        result.push_back(u32(text));
+    return result;
+}
+
+// The marks of a result, one letter a sign (R right, W wrong, M missed, X extra), groups
+// separated by "|".
+QString marks(const training::CopyResult &result)
+{
+    QStringList parts;
+    for (const training::AlignedGroup &group : result.groups) {
+        QString part;
+        for (const training::AlignedSign &sign : group.signs)
+            part += QLatin1Char("RWMX"[int(sign.mark)]);
+        parts << part;
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+int editDistance(const std::u32string &a, const std::u32string &b)
+{
+    std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = int(i);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = int(j);
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            d[i][j] = std::min({d[i - 1][j - 1] + (training::sameSign(a[i - 1], b[j - 1]) ? 0 : 1),
+                                d[i - 1][j] + 1, d[i][j - 1] + 1});
+    return d[a.size()][b.size()];
+}
+
+// The least cost of any alignment of the groups, by the plain full table.
+int leastCost(const std::vector<std::u32string> &sent, const std::vector<std::u32string> &copied)
+{
+    const std::size_t n = sent.size(), m = copied.size();
+    std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
+    for (std::size_t i = 1; i <= n; ++i)
+        d[i][0] = d[i - 1][0] + int(sent[i - 1].size());
+    for (std::size_t j = 1; j <= m; ++j)
+        d[0][j] = d[0][j - 1] + int(copied[j - 1].size());
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j)
+            d[i][j] = std::min({d[i - 1][j - 1] + editDistance(sent[i - 1], copied[j - 1]),
+                                d[i - 1][j] + int(sent[i - 1].size()),
+                                d[i][j - 1] + int(copied[j - 1].size())});
+    return d[n][m];
+}
+
+} // namespace
+
+class TrainingTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkCopy_data()
+    {
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("expectedMarks");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("sentSigns");
+
+        const QStringList two{"123", "456"};
+        QTest::newRow("exact copy") << two << "123 456" << "RRR|RRR" << 6 << 6;
+        QTest::newRow("one wrong sign") << two << "123 486" << "RRR|RWR" << 5 << 6;
+        QTest::newRow("one missed sign costs one, not the rest of its group")
+            << QStringList{"12345"} << "1245" << "RRMRR" << 4 << 5;
+        QTest::newRow("one extra sign") << two << "123 4556" << "RRR|RXRR" << 6 << 6;
+        QTest::newRow("a whole group missed")
+            << QStringList{"123", "456", "789"} << "123 789" << "RRR|MMM|RRR" << 6 << 9;
+        QTest::newRow("a whole extra group") << QStringList{"123"} << "123 999" << "RRR|XXX" << 3
+                                             << 3;
+        QTest::newRow("a missed sign leaves the next group in place")
+            << QStringList{"12345", "67890"} << "1345 67890" << "RMRRR|RRRRR" << 9 << 10;
+        QTest::newRow("Cyrillic copy of Latin groups, small letters")
+            << QStringList{"VQX"} << QString::fromUtf8("жщь") << "RRR" << 3 << 3;
+        QTest::newRow("Latin copy of Cyrillic groups, either case")
+            << QStringList{QString::fromUtf8("ЖЩЬ"), QString::fromUtf8("АБЦ")} << "vQx aBc"
+            << "RRR|RRR" << 6 << 6;
+        QTest::newRow("Cyrillic С is no twin of Latin C (which plays Ц)")
+            << QStringList{"C"} << QString::fromUtf8("С") << "W" << 0 << 1;
+        QTest::newRow("extra blanks, tabs and line breaks")
+            << two << "  123\r\n\n\t456  \n" << "RRR|RRR" << 6 << 6;
+        QTest::newRow("an empty copy: everything missed") << two << "" << "MMM|MMM" << 0 << 6;
+        QTest::newRow("a copy of blanks only: everything missed")
+            << two << " \n \n" << "MMM|MMM" << 0 << 6;
+        QTest::newRow("characters outside the sign table count as wrong")
+            << QStringList{"1234"} << QString::fromUtf8("1#ё😀") << "RWWW" << 1 << 4;
+        QTest::newRow("a stopped transmission: the group cut short as far as it sounded")
+            << QStringList{"12345", "67"} << "12345 67" << "RRRRR|RR" << 7 << 7;
+        QTest::newRow("a stopped transmission copied beyond what sounded")
+            << QStringList{"12345", "67"} << "12345 678" << "RRRRR|RRX" << 7 << 7;
+        QTest::newRow("nothing sent, something copied") << QStringList{} << "12" << "XX" << 0 << 0;
+    }
+
+    void checkCopy()
+    {
+        QFETCH(QStringList, sent);
+        QFETCH(QString, copy);
+        QFETCH(QString, expectedMarks);
+        QFETCH(int, right);
+        QFETCH(int, sentSigns);
+        const training::CopyResult result = training::checkCopy(groups(sent), u32(copy));
+        QCOMPARE(marks(result), expectedMarks);
+        QCOMPARE(result.right, right);
+        QCOMPARE(result.sent, sentSigns);
+        QCOMPARE(result.sent, result.right + result.wrong + result.missed);
+        // Every sent sign and every copied sign appears once, in order.
+        std::u32string sentBack, copiedBack;
+        for (const training::AlignedGroup &group : result.groups)
+            for (const training::AlignedSign &sign : group.signs) {
+                if (sign.sent)
+                    sentBack += sign.sent;
+                if (sign.copied)
+                    copiedBack += sign.copied;
+            }
+        std::u32string sentAll;
+        for (const std::u32string &g : groups(sent))
+            sentAll += g;
+        std::u32string copiedAll;
+        for (const std::u32string &g : training::splitGroups(u32(copy)))
+            copiedAll += g;
+        QVERIFY(sentBack == sentAll);
+        QVERIFY(copiedBack == copiedAll);
+    }
+
+    void wrongCopyShowsWhatWasTyped()
+    {
+        const training::CopyResult result =
+            training::checkCopy(groups({QString::fromUtf8("ЖЖЖ"), QString::fromUtf8("ЖИ")}),
+                                u32(QString::fromUtf8("жиж и")));
+        QCOMPARE(marks(result), QStringLiteral("RWR|MR"));
+        QCOMPARE(result.groups[0].signs[1].copied, U'и');
+        QCOMPARE(result.groups[0].signs[1].sent, U'Ж');
+        // Confusions: what was sent and copied (upper case), most frequent first.
+        const std::vector<training::Confusion> confusions = result.confusions();
+        QCOMPARE(int(confusions.size()), 2);
+        QCOMPARE(confusions[0].count + confusions[1].count, 2);
+        const training::CopyResult twice = training::checkCopy(
+            groups({"123", "123", "45"}), u32(QStringLiteral("173 173 4")));
+        const std::vector<training::Confusion> ranked = twice.confusions();
+        QCOMPARE(int(ranked.size()), 2);
+        QCOMPARE(ranked[0].sent, U'2');
+        QCOMPARE(ranked[0].copied, U'7');
+        QCOMPARE(ranked[0].count, 2);
+        QCOMPARE(ranked[1].sent, U'5');
+        QCOMPARE(ranked[1].copied, char32_t(0));
+        QCOMPARE(ranked[1].count, 1);
+    }
+
+    // The banded alignment finds the least cost that the plain full table finds.
+    void alignmentCostIsLeast()
+    {
+        QRandomGenerator random(20261224);
+        const char32_t alphabet[] = U"0123456789";
+        for (int round = 0; round < 400; ++round) {
+            std::vector<std::u32string> sent(std::size_t(random.bounded(1, 12)));
+            for (std::u32string &g : sent)
+                for (int k = random.bounded(1, 6); k > 0; --k)
+                    g += alphabet[random.bounded(10)];
+            // A copy made of the sent groups with mistakes: signs changed, dropped, added,
+            // groups dropped or added.
+            std::vector<std::u32string> copied;
+            for (const std::u32string &g : sent) {
+                if (random.bounded(8) == 0)
+                    continue;
+                std::u32string c;
+                for (const char32_t s : g) {
+                    const int what = random.bounded(10);
+                    if (what == 0)
+                        continue;
+                    c += what == 1 ? alphabet[random.bounded(10)] : s;
+                    if (what == 2)
+                        c += alphabet[random.bounded(10)];
+                }
+                if (!c.empty())
+                    copied.push_back(c);
+                if (random.bounded(10) == 0)
+                    copied.push_back(U"99");
+            }
+            std::u32string copy;
+            for (const std::u32string &c : copied)
+                copy += c + U"  ";
+            const training::CopyResult result = training::checkCopy(sent, copy);
+            QCOMPARE(result.wrong + result.missed + result.extra, leastCost(sent, copied));
+        }
+    }
+
+    void hugeCopyIsRefusedBeforeAligning()
+    {
+        QVERIFY(training::maxCopySigns(10) < 10 * 1024 * 1024);
+        const std::u32string big(10 * 1024 * 1024, U'5');
+        QCOMPARE(training::countSigns(big), big.size());
+        QCOMPARE(training::countSigns(U" 1 \n 2\t"), std::size_t(2));
+    }
+
+    void settingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("check");
+        QTest::newRow("no file: off") << QByteArray() << false;
+        QTest::newRow("no Training section: off")
+            << QByteArray("[Config]\r\nLong=30\r\n") << false;
+        QTest::newRow("check=1: on") << QByteArray("[Training]\r\ncheck=1\r\n") << true;
+        QTest::newRow("check=0: off") << QByteArray("[Training]\r\ncheck=0\r\n") << false;
+        QTest::newRow("key and section without regard to case, value in quotes and blanks")
+            << QByteArray("[training]\r\nCHECK = \"1\" \r\n") << true;
+        QTest::newRow("empty value: off") << QByteArray("[Training]\r\ncheck=\r\n") << false;
+    }
+
+    void settingsFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, check);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Morse.ini"));
+        if (!file.isNull()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        QCOMPARE(training::TrainingSettings::load(path).check, check);
+    }
+
+    void settingsSaveLeavesConfigAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Morse.ini"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Config]\r\nLong=30\r\nfreg=1000\r\n");
+        }
+        training::TrainingSettings settings;
+        settings.check = true;
+        settings.save(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\n[Training]\r\ncheck=1\r\n"));
+        f.close();
+        settings.check = false;
+        settings.save(path);
+        QCOMPARE(training::TrainingSettings::load(path).check, false);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\n[Training]\r\ncheck=0\r\n"));
+    }
+};
+
+TRAINING_TEST_CLASS(TrainingTests);
+#include "TrainingTests.moc"

@@ -1,0 +1,455 @@
+// The copy check in the main window, on the virtual clock: the option and its key in Morse.ini,
+// checked transmissions (groups kept, not written; the editor ready for the copy), the check
+// with its result window and record, bad input, and the statistics window.
+
+#include "keying/SymvolTable.h"
+#include "platform/AppDir.h"
+#include "platform/Codec1251.h"
+#include "platform/testing/Doubles.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/FileChooser.h"
+#include "record/Record.h"
+#include "settings/Unit2.h"
+#include "ui/CopySession.h"
+#include "ui/ResultWindow.h"
+#include "ui/StatisticsWindow.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <memory>
+
+namespace {
+
+QString u(const std::u32string &text)
+{
+    return QString::fromUcs4(text.data(), qsizetype(text.size()));
+}
+
+// The Morse code that the written sign text plays (a Latin letter plays its Cyrillic twin).
+std::string codeOf(char32_t written)
+{
+    char byte = platform::toWindows1251Char(QChar(char16_t(written)));
+    if (const char twin = LatinSymvol(byte))
+        byte = twin;
+    const TSymvolRec *rec = FindSymvol(std::string(1, byte));
+    return rec ? rec->Kod : "?";
+}
+
+} // namespace
+
+class CopyCheckTests : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<platform::testing::TestServices> services;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+
+    CopySession &session() const { return *form1->FCopySession; }
+    QString recordPath() const { return dir->filePath(QStringLiteral("data/record.sqlite")); }
+
+    void makeWindows()
+    {
+        form1 = std::make_unique<TForm1>();
+        form1->FCopySession->recordPath = recordPath();
+        if (!form2) {
+            form2 = std::make_unique<TForm2>();
+            Form2 = form2.get();
+        }
+        Form2->Edit1->setText(QStringLiteral("1000"));
+        Form2->Edit2->setText(QStringLiteral("30"));
+        Form2->Edit3->setText(QStringLiteral("1"));
+        Form2->Edit6->setText(QStringLiteral("1"));
+        Form2->Edit5->setText(QStringLiteral("3"));
+        Form2->Edit4->setText(QStringLiteral("2"));
+        Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+        Form2->CheckBox1->setChecked(false);
+        Form2->CheckBox2->setChecked(false);
+    }
+
+    void showActive()
+    {
+        form1->show();
+        form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form1.get()));
+    }
+
+    // The codes of the signs that sounded, from the tones played (dot 30 ms, dash 90 ms).
+    QString soundedCodes() const
+    {
+        QString codes;
+        for (const platform::testing::PlayedTone &tone : services->sound.m_played)
+            codes += tone.durationMs < 60 ? QLatin1Char('.') : QLatin1Char('-');
+        return codes;
+    }
+
+    QString codesOf(const std::vector<std::u32string> &groups) const
+    {
+        QString codes;
+        for (const std::u32string &group : groups)
+            for (const char32_t c : group)
+                codes += QString::fromStdString(codeOf(c));
+        return codes;
+    }
+
+    QString sentText() const
+    {
+        QStringList parts;
+        for (const std::u32string &g : session().sentGroups())
+            parts << u(g);
+        return parts.join(QLatin1Char(' '));
+    }
+
+private slots:
+    void init()
+    {
+        DotTime = 0;
+        GroupPause = 0;
+        KeyDelay = 0;
+        services = std::make_unique<platform::testing::TestServices>();
+        dir = std::make_unique<QTemporaryDir>();
+        platform::setAppDirForTesting(dir->path());
+        makeWindows();
+        services->pump.at(200000, [this] { form1->btStopClick(); });
+    }
+
+    void cleanup()
+    {
+        form1.reset();
+        form2.reset();
+        Form2 = nullptr;
+        services.reset();
+        platform::setAppDirForTesting(QString());
+        dir.reset();
+    }
+
+    void optionIsRememberedInMorseIni()
+    {
+        QVERIFY(!session().checkOption->isChecked()); // no file: off
+        QCOMPARE(session().checkOption->text(), QStringLiteral("с проверкой приёма"));
+        const QList<QAction *> items = form1->N2->actions();
+        QCOMPARE(items.indexOf(session().checkOption), 5); // after the modes and a separator
+        QCOMPARE(items.indexOf(session().checkCopy), 6);
+        QCOMPARE(items.indexOf(session().statisticsItem), 7);
+        QCOMPARE(session().checkCopy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+
+        session().checkOption->trigger();
+        QVERIFY(session().checkOption->isChecked());
+        QVERIFY(form1->N10->isChecked()); // independent of the mode items
+        QFile ini(dir->filePath(QStringLiteral("Morse.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        // A new file gets the settings window's seven keys first, so that the next activation
+        // loads what the fields hold and not "4" for each missing key.
+        QCOMPARE(ini.readAll(), QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\ntime_znak=1\r\n"
+                                           "time_slow=1\r\ntire/tck=3/1\r\ngroup=2\r\n"
+                                           "zn_group=3\r\n[Training]\r\ncheck=1\r\n"));
+        ini.close();
+        form1->FormActivate();
+        QCOMPARE(Form2->Edit2->text(), QStringLiteral("30"));
+        QCOMPARE(Form2->Edit4->text(), QStringLiteral("2"));
+
+        makeWindows(); // the next run
+        QVERIFY(session().checkOption->isChecked());
+        session().checkOption->trigger();
+        makeWindows();
+        QVERIFY(!session().checkOption->isChecked());
+    }
+
+    void uncheckedTransmissionWritesItsGroups()
+    {
+        form1->SpeedButton1Click();
+        QCOMPARE(form1->Memo1->length(), 10);
+        QVERIFY(!form1->Memo1->isEnabled());
+        QVERIFY(!session().checkCopy->isEnabled());
+        QVERIFY(session().sentGroups().empty());
+    }
+
+    void checkedTransmissionKeepsWhatSounded_data()
+    {
+        QTest::addColumn<QAction *>("mode");
+        QTest::addColumn<int>("groups");
+        QTest::newRow("digits") << static_cast<QAction *>(nullptr) << 2;
+        QTest::newRow("letters at start: the Cyrillic and the Latin pass") << static_cast<QAction *>(nullptr) << 4;
+        QTest::newRow("mixed at start: both passes") << static_cast<QAction *>(nullptr) << 4;
+    }
+
+    void checkedTransmissionKeepsWhatSounded()
+    {
+        QFETCH(int, groups);
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        if (row.startsWith(QLatin1String("letters")))
+            form1->N11Click();
+        else if (row.startsWith(QLatin1String("mixed")))
+            form1->N12Click();
+        showActive();
+        session().checkOption->trigger();
+        form1->Memo1->setPlainText(QStringLiteral("old text"));
+        // The learner types while the groups sound: at the 3rd message step, and again later.
+        services->pump.at(3, [this] { QTest::keyClicks(form1->Memo1, QStringLiteral("12")); });
+        services->pump.at(12, [this] { QTest::keyClicks(form1->Memo1, QStringLiteral(" 3")); });
+        form1->SpeedButton1Click();
+
+        QCOMPARE(int(session().sentGroups().size()), groups);
+        for (const std::u32string &g : session().sentGroups())
+            QCOMPARE(int(g.size()), 3);
+        // What was kept is what sounded, and the typed keys played nothing.
+        QCOMPARE(soundedCodes(), codesOf(session().sentGroups()));
+        // Nothing of the groups was written; the copy typed is all there, across passes.
+        QCOMPARE(form1->Memo1->toPlainText(), QStringLiteral("12 3"));
+        QVERIFY(form1->Memo1->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form1->Memo1));
+        QVERIFY(session().checkCopy->isEnabled());
+    }
+
+    void checkItemOnlyAfterACheckedTransmission()
+    {
+        QVERIFY(!session().checkCopy->isEnabled());
+        session().checkOption->trigger();
+        bool enabledWhileRunning = true;
+        services->pump.at(2, [&] { enabledWhileRunning = session().checkCopy->isEnabled(); });
+        form1->SpeedButton1Click();
+        QVERIFY(!enabledWhileRunning);
+        QVERIFY(session().checkCopy->isEnabled());
+        // The text mode is not checked: it sends the editor's text as before.
+        form1->N13Click();
+        form1->Memo1->setText("5");
+        form1->SpeedButton1Click();
+        QVERIFY(!session().checkCopy->isEnabled());
+        QCOMPARE(form1->Memo1->toPlainText(), QStringLiteral("5"));
+        // A check asked for now does nothing.
+        session().checkCopyClick();
+        QVERIFY(!session().resultWindow());
+    }
+
+    // A stop while the 5th sign sounds: that sign sounded to its end and counts; nothing after.
+    void stopKeepsTheGroupCutShort()
+    {
+        session().checkOption->trigger();
+        // Message steps: CheckStop and the keyer's step for each sign, one more after a group:
+        // the 11th is the keyer's step after the 5th sign.
+        services->pump.at(11, [&] { form1->btStopClick(); });
+        form1->SpeedButton1Click();
+        int signs = 0;
+        for (const std::u32string &g : session().sentGroups())
+            signs += int(g.size());
+        QCOMPARE(signs, 5);
+        QCOMPARE(int(session().sentGroups().back().size()), 2);
+        QCOMPARE(int(session().sentGroups().size()), 2);
+        QCOMPARE(soundedCodes(), codesOf(session().sentGroups()));
+        QVERIFY(session().checkCopy->isEnabled());
+
+        form1->Memo1->setPlainText(sentText());
+        session().checkCopyClick();
+        QCOMPARE(session().lastResult()->sent, signs);
+        QCOMPARE(session().lastResult()->right, signs);
+    }
+
+    void checkShowsTheResultAndStoresTheSession()
+    {
+        showActive();
+        session().checkOption->trigger();
+        form1->SpeedButton1Click();
+        const std::vector<std::u32string> sent = session().sentGroups();
+        // The copy with the second sign of the second group wrong: typed, then Ctrl+Return.
+        std::u32string second = sent[1];
+        second[1] = second[1] == U'0' ? U'1' : U'0';
+        form1->Memo1->clear();
+        QTest::keyClicks(form1->Memo1, u(sent[0]) + QStringLiteral("  ") + u(second));
+        QTest::keyClick(form1->Memo1, Qt::Key_Return, Qt::ControlModifier);
+
+        ResultWindow *result = session().resultWindow();
+        QVERIFY(result);
+        QVERIFY(result->isVisible());
+        QCOMPARE(result->windowTitle(), QStringLiteral("Результат приёма"));
+        QCOMPARE(result->scoreLabel->text(), QStringLiteral("Верно 5 знаков из 6: 83 %"));
+        QVERIFY2(result->speedLabel->text().contains(QStringLiteral("знака в минуту")),
+                 qPrintable(result->speedLabel->text()));
+        const QString groupsText = result->groupsView->toPlainText();
+        QCOMPARE(groupsText.count(ResultWindow::markOf(training::Mark::Right)), 5);
+        QCOMPARE(groupsText.count(ResultWindow::markOf(training::Mark::Wrong)), 1);
+        QVERIFY(result->mistakesView->toPlainText().contains(
+            QStringLiteral("%1 принят как %2 — 1 раз").arg(QChar(char16_t(sent[1][1])), QChar(char16_t(second[1])))));
+        QVERIFY(result->recordNote->isHidden());
+
+        // The editor: the copy, and below it what was sent.
+        QCOMPARE(form1->Memo1->toPlainText(),
+                 u(sent[0]) + QStringLiteral("  ") + u(second) + QStringLiteral("\n\nПередано:\n") +
+                     u(sent[0]) + QStringLiteral("  ") + u(sent[1]));
+        QVERIFY(!session().checkCopy->isEnabled()); // one check per transmission
+
+        record::Record rec(recordPath());
+        const std::vector<record::Session> stored = rec.sessions();
+        QCOMPARE(int(stored.size()), 1);
+        QCOMPARE(stored[0].mode, QStringLiteral("digits"));
+        QCOMPARE(stored[0].signsSent, 6);
+        QCOMPARE(stored[0].signsRight, 5);
+        QCOMPARE(stored[0].dotMs, 30);
+        QVERIFY(stored[0].signsPerMinute > 0);
+        QVERIFY(qAbs(stored[0].started.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    }
+
+    void emptyCopyIsAllMissed()
+    {
+        session().checkOption->trigger();
+        form1->SpeedButton1Click();
+        session().checkCopyClick();
+        QCOMPARE(session().lastResult()->missed, 6);
+        QCOMPARE(session().resultWindow()->scoreLabel->text(), QStringLiteral("Верно 0 знаков из 6: 0 %"));
+        QCOMPARE(record::Record(recordPath()).sessions().front().signsRight, 0);
+    }
+
+    void hugeCopyIsRefusedWithAMessage()
+    {
+        session().checkOption->trigger();
+        form1->SpeedButton1Click();
+        form1->Memo1->setPlainText(QString(10 * 1024 * 1024, QLatin1Char('5')));
+        session().checkCopyClick();
+        auto *box = form1->findChild<QMessageBox *>(QStringLiteral("CopyTooLong"));
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QVERIFY(box->text().contains(QStringLiteral("передано 6")));
+        QVERIFY(!session().resultWindow());
+        QVERIFY(session().checkCopy->isEnabled()); // the learner can mend the copy and check
+        box->close();
+        form1->Memo1->setPlainText(sentText());
+        session().checkCopyClick();
+        QCOMPARE(session().lastResult()->right, 6);
+    }
+
+    void damagedRecordIsMovedAsideAndToldOnce()
+    {
+        QDir().mkpath(QFileInfo(recordPath()).path());
+        {
+            QFile garbage(recordPath());
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(5000, 'x'));
+        }
+        session().checkOption->trigger();
+        for (int round = 0; round < 2; ++round) {
+            form1->SpeedButton1Click();
+            form1->Memo1->setPlainText(sentText());
+            session().checkCopyClick();
+            QVERIFY(session().resultWindow()->isVisible());
+        }
+        QCOMPARE(form1->findChildren<QMessageBox *>(QStringLiteral("RecordMessage")).size(), 1);
+        QVERIFY(form1->findChild<QMessageBox *>(QStringLiteral("RecordMessage"))
+                    ->text()
+                    .contains(QStringLiteral("Начата новая запись")));
+        const QStringList aside = QDir(QFileInfo(recordPath()).path())
+                                      .entryList({QStringLiteral("record.sqlite.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(QFileInfo(recordPath()).path() + "/" + aside[0]).size(), 5000);
+        QCOMPARE(int(record::Record(recordPath()).sessions().size()), 2);
+    }
+
+    void recordThatCannotBeHadStillShowsTheResult()
+    {
+        // The record's folder is a file: nothing can be created there.
+        {
+            QFile blocker(QFileInfo(recordPath()).path());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        session().checkOption->trigger();
+        form1->SpeedButton1Click();
+        form1->Memo1->setPlainText(sentText());
+        session().checkCopyClick();
+        QVERIFY(session().resultWindow()->isVisible());
+        QCOMPARE(session().lastResult()->right, 6);
+        QVERIFY(!session().resultWindow()->recordNote->isHidden());
+        QVERIFY(form1->findChild<QMessageBox *>(QStringLiteral("RecordMessage")));
+        session().statisticsClick();
+        QVERIFY(session().statisticsWindow()->isVisible());
+        QCOMPARE(session().statisticsWindow()->signTable->rowCount(), 0);
+    }
+
+    void statisticsWindowShowsTheRecordAndExportsIt()
+    {
+        {
+            record::Record rec(recordPath());
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (int day = 40; day >= 0; day -= 5) {
+                record::Session s;
+                s.started = now.addDays(-day).addSecs(-3600);
+                s.mode = QStringLiteral("digits");
+                s.dotMs = 60;
+                s.signsPerMinute = 40 + day;
+                s.places = {{QStringLiteral("5"), QStringLiteral("5"), true, 0},
+                            {QStringLiteral("7"), day > 20 ? QStringLiteral("8") : QStringLiteral("7"), day <= 20, 0}};
+                s.signsSent = 2;
+                s.signsRight = day <= 20 ? 2 : 1;
+                rec.addSession(s);
+            }
+        }
+        session().statisticsClick();
+        StatisticsWindow *window = session().statisticsWindow();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Статистика"));
+        QCOMPARE(window->signTable->rowCount(), 2);
+        QStringList rows;
+        for (int r = 0; r < 2; ++r)
+            rows << QStringLiteral("%1 %2 %3 %4").arg(window->signTable->item(r, 0)->text(),
+                                                     window->signTable->item(r, 1)->text(),
+                                                     window->signTable->item(r, 2)->text(),
+                                                     window->signTable->item(r, 3)->text());
+        rows.sort();
+        QCOMPARE(rows, (QStringList{QStringLiteral("5 9 100,0 "),
+                                    QStringLiteral("7 9 55,6 «8» (4)")}));
+        QCOMPARE(window->progressView->chart()->series().size(), 2);
+        auto *bars = qobject_cast<QBarSeries *>(window->accuracyView->chart()->series().value(0));
+        QVERIFY(bars);
+        QCOMPARE(bars->barSets().value(0)->count(), 2);
+        QCOMPARE(bars->barSets().value(0)->at(0), 100.0 * 5 / 9); // the weakest first
+
+        window->periodBox->setCurrentIndex(1); // the last 7 days: sessions of day 5 and day 0
+        QCOMPARE(window->signTable->item(0, 1)->text(), QStringLiteral("2"));
+        window->periodBox->setCurrentIndex(2); // 30 days: days 25 to 0
+        QCOMPARE(window->signTable->item(0, 1)->text(), QStringLiteral("6"));
+
+        platform::ScriptedFileChooser chooser;
+        platform::ScopedFileChooser scoped(chooser);
+        const QString csv = dir->filePath(QStringLiteral("занятия.csv"));
+        chooser.answer(csv);
+        window->exportButton->click();
+        QCOMPARE(chooser.m_requests.size(), std::size_t(1));
+        QCOMPARE(chooser.m_requests[0].kind, platform::FileDialogKind::Save);
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines[0].startsWith("id,started,mode,latin,dot_ms,signs_per_minute"));
+        QCOMPARE(lines.size(), 9 + 2); // header, 9 sessions, the empty rest after the last break
+        chooser.cancel();
+        window->exportButton->click(); // cancelled: nothing written, no message
+        QVERIFY(!window->findChild<QMessageBox *>(QStringLiteral("ExportMessage")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    platform::Application app(argc, argv);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    CopyCheckTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "CopyCheckTests.moc"
