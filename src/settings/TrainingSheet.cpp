@@ -7,9 +7,11 @@
 #include "platform/Error.h"
 #include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
+#include "settings/RecordRates.h"
 #include "settings/Unit2.h"
 #include "training/Lessons.h"
 #include "training/Speed.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -307,9 +309,21 @@ void TTrainingSheet::Save(platform::ProfileFile &Ini) const
 
 training::GroupOptions TTrainingSheet::GroupOptions()
 {
+    // The learner's record, as the main window's copy check keeps it, unless another source
+    // was given.
+    TRecordRates FromRecord(Form1 != nullptr && Form1->FCopySession != nullptr
+                                ? Form1->FCopySession->recordPath
+                                : QString(),
+                            [] {
+                                return Form1 != nullptr && Form1->FCopySession != nullptr
+                                           ? Form1->FCopySession->openRecord()
+                                           : nullptr;
+                            });
+    training::ErrorRates *Rates = FErrorRates != nullptr ? FErrorRates : &FromRecord;
     bool FellBack = false;
     training::GroupOptions Options =
-        training::groupOptions(Signs(), WeightedBox->isChecked(), FErrorRates, &FellBack);
+        training::groupOptions(Signs(), WeightedBox->isChecked(), Rates, &FellBack);
+    FStartedLesson = Lesson();
     FDrawNote =
         FellBack ? QStringLiteral("Запись приёма недоступна: знаки выпадают поровну.") : QString();
     UpdateSpeed();
@@ -319,7 +333,9 @@ training::GroupOptions TTrainingSheet::GroupOptions()
 QString TTrainingSheet::AdvanceLesson(std::int64_t SignsSent, std::int64_t SignsRight)
 {
     const std::optional<int> Current = Lesson();
-    if (!Current || !AdvanceBox->isChecked() || !training::sessionPasses(SignsSent, SignsRight))
+    // Only a session of the lesson's own signs: the lesson in force when it started.
+    if (!Current || Current != FStartedLesson || !AdvanceBox->isChecked() ||
+        !training::sessionPasses(SignsSent, SignsRight))
         return QString();
     const std::optional<int> Next = training::advancedLesson(*Current, SignsSent, SignsRight);
     if (!Next)

@@ -60,8 +60,9 @@ public:
     void SetErrorRates(training::ErrorRates *Rates) { FErrorRates = Rates; }
 
     // After a checked session of signsSent signs with signsRight copied right: moves a lesson on
-    // when the session passes and the step is on, stores the new lesson in Morse.ini at once,
-    // and returns the sentence for the result window; empty when nothing moved.
+    // when the session passes, the step is on and the lesson is the one the last transmission
+    // started with; stores the new lesson in Morse.ini at once, and returns the sentence for
+    // the result window; empty when nothing moved.
     QString AdvanceLesson(std::int64_t SignsSent, std::int64_t SignsRight);
 
     // "≈ N знаков/мин, M групп/мин" for the settings as they stand, or with dashes when a field
@@ -79,6 +80,7 @@ private:
     TForm2 *FForm; // the settings window that holds this tab
     training::SignSet FOwnSigns;
     training::ErrorRates *FErrorRates = nullptr;
-    QString FLoadNote; // what the last load adjusted
-    QString FDrawNote; // what the last weighted draw fell back from
+    QString FLoadNote;                 // what the last load adjusted
+    QString FDrawNote;                 // what the last weighted draw fell back from
+    std::optional<int> FStartedLesson; // the lesson in force when the last transmission started
 };

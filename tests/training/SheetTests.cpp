@@ -3,14 +3,19 @@
 
 #include "TrainingTests.h"
 
+#include "keying/GroupLists.h"
 #include "keying/SymvolTable.h"
 #include "platform/AppDir.h"
 #include "platform/Codec1251.h"
 #include "platform/Error.h"
 #include "platform/ProfileFile.h"
+#include "platform/SystemServices.h"
 #include "platform/testing/Doubles.h"
+#include "record/Record.h"
 #include "settings/Unit2.h"
 #include "training/Lessons.h"
+#include "ui/CopySession.h"
+#include "ui/ResultWindow.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -21,12 +26,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -114,6 +121,8 @@ private slots:
         platform::setAppDirForTesting(dir->path());
         services = std::make_unique<platform::testing::TestServices>();
         form1 = std::make_unique<TForm1>();
+        // Never the learner's own record.
+        form1->FCopySession->recordPath = dir->path() + "/record.sqlite";
         form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
         Form2->Edit2->setText("30");
@@ -297,6 +306,7 @@ private slots:
         };
         sheet().SetLesson(2);
         for (const Session &session : sessions) {
+            sheet().GroupOptions(); // the session's transmission starts
             const QString said = sheet().AdvanceLesson(session.sent, session.right);
             QCOMPARE(said, QString::fromUtf8(session.said));
             QCOMPARE(sheet().Lesson(), std::optional<int>(session.lessonAfter));
@@ -308,7 +318,14 @@ private slots:
         form1->FormActivate();
         QCOMPARE(sheet().Lesson(), std::optional<int>(4));
 
-        // The step switched off, or no lesson: nothing moves.
+        // A session that started under another lesson, the step switched off, or no lesson:
+        // nothing moves.
+        sheet().SetLesson(3);
+        sheet().GroupOptions();
+        sheet().SetLesson(4);
+        QCOMPARE(sheet().AdvanceLesson(100, 100), QString());
+        QCOMPARE(sheet().Lesson(), std::optional<int>(4));
+        sheet().GroupOptions();
         sheet().AdvanceBox->setChecked(false);
         QCOMPARE(sheet().AdvanceLesson(100, 100), QString());
         QCOMPARE(sheet().Lesson(), std::optional<int>(4));
@@ -316,6 +333,7 @@ private slots:
         sheet().SetLesson(std::nullopt);
         QCOMPARE(sheet().AdvanceLesson(100, 100), QString());
         sheet().SetLesson(45);
+        sheet().GroupOptions();
         QCOMPARE(sheet().AdvanceLesson(100, 100), QString("Урок 45 пройден: это последний урок."));
         QCOMPARE(sheet().Lesson(), std::optional<int>(45));
     }
@@ -390,15 +408,125 @@ private slots:
         QCOMPARE(form1->SpeedButton1->palette().color(QPalette::ButtonText), TForm1::CaptionLime);
     }
 
-    void weightedWithoutARecordDrawsPlainAndSaysSo()
+    void checkedSessionMovesTheLessonOnAndTheResultWindowSaysSo()
     {
+        form1->N11Click();
+        form1->BitBtn4Click(); // the Latin pass only
+        sheet().SetLesson(2);
+        Form2->Edit5->setText("5");
+        Form2->Edit4->setText("10");
+        form1->FCopySession->checkOption->trigger();
+        form1->SpeedButton1Click();
+        // The copy: every group as sent (the Latin K and M), one sign wrong in the last group:
+        // 49 of 50, 98 %.
+        QStringList groups;
+        for (const std::u32string &group : form1->FCopySession->sentGroups())
+            groups << QString::fromStdU32String(group);
+        QCOMPARE(groups.size(), 10);
+        for (const QString &group : groups)
+            QVERIFY2(!group.contains(QRegularExpression("[^KM]")), qPrintable(group));
+        groups.last()[0] =
+            groups.last()[0] == QLatin1Char('K') ? QLatin1Char('M') : QLatin1Char('K');
+        form1->Memo1->setPlainText(groups.join("  "));
+        form1->FCopySession->checkCopyClick();
+        QCOMPARE(form1->FCopySession->lastResult()->right, 49);
+        const QLabel *note = form1->FCopySession->resultWindow()->lessonNote;
+        QCOMPARE(note->text(), QString("Урок 2 пройден: следующий урок 3, новый знак «Р»."));
+        QVERIFY(!note->isHidden());
+        QCOMPARE(sheet().Lesson(), std::optional<int>(3));
+
+        // The next session, copied badly, stays at lesson 3 and says nothing about it.
+        form1->SpeedButton1Click();
+        form1->Memo1->setPlainText("KKKKK");
+        form1->FCopySession->checkCopyClick();
+        QVERIFY(note->isHidden());
+        QCOMPARE(sheet().Lesson(), std::optional<int>(3));
+    }
+
+    void weightedDrawFollowsTheRecord()
+    {
+        // A made-up record: К sent 100 times as К and copied wrong, 100 times as the Latin K and
+        // copied right (200 copies, half wrong: weight 3); М 100 times, always right (weight 1).
+        const QString path = dir->path() + "/record.sqlite";
+        {
+            record::Record made(path);
+            record::Session session;
+            session.started = QDateTime::currentDateTimeUtc();
+            session.mode = "letters";
+            for (int i = 0; i < 100; ++i) {
+                session.places.push_back({"К", "М", false, i / 5});
+                session.places.push_back({"K", "K", true, i / 5});
+                session.places.push_back({"М", "М", true, i / 5});
+            }
+            session.signsSent = 300;
+            session.signsRight = 200;
+            made.addSession(session);
+        }
+        form1->FCopySession->recordPath = path;
+        setOwn("КМ");
+        sheet().WeightedBox->setChecked(true);
+        const training::GroupOptions options = sheet().GroupOptions();
+        QVERIFY(options.tallies);
+        const training::Tally k = (*options.tallies)[*training::tableIndex('\xCA')];
+        const training::Tally m = (*options.tallies)[*training::tableIndex('\xCC')];
+        QCOMPARE(int(k.copies), 200);
+        QCOMPARE(int(k.errors), 100);
+        QCOMPARE(int(m.copies), 100);
+        QCOMPARE(int(m.errors), 0);
+        QVERIFY(!sheet().NoteLabel->text().contains("недоступна"));
+
+        const training::GroupDraw draw(GroupLists[glLatin], options);
+        platform::XoshiroRandom random(services->clock);
+        random.seed(11);
+        int ks = 0;
+        const int draws = 100000;
+        for (int i = 0; i < draws; ++i)
+            ks += draw.next(random).Text == 'K';
+        // 3 : 1, so 75 % K; six standard deviations of a binomial count are about 820.
+        QVERIFY2(std::abs(ks - 75000) < 820, qPrintable(QString::number(ks)));
+    }
+
+    void weightedDrawWithADamagedRecordIsPlain()
+    {
+        const QString path = dir->path() + "/record.sqlite";
+        WriteBytes(path, QByteArray("this is no database\n").repeated(100));
+        form1->FCopySession->recordPath = path;
+        setOwn("КМ");
+        sheet().WeightedBox->setChecked(true);
+        form1->N11Click();
+        form1->SpeedButton1Click();
+        const std::string sounded = SoundedSigns(*services, 30);
+        QCOMPARE(int(sounded.size()), 24);
+        QCOMPARE(std::set<char>(sounded.begin(), sounded.end()), (std::set<char>{'\xCA', '\xCC'}));
+    }
+
+    void weightedWithoutARecordDrawsPlain()
+    {
+        // No record file yet: no sign has copies, so all weigh the same; none is made for it.
         form1->N11Click();
         setOwn("КМ");
         sheet().WeightedBox->setChecked(true);
         form1->SpeedButton1Click();
         const std::string sounded = SoundedSigns(*services, 30);
         QCOMPARE(int(sounded.size()), 24);
+        QVERIFY(!QFile::exists(form1->FCopySession->recordPath));
+        QVERIFY(!sheet().NoteLabel->text().contains("недоступна"));
+
+        // A record that fails to answer: the plain draw, and the tab says why.
+        class Failing : public training::ErrorRates
+        {
+        public:
+            training::Tallies recentTallies(int) override
+            {
+                throw record::Error("Запись занятий не читается");
+            }
+        } failing;
+        sheet().SetErrorRates(&failing);
+        services->sound.m_played.clear();
+        form1->SpeedButton1Click();
+        QCOMPARE(int(SoundedSigns(*services, 30).size()), 24);
         QVERIFY(sheet().NoteLabel->text().contains("Запись приёма недоступна"));
+        sheet().SetErrorRates(nullptr);
     }
 };
 
