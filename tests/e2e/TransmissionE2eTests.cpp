@@ -27,6 +27,22 @@ QString Describe(const std::vector<double> &values)
     return parts.join(QLatin1Char(' '));
 }
 
+// 700 Hz, dots of 60 ms, dashes of three, pause factors 1, no opening or closing signal, full
+// volume; groups of the given count and size.
+void SetUp(TForm1 &form1, const char *groups, const char *signsPerGroup)
+{
+    Form2->Edit1->setText(QStringLiteral("700"));
+    Form2->Edit2->setText(QStringLiteral("60"));
+    Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+    Form2->Edit3->setText(QStringLiteral("1"));
+    Form2->Edit4->setText(QString::fromLatin1(groups));
+    Form2->Edit5->setText(QString::fromLatin1(signsPerGroup));
+    Form2->Edit6->setText(QStringLiteral("1"));
+    Form2->CheckBox1->setChecked(false);
+    Form2->CheckBox2->setChecked(false);
+    form1.TrackBar1->setValue(100);
+}
+
 } // namespace
 
 class TransmissionE2eTests : public QObject
@@ -43,16 +59,7 @@ private slots:
             auto form1 = std::make_unique<TForm1>();
             auto form2 = std::make_unique<TForm2>();
             Form2 = form2.get();
-            Form2->Edit1->setText(QStringLiteral("700"));
-            Form2->Edit2->setText(QStringLiteral("60"));
-            Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
-            Form2->Edit3->setText(QStringLiteral("1"));
-            Form2->Edit4->setText(QStringLiteral("1"));
-            Form2->Edit5->setText(QStringLiteral("1"));
-            Form2->Edit6->setText(QStringLiteral("1"));
-            Form2->CheckBox1->setChecked(false);
-            Form2->CheckBox2->setChecked(false);
-            form1->TrackBar1->setValue(100);
+            SetUp(*form1, "1", "1");
             form1->N13Click();
             // Cyrillic, a Latin letter, a digit, a line break and a "." that plays nothing.
             form1->Memo1->setText("\xD2\xC8\xCA 5 q\r\n\xCC\xC8\xD0.");
@@ -108,16 +115,7 @@ private slots:
         auto form1 = std::make_unique<TForm1>();
         auto form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
-        Form2->Edit1->setText(QStringLiteral("700"));
-        Form2->Edit2->setText(QStringLiteral("60"));
-        Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
-        Form2->Edit3->setText(QStringLiteral("1"));
-        Form2->Edit4->setText(QStringLiteral("2"));
-        Form2->Edit5->setText(QStringLiteral("3"));
-        Form2->Edit6->setText(QStringLiteral("1"));
-        Form2->CheckBox1->setChecked(false);
-        Form2->CheckBox2->setChecked(false);
-        form1->TrackBar1->setValue(100);
+        SetUp(*form1, "2", "3");
         form1->N11Click();
         // "signs" = "КМ", as the tab's ticks give it.
         Form2->TabSheet7->SignBoxes[20]->click();
