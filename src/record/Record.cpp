@@ -68,6 +68,9 @@ const std::vector<MigrationStep> &migrationSteps()
             " correct INTEGER NOT NULL,"
             " group_no INTEGER NOT NULL DEFAULT 0,"
             " PRIMARY KEY(session_id, position)) WITHOUT ROWID",
+            // The statistics read every place grouped by sign and copy: in this order they
+            // stream from the index without a sort.
+            "CREATE INDEX signs_by_sign ON signs(sent, copied, correct)",
         },
     };
     return steps;
@@ -367,33 +370,29 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
     const QString sinceText = isoUtc(since);
     std::map<QString, SignSummary> bySign;
 
+    // One pass over the places: how often each sign was sent, copied right, and copied as
+    // each wrong text (counted without regard to case).
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT sent, count(*), sum(correct) FROM signs WHERE sent <> ''") +
-                  period + QStringLiteral(" GROUP BY sent"));
-    if (since.isValid())
-        query.bindValue(0, sinceText);
-    if (!query.exec())
-        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
-    while (query.next()) {
-        SignSummary &s = bySign[query.value(0).toString()];
-        s.sign = query.value(0).toString();
-        s.sent = query.value(1).toInt();
-        s.right = query.value(2).toInt();
-    }
-
-    // Wrong copies, counted without regard to case.
-    query.prepare(QStringLiteral("SELECT sent, copied, count(*) FROM signs"
-                                 " WHERE sent <> '' AND correct = 0") +
-                  period + QStringLiteral(" GROUP BY sent, copied"));
+    query.prepare(QStringLiteral("SELECT sent, copied, correct, count(*) FROM signs"
+                                 " WHERE sent <> ''") +
+                  period + QStringLiteral(" GROUP BY sent, copied, correct"));
     if (since.isValid())
         query.bindValue(0, sinceText);
     if (!query.exec())
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
     std::map<std::pair<QString, QString>, int> wrong;
-    while (query.next())
-        wrong[{query.value(0).toString(), query.value(1).toString().toUpper()}] +=
-            query.value(2).toInt();
+    while (query.next()) {
+        const QString sign = query.value(0).toString();
+        const int count = query.value(3).toInt();
+        SignSummary &s = bySign[sign];
+        s.sign = sign;
+        s.sent += count;
+        if (query.value(2).toInt() != 0)
+            s.right += count;
+        else
+            wrong[{sign, query.value(1).toString().toUpper()}] += count;
+    }
     for (const auto &[key, count] : wrong) {
         SignSummary &s = bySign[key.first];
         if (count > s.commonWrongCount) {

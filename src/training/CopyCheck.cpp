@@ -38,7 +38,23 @@ char32_t upper(char32_t c)
     return QChar(static_cast<char16_t>(c)).toUpper().unicode();
 }
 
-// Edit distance with unit costs; sameSign decides a match.
+// A character as the comparison sees it: the sign it plays, or itself when it plays none.
+// Two characters are the same sign exactly when their keys are equal.
+char32_t keyOf(char32_t c)
+{
+    if (const char sign = signOf(c))
+        return 0x110000 + static_cast<unsigned char>(sign);
+    return c;
+}
+
+std::u32string keysOf(const std::u32string &text)
+{
+    std::u32string keys(text.size(), 0);
+    std::transform(text.begin(), text.end(), keys.begin(), keyOf);
+    return keys;
+}
+
+// Edit distance with unit costs between two groups given as keys.
 int distance(const std::u32string &a, const std::u32string &b, std::vector<int> &row)
 {
     row.resize(b.size() + 1);
@@ -49,7 +65,7 @@ int distance(const std::u32string &a, const std::u32string &b, std::vector<int> 
         row[0] = int(i);
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const int up = row[j];
-            const int substitute = diagonal + (sameSign(a[i - 1], b[j - 1]) ? 0 : 1);
+            const int substitute = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
             row[j] = std::min({substitute, up + 1, row[j - 1] + 1});
             diagonal = up;
         }
@@ -99,10 +115,7 @@ std::vector<AlignedSign> alignSigns(const std::u32string &sent, const std::u32st
 
 bool sameSign(char32_t sent, char32_t copied)
 {
-    if (sent == copied)
-        return sent != 0;
-    const char a = signOf(sent);
-    return a != 0 && a == signOf(copied);
+    return sent != 0 && keyOf(sent) == keyOf(copied);
 }
 
 std::vector<std::u32string> splitGroups(std::u32string_view copy)
@@ -130,6 +143,13 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
 {
     const std::vector<std::u32string> copied = splitGroups(copy);
     const int gs = int(sent.size()), gc = int(copied.size());
+    std::vector<std::u32string> sentKeys, copiedKeys;
+    sentKeys.reserve(sent.size());
+    copiedKeys.reserve(copied.size());
+    for (const std::u32string &g : sent)
+        sentKeys.push_back(keysOf(g));
+    for (const std::u32string &g : copied)
+        copiedKeys.push_back(keysOf(g));
     constexpr int Infinite = std::numeric_limits<int>::max() / 2;
 
     // Group alignment in a band around the diagonal: row i (sent groups done) spans the copied
@@ -155,7 +175,8 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
             unsigned char how = None;
             if (i > 0 && j > 0 && value(i - 1, j - 1) < Infinite) {
                 const int c = value(i - 1, j - 1) +
-                              distance(sent[std::size_t(i - 1)], copied[std::size_t(j - 1)], row);
+                              distance(sentKeys[std::size_t(i - 1)],
+                                       copiedKeys[std::size_t(j - 1)], row);
                 if (c < best) {
                     best = c;
                     how = Pair;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -32,6 +33,26 @@ QString fromU32(const std::u32string &text)
 QString fromU32(char32_t c)
 {
     return c == 0 ? QString() : QString::fromUcs4(&c, 1);
+}
+
+// A new window of the copy check goes beside the main window where the screen has room for it,
+// else over the main window's middle: the editor with the copy stays in sight.
+void placeBeside(QWidget *window, const QWidget *main)
+{
+    const QScreen *screen = main->screen();
+    if (screen == nullptr)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect frame = main->frameGeometry();
+    const QSize size = window->frameGeometry().size();
+    QPoint at(frame.right() + 8, frame.top());
+    if (at.x() + size.width() > free.right())
+        at.setX(frame.left() - 8 - size.width());
+    if (at.x() < free.left())
+        at = frame.center() - QPoint(size.width() / 2, size.height() / 2);
+    at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() - size.width())));
+    at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() - size.height())));
+    window->move(at);
 }
 
 const char *modeOf(int listIndex)
@@ -192,8 +213,10 @@ void CopySession::checkCopyClick()
     memo->setPlainText(shown + QStringLiteral("\n\nПередано:\n") +
                        sentTexts.join(QStringLiteral("  ")));
 
-    if (m_resultWindow == nullptr)
+    if (m_resultWindow == nullptr) {
         m_resultWindow = new ResultWindow(m_form);
+        placeBeside(m_resultWindow, m_form);
+    }
     m_resultWindow->showResult(result, session.signsPerMinute, session.groupsPerMinute);
     m_resultWindow->show();
     m_resultWindow->raise();
@@ -265,8 +288,10 @@ void CopySession::showNote(const QString &name, const QString &text)
 
 void CopySession::statisticsClick()
 {
-    if (m_statisticsWindow == nullptr)
+    if (m_statisticsWindow == nullptr) {
         m_statisticsWindow = new StatisticsWindow(m_form, [this] { return openRecord(); });
+        placeBeside(m_statisticsWindow, m_form);
+    }
     m_statisticsWindow->refresh();
     m_statisticsWindow->show();
     m_statisticsWindow->raise();

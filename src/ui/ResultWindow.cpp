@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -107,7 +108,7 @@ ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     lessonNote->setFont(SansFont(12, true));
     lessonNote->hide();
     auto *legend = new QLabel(
-        QStringLiteral("%1 верно   %2 ошибка (под ней то, что принято)   %3 пропущен   %4 лишний")
+        QStringLiteral("%1 верно   %2 ошибка (принятое — жирным)   %3 пропущен   %4 лишний")
             .arg(markOf(training::Mark::Right), markOf(training::Mark::Wrong),
                  markOf(training::Mark::Missed), markOf(training::Mark::Extra)),
         this);
@@ -115,6 +116,8 @@ ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *close = new QPushButton(QStringLiteral("Закрыть"), this);
     close->setObjectName(QStringLiteral("CloseButton"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scoreLabel);

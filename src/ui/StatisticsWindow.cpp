@@ -18,7 +18,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScatterSeries>
+#include <QShortcut>
+#include <QStackedBarSeries>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -38,14 +39,30 @@ QFont SansFont(int pixelSize, bool bold = false)
     return font;
 }
 
-// A number cell that sorts as a number.
+// A number cell shown in the Russian form and sorted as a number.
+class NumberItem : public QTableWidgetItem
+{
+public:
+    NumberItem(double value, const QString &shown) : QTableWidgetItem(shown)
+    {
+        setData(Qt::UserRole, value);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+    }
+};
+
 QTableWidgetItem *numberItem(double value, const QString &shown)
 {
-    auto *item = new QTableWidgetItem(shown);
-    item->setData(Qt::UserRole, value);
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
+    return new NumberItem(value, shown);
 }
+
+// The bars show this many of the weakest signs, so that every sign's label fits under its bar.
+constexpr std::size_t BarSigns = 20;
+// A sign copied right less often than this is drawn as weak.
+constexpr int WeakBelowPercent = 80;
 
 QChart *newChart(const QString &title)
 {
@@ -77,6 +94,8 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     exportButton = new QPushButton(QStringLiteral("Экспорт в CSV..."), this);
     exportButton->setObjectName(QStringLiteral("ExportButton"));
     connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::exportClick);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     summaryLabel = new QLabel(this);
     summaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
     summaryLabel->setWordWrap(true);
@@ -92,12 +111,13 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     signTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     signTable->horizontalHeader()->setStretchLastSection(true);
     signTable->verticalHeader()->setDefaultSectionSize(20);
-    signTable->setMinimumWidth(330);
+    signTable->setMinimumWidth(400);
 
     progressView = new QChartView(newChart(QStringLiteral("Оценка и скорость по занятиям")), this);
     progressView->setObjectName(QStringLiteral("ProgressView"));
     progressView->setRenderHint(QPainter::Antialiasing);
-    accuracyView = new QChartView(newChart(QStringLiteral("Верно по знакам, % (слабые слева)")), this);
+    accuracyView = new QChartView(
+        newChart(QStringLiteral("Верно, %: %1 самых слабых знаков").arg(BarSigns)), this);
     accuracyView->setObjectName(QStringLiteral("AccuracyView"));
     accuracyView->setRenderHint(QPainter::Antialiasing);
 
@@ -154,7 +174,7 @@ void StatisticsWindow::refresh()
                                   .arg(sent)
                                   .arg(russian.toString(100.0 * right / std::max(1, sent), 'f', 1)));
 
-    // The table, most often sent first.
+    // The table, the weakest signs first; a click on a header sorts by that column.
     signTable->setSortingEnabled(false);
     signTable->setRowCount(int(signs.size()));
     for (int row = 0; row < int(signs.size()); ++row) {
@@ -173,6 +193,8 @@ void StatisticsWindow::refresh()
                     QStringLiteral(" (%1)").arg(s.commonWrongCount);
         signTable->setItem(row, 3, new QTableWidgetItem(wrong));
     }
+    signTable->setSortingEnabled(true);
+    signTable->sortByColumn(2, Qt::AscendingOrder);
 
     // Score and speed per session over time.
     QChart *progress = progressView->chart();
@@ -217,7 +239,7 @@ void StatisticsWindow::refresh()
     percentAxis->setLabelsFont(SansFont(10));
     percentAxis->setLinePenColor(score->pen().color());
     auto *speedAxis = new QValueAxis;
-    speedAxis->setRange(0, std::ceil(fastest / 10.0) * 10.0);
+    speedAxis->setRange(0, std::ceil(fastest / 20.0) * 20.0); // five ticks on multiples of 5
     speedAxis->setLabelFormat(QStringLiteral("%d"));
     speedAxis->setTitleText(QStringLiteral("знаков/мин"));
     speedAxis->setLabelsFont(SansFont(10));
@@ -241,19 +263,29 @@ void StatisticsWindow::refresh()
     std::stable_sort(bySuccess.begin(), bySuccess.end(), [](auto *a, auto *b) {
         return double(a->right) / std::max(1, a->sent) < double(b->right) / std::max(1, b->sent);
     });
-    auto *bars = new QBarSet(QStringLiteral("верно, %"));
+    // Two sets stacked, one of them empty at each sign: the weak signs stand out in red.
+    auto *bars = new QBarSet(QStringLiteral("%1 % и больше").arg(WeakBelowPercent));
     bars->setColor(QColor(70, 130, 180));
     bars->setBorderColor(QColor(40, 80, 120));
+    auto *weakBars = new QBarSet(QStringLiteral("меньше %1 %").arg(WeakBelowPercent));
+    weakBars->setColor(QColor(205, 70, 60));
+    weakBars->setBorderColor(QColor(130, 40, 30));
     QStringList categories;
+    if (bySuccess.size() > BarSigns)
+        bySuccess.resize(BarSigns);
     for (const record::SignSummary *s : bySuccess) {
-        *bars << 100.0 * s->right / std::max(1, s->sent);
+        const double percent = 100.0 * s->right / std::max(1, s->sent);
+        const bool weak = percent < WeakBelowPercent;
+        *bars << (weak ? 0.0 : percent);
+        *weakBars << (weak ? percent : 0.0);
         categories << s->sign;
     }
-    auto *series = new QBarSeries;
+    auto *series = new QStackedBarSeries;
+    series->append(weakBars);
     series->append(bars);
     series->setBarWidth(0.8);
     accuracy->addSeries(series);
-    accuracy->legend()->hide();
+    accuracy->legend()->setAlignment(Qt::AlignTop);
     auto *signAxis = new QBarCategoryAxis;
     signAxis->append(categories);
     signAxis->setLabelsFont(SansFont(10, true));

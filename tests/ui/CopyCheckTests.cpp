@@ -17,7 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBarSeries>
+#include <QStackedBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -410,14 +410,20 @@ private slots:
                                                      window->signTable->item(r, 1)->text(),
                                                      window->signTable->item(r, 2)->text(),
                                                      window->signTable->item(r, 3)->text());
+        QCOMPARE(window->signTable->item(0, 0)->text(), QStringLiteral("7")); // the weakest first
         rows.sort();
         QCOMPARE(rows, (QStringList{QStringLiteral("5 9 100,0 "),
                                     QStringLiteral("7 9 55,6 «8» (4)")}));
         QCOMPARE(window->progressView->chart()->series().size(), 2);
-        auto *bars = qobject_cast<QBarSeries *>(window->accuracyView->chart()->series().value(0));
+        // The bars: weak signs (below 80 %) in the first set, the others in the second.
+        auto *bars =
+            qobject_cast<QStackedBarSeries *>(window->accuracyView->chart()->series().value(0));
         QVERIFY(bars);
-        QCOMPARE(bars->barSets().value(0)->count(), 2);
-        QCOMPARE(bars->barSets().value(0)->at(0), 100.0 * 5 / 9); // the weakest first
+        QCOMPARE(bars->barSets().size(), 2);
+        QCOMPARE(bars->barSets()[0]->count(), 2);
+        QCOMPARE(bars->barSets()[0]->at(0), 100.0 * 5 / 9); // the weakest first
+        QCOMPARE(bars->barSets()[0]->at(1), 0.0);
+        QCOMPARE(bars->barSets()[1]->at(1), 100.0);
 
         window->periodBox->setCurrentIndex(1); // the last 7 days: sessions of day 5 and day 0
         QCOMPARE(window->signTable->item(0, 1)->text(), QStringLiteral("2"));
