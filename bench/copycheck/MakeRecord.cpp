@@ -67,6 +67,7 @@ int main(int argc, char **argv)
     }
     const qint64 bytes = QFileInfo(path).size();
     std::printf("%d sessions of %d signs: %lld bytes, %.0f bytes per session\n", sessions,
-                signsPerSession, static_cast<long long>(bytes), double(bytes) / std::max(1, sessions));
+                signsPerSession, static_cast<long long>(bytes),
+                double(bytes) / std::max(1, sessions));
     return 0;
 }

@@ -185,7 +185,8 @@ void Record::openDatabase(bool readOnly)
     if (readOnly)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open())
-        fail(QStringLiteral("Запись занятий %1 не открывается").arg(QDir::toNativeSeparators(m_path)),
+        fail(QStringLiteral("Запись занятий %1 не открывается")
+                 .arg(QDir::toNativeSeparators(m_path)),
              db.lastError());
     m_readOnly = readOnly;
 }
@@ -214,8 +215,8 @@ void Record::migrate()
     if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
         fail(where + QStringLiteral(" повреждена"), query.lastError());
     if (query.value(0).toString() != QLatin1String("ok"))
-        throw Error((where + QStringLiteral(" повреждена: ") + query.value(0).toString())
-                        .toStdString());
+        throw Error(
+            (where + QStringLiteral(" повреждена: ") + query.value(0).toString()).toStdString());
     query.finish();
 
     if (version == 0) {
@@ -230,8 +231,8 @@ void Record::migrate()
         // Written by a newer program: read what we know, write nothing.
         m_readOnly = true;
         if (!hasSchema(db))
-            throw Error((where + QStringLiteral(" не читается этой версией программы"))
-                            .toStdString());
+            throw Error(
+                (where + QStringLiteral(" не читается этой версией программы")).toStdString());
         return;
     }
     if (version < SchemaVersion && m_readOnly)
@@ -250,7 +251,8 @@ void Record::migrate()
         }
         if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1)) ||
             !db.commit()) {
-            const QSqlError error = query.lastError().isValid() ? query.lastError() : db.lastError();
+            const QSqlError error =
+                query.lastError().isValid() ? query.lastError() : db.lastError();
             db.rollback();
             fail(where, error);
         }
@@ -415,17 +417,18 @@ std::vector<SignErrorRate> Record::signErrorRates(int lastCopies) const
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT sent, count(*), sum(1 - correct) FROM ("
-        " SELECT sent, correct, row_number() OVER"
-        "  (PARTITION BY sent ORDER BY session_id DESC, position DESC) AS k"
-        " FROM signs WHERE sent <> '') WHERE k <= ? GROUP BY sent ORDER BY sent"));
+    query.prepare(
+        QStringLiteral("SELECT sent, count(*), sum(1 - correct) FROM ("
+                       " SELECT sent, correct, row_number() OVER"
+                       "  (PARTITION BY sent ORDER BY session_id DESC, position DESC) AS k"
+                       " FROM signs WHERE sent <> '') WHERE k <= ? GROUP BY sent ORDER BY sent"));
     query.bindValue(0, std::max(0, lastCopies));
     if (!query.exec())
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
     std::vector<SignErrorRate> result;
     while (query.next())
-        result.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
+        result.push_back(
+            {query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
     return result;
 }
 

@@ -62,9 +62,9 @@ struct Session
 // Per sign, over the sessions of a period.
 struct SignSummary
 {
-    QString sign;  // as sent
-    int sent = 0;  // times sent
-    int right = 0; // times copied right
+    QString sign;        // as sent
+    int sent = 0;        // times sent
+    int right = 0;       // times copied right
     QString commonWrong; // the most frequent wrong copy; empty when never wrong, "" for missed
     int commonWrongCount = 0;
     bool commonWrongIsMissed = false; // the most frequent mistake was a missed sign
@@ -74,8 +74,8 @@ struct SignSummary
 struct SignErrorRate
 {
     QString sign;
-    int copies = 0;    // how many copies the rate is taken over (at most the N asked for)
-    int errors = 0;    // of those, wrong or missed
+    int copies = 0; // how many copies the rate is taken over (at most the N asked for)
+    int errors = 0; // of those, wrong or missed
     double rate() const { return copies > 0 ? double(errors) / copies : 0.0; }
 };
 

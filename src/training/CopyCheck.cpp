@@ -136,7 +136,8 @@ std::vector<std::u32string> splitGroups(std::u32string_view copy)
 
 std::size_t countSigns(std::u32string_view copy)
 {
-    return std::size_t(std::count_if(copy.begin(), copy.end(), [](char32_t c) { return !isBlank(c); }));
+    return std::size_t(
+        std::count_if(copy.begin(), copy.end(), [](char32_t c) { return !isBlank(c); }));
 }
 
 CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_view copy)
@@ -158,7 +159,13 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
     const int above = GroupDrift + std::max(0, gc - gs);
     auto lo = [&](int i) { return std::max(0, i - below); };
     auto hi = [&](int i) { return std::min(gc, i + above); };
-    enum Step : unsigned char { None, Pair, SkipSent, SkipCopied };
+    enum Step : unsigned char
+    {
+        None,
+        Pair,
+        SkipSent,
+        SkipCopied
+    };
     std::vector<std::vector<int>> cost(std::size_t(gs) + 1);
     std::vector<std::vector<unsigned char>> step(std::size_t(gs) + 1);
     auto value = [&](int i, int j) {
@@ -174,9 +181,8 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
             int best = i == 0 && j == 0 ? 0 : Infinite;
             unsigned char how = None;
             if (i > 0 && j > 0 && value(i - 1, j - 1) < Infinite) {
-                const int c = value(i - 1, j - 1) +
-                              distance(sentKeys[std::size_t(i - 1)],
-                                       copiedKeys[std::size_t(j - 1)], row);
+                const int c = value(i - 1, j - 1) + distance(sentKeys[std::size_t(i - 1)],
+                                                             copiedKeys[std::size_t(j - 1)], row);
                 if (c < best) {
                     best = c;
                     how = Pair;
@@ -233,10 +239,18 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
     for (const AlignedGroup &group : result.groups) {
         for (const AlignedSign &sign : group.signs) {
             switch (sign.mark) {
-            case Mark::Right: ++result.right; break;
-            case Mark::Wrong: ++result.wrong; break;
-            case Mark::Missed: ++result.missed; break;
-            case Mark::Extra: ++result.extra; break;
+            case Mark::Right:
+                ++result.right;
+                break;
+            case Mark::Wrong:
+                ++result.wrong;
+                break;
+            case Mark::Missed:
+                ++result.missed;
+                break;
+            case Mark::Extra:
+                ++result.extra;
+                break;
             }
         }
     }

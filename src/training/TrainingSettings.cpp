@@ -16,7 +16,8 @@ bool readFlag(const platform::ProfileFile &ini, const QString &key, bool missing
 
 void writeFlag(platform::ProfileFile &ini, const QString &key, bool value)
 {
-    ini.writeString(TrainingSettings::Section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.writeString(TrainingSettings::Section, key,
+                    value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace

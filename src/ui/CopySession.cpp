@@ -58,10 +58,13 @@ void placeBeside(QWidget *window, const QWidget *main)
 const char *modeOf(int listIndex)
 {
     switch (listIndex) {
-    case glDigits: return "digits";
+    case glDigits:
+        return "digits";
     case glCyrillic:
-    case glLatin: return "letters";
-    default: return "mixed";
+    case glLatin:
+        return "letters";
+    default:
+        return "mixed";
     }
 }
 

@@ -31,8 +31,8 @@ public:
     explicit CopySession(TForm1 *form);
     ~CopySession() override;
 
-    QAction *checkOption = nullptr;    // "с проверкой приёма", remembered in Morse.ini
-    QAction *checkCopy = nullptr;      // "Проверить приём", Ctrl+Return
+    QAction *checkOption = nullptr; // "с проверкой приёма", remembered in Morse.ini
+    QAction *checkCopy = nullptr;   // "Проверить приём", Ctrl+Return
     QAction *statisticsItem = nullptr; // "Статистика"
 
     // The record file; the user's application data folder unless a test puts another here

@@ -1,5 +1,7 @@
 #include "ui/ResultWindow.h"
 
+#include "ui/Fonts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -9,15 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont SansFont(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 QString text(char32_t c)
 {
@@ -29,10 +22,14 @@ QString text(char32_t c)
 const char *colourOf(training::Mark mark)
 {
     switch (mark) {
-    case training::Mark::Right: return "#c8ecc8";
-    case training::Mark::Wrong: return "#f6b8b8";
-    case training::Mark::Missed: return "#fde3a7";
-    case training::Mark::Extra: return "#c9d9f5";
+    case training::Mark::Right:
+        return "#c8ecc8";
+    case training::Mark::Wrong:
+        return "#f6b8b8";
+    case training::Mark::Missed:
+        return "#fde3a7";
+    case training::Mark::Extra:
+        return "#c9d9f5";
     }
     return "#ffffff";
 }
@@ -70,10 +67,14 @@ QString timesWord(int n)
 QString ResultWindow::markOf(training::Mark mark)
 {
     switch (mark) {
-    case training::Mark::Right: return QStringLiteral("\u2713");
-    case training::Mark::Wrong: return QStringLiteral("\u2717");
-    case training::Mark::Missed: return QStringLiteral("\u2013");
-    case training::Mark::Extra: return QStringLiteral("+");
+    case training::Mark::Right:
+        return QStringLiteral("\u2713");
+    case training::Mark::Wrong:
+        return QStringLiteral("\u2717");
+    case training::Mark::Missed:
+        return QStringLiteral("\u2013");
+    case training::Mark::Extra:
+        return QStringLiteral("+");
     }
     return {};
 }
@@ -182,10 +183,9 @@ void ResultWindow::showResult(const training::CopyResult &result, double signsPe
 
     QString mistakes;
     for (const training::Confusion &c : result.confusions()) {
-        const QString what = c.copied == 0
-                                 ? QStringLiteral("<b>%1</b> пропущен").arg(text(c.sent))
-                                 : QStringLiteral("<b>%1</b> принят как <b>%2</b>")
-                                       .arg(text(c.sent), text(c.copied));
+        const QString what = c.copied == 0 ? QStringLiteral("<b>%1</b> пропущен").arg(text(c.sent))
+                                           : QStringLiteral("<b>%1</b> принят как <b>%2</b>")
+                                                 .arg(text(c.sent), text(c.copied));
         mistakes += QStringLiteral("%1 — %2 %3<br>").arg(what).arg(c.count).arg(timesWord(c.count));
     }
     if (mistakes.isEmpty())

@@ -1,5 +1,7 @@
 #include "ui/StatisticsWindow.h"
 
+#include "ui/Fonts.h"
+
 #include "platform/widgets/FileChooser.h"
 #include "record/Record.h"
 
@@ -19,25 +21,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStackedBarSeries>
 #include <QSplitter>
+#include <QStackedBarSeries>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-QFont SansFont(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 // A number cell shown in the Russian form and sorted as a number.
 class NumberItem : public QTableWidgetItem
@@ -141,8 +134,7 @@ void StatisticsWindow::refresh()
 {
     record::Record *rec = m_openRecord();
     const int days = periodBox->currentData().toInt();
-    const QDateTime since =
-        days > 0 ? QDateTime::currentDateTimeUtc().addDays(-days) : QDateTime();
+    const QDateTime since = days > 0 ? QDateTime::currentDateTimeUtc().addDays(-days) : QDateTime();
     std::vector<record::Session> sessions;
     std::vector<record::SignSummary> signs;
     QString problem;
@@ -169,10 +161,11 @@ void StatisticsWindow::refresh()
     else if (sessions.empty())
         summaryLabel->setText(QStringLiteral("Занятий с проверкой приёма за этот период нет."));
     else
-        summaryLabel->setText(QStringLiteral("Занятий: %1, знаков передано: %2, верно: %3 %")
-                                  .arg(sessions.size())
-                                  .arg(sent)
-                                  .arg(russian.toString(100.0 * right / std::max(1, sent), 'f', 1)));
+        summaryLabel->setText(
+            QStringLiteral("Занятий: %1, знаков передано: %2, верно: %3 %")
+                .arg(sessions.size())
+                .arg(sent)
+                .arg(russian.toString(100.0 * right / std::max(1, sent), 'f', 1)));
 
     // The table, the weakest signs first; a click on a header sorts by that column.
     signTable->setSortingEnabled(false);

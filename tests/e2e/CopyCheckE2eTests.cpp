@@ -97,7 +97,8 @@ private slots:
             Form2 = nullptr;
         }
 
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2e"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2e"));
         db.setDatabaseName(recordPath);
         QVERIFY(db.open());
         {
@@ -114,9 +115,11 @@ private slots:
             // program's own work between tones).
             const double expected = 6 / (soundMs / 60000.0);
             QVERIFY2(qAbs(q.value(5).toDouble() - expected) < 0.03 * expected,
-                     qPrintable(QStringLiteral("%1 against %2").arg(q.value(5).toDouble()).arg(expected)));
+                     qPrintable(
+                         QStringLiteral("%1 against %2").arg(q.value(5).toDouble()).arg(expected)));
             QVERIFY(!q.next());
-            QVERIFY(q.exec(QStringLiteral("SELECT position, sent, copied FROM signs WHERE correct = 0")));
+            QVERIFY(q.exec(
+                QStringLiteral("SELECT position, sent, copied FROM signs WHERE correct = 0")));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), 4);
             QVERIFY(q.value(1).toString() != q.value(2).toString());

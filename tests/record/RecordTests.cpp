@@ -40,7 +40,8 @@ record::Session makeSession(const QDateTime &started, std::initializer_list<Pair
     s.durationMs = 12345;
     for (const Pair &p : places) {
         record::Place place{QString::fromUtf8(p.sent), QString::fromUtf8(p.copied), false, 0};
-        place.correct = !place.sent.isEmpty() && place.sent.compare(place.copied, Qt::CaseInsensitive) == 0;
+        place.correct =
+            !place.sent.isEmpty() && place.sent.compare(place.copied, Qt::CaseInsensitive) == 0;
         if (!place.sent.isEmpty())
             ++s.signsSent;
         if (place.correct)
@@ -134,15 +135,18 @@ private slots:
         }
         Peek peek(path);
         QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
-        QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
-                 (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
-                              "dot_ms|INTEGER", "signs_per_minute|REAL", "signs_sent|INTEGER",
-                              "signs_right|INTEGER", "groups_per_minute|REAL",
-                              "duration_ms|INTEGER"}));
+        QCOMPARE(
+            peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
+            (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
+                         "dot_ms|INTEGER", "signs_per_minute|REAL", "signs_sent|INTEGER",
+                         "signs_right|INTEGER", "groups_per_minute|REAL", "duration_ms|INTEGER"}));
         QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('signs')")),
-                 (QStringList{"session_id|INTEGER", "position|INTEGER", "sent|TEXT",
-                              "copied|TEXT", "correct|INTEGER", "group_no|INTEGER"}));
-        QCOMPARE(peek.value(QStringLiteral("SELECT pk FROM pragma_table_info('sessions') WHERE name='id'")).toInt(), 1);
+                 (QStringList{"session_id|INTEGER", "position|INTEGER", "sent|TEXT", "copied|TEXT",
+                              "correct|INTEGER", "group_no|INTEGER"}));
+        QCOMPARE(peek.value(QStringLiteral(
+                                "SELECT pk FROM pragma_table_info('sessions') WHERE name='id'"))
+                     .toInt(),
+                 1);
     }
 
     void sessionIsStoredAsAlignedPlaces()
@@ -157,9 +161,10 @@ private slots:
         QVERIFY(id > 0);
 
         Peek peek(path);
-        QCOMPARE(peek.rows(QStringLiteral("SELECT id, started, mode, latin, dot_ms, signs_per_minute,"
-                                          " signs_sent, signs_right FROM sessions")),
-                 QStringList{QStringLiteral("%1|2026-12-01T10:00:00Z|mixed|1|60|42.5|3|1").arg(id)});
+        QCOMPARE(
+            peek.rows(QStringLiteral("SELECT id, started, mode, latin, dot_ms, signs_per_minute,"
+                                     " signs_sent, signs_right FROM sessions")),
+            QStringList{QStringLiteral("%1|2026-12-01T10:00:00Z|mixed|1|60|42.5|3|1").arg(id)});
         // '' (not NULL) for the missed and the extra sign, UTF-8 for the Cyrillic ones.
         QCOMPARE(peek.rows(QStringLiteral("SELECT position, sent, copied, correct, quote(copied),"
                                           " hex(sent) FROM signs ORDER BY position")),
@@ -190,9 +195,9 @@ private slots:
                 "CREATE TRIGGER third_sign BEFORE INSERT ON signs WHEN NEW.position = 2"
                 " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         }
-        QVERIFY_THROWS_EXCEPTION(record::Error,
-                                 rec.addSession(makeSession(Day1.addDays(1),
-                                                            {{"1", "1"}, {"2", "2"}, {"3", "3"}})));
+        QVERIFY_THROWS_EXCEPTION(
+            record::Error,
+            rec.addSession(makeSession(Day1.addDays(1), {{"1", "1"}, {"2", "2"}, {"3", "3"}})));
         Peek peek(path);
         QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM sessions")).toInt(), 1);
         QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM signs")).toInt(), 2);
@@ -210,7 +215,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("record.sqlite"));
         for (int round = 0; round < 3; ++round) {
             QProcess writer;
-            writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-forever"), path});
+            writer.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--write-forever"), path});
             QVERIFY(writer.waitForStarted());
             QVERIFY(writer.waitForReadyRead(10000)); // the first session is in
             QThread::msleep(50 + 40 * round);
@@ -222,10 +228,12 @@ private slots:
         const std::vector<record::Session> sessions = rec.sessions();
         QVERIFY(sessions.size() >= 3);
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
         // Every session has all of its 50 places.
-        QCOMPARE(peek.rows(QStringLiteral("SELECT count(*) FROM sessions s WHERE"
-                                          " (SELECT count(*) FROM signs WHERE session_id = s.id) <> 50")),
+        QCOMPARE(peek.rows(
+                     QStringLiteral("SELECT count(*) FROM sessions s WHERE"
+                                    " (SELECT count(*) FROM signs WHERE session_id = s.id) <> 50")),
                  QStringList{"0"});
         QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM signs")).toInt(),
                  int(sessions.size()) * 50);
@@ -261,7 +269,8 @@ private slots:
                 for (int i = 0; i < 40; ++i) {
                     record::Session s = makeSession(Day1.addDays(i), {});
                     for (int k = 0; k < 100; ++k)
-                        s.places.push_back({QStringLiteral("1"), QStringLiteral("2"), false, k / 5});
+                        s.places.push_back(
+                            {QStringLiteral("1"), QStringLiteral("2"), false, k / 5});
                     rec.addSession(s);
                 }
             }
@@ -280,12 +289,14 @@ private slots:
             QVERIFY(rec.movedAside().isEmpty());
         } else {
             QVERIFY(!rec.movedAside().isEmpty());
-            QVERIFY2(QFileInfo(rec.movedAside()).fileName().startsWith(
-                         QStringLiteral("record.sqlite.damaged-")),
+            QVERIFY2(QFileInfo(rec.movedAside())
+                         .fileName()
+                         .startsWith(QStringLiteral("record.sqlite.damaged-")),
                      qPrintable(rec.movedAside()));
             // Nothing is lost: the old file is there under its new name, unchanged.
             if (kind == QLatin1String("directory"))
-                QCOMPARE(readAll(rec.movedAside() + QStringLiteral("/inside.txt")), QByteArray("kept"));
+                QCOMPARE(readAll(rec.movedAside() + QStringLiteral("/inside.txt")),
+                         QByteArray("kept"));
             else
                 QCOMPARE(readAll(rec.movedAside()), before);
         }
@@ -314,7 +325,8 @@ private slots:
             QVERIFY(rec.movedAside().isEmpty());
             QCOMPARE(int(rec.sessions().size()), 1);
             QCOMPARE(int(rec.signSummaries().size()), 2);
-            QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSession(makeSession(Day1, {{"1", "1"}})));
+            QVERIFY_THROWS_EXCEPTION(record::Error,
+                                     rec.addSession(makeSession(Day1, {{"1", "1"}})));
         }
         QCOMPARE(readAll(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
@@ -345,9 +357,11 @@ private slots:
         record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         // Long ago: Ж copied as И twice and as small и once.
-        rec.addSession(makeSession(now.addDays(-40), {{"Ж", "И"}, {"Ж", "и"}, {"Ж", "И"}, {"5", "5"}}));
+        rec.addSession(
+            makeSession(now.addDays(-40), {{"Ж", "И"}, {"Ж", "и"}, {"Ж", "И"}, {"5", "5"}}));
         // Lately: Ж missed twice, copied as Ч once, right once.
-        rec.addSession(makeSession(now.addDays(-2), {{"Ж", ""}, {"Ж", ""}, {"Ж", "Ч"}, {"Ж", "ж"}}));
+        rec.addSession(
+            makeSession(now.addDays(-2), {{"Ж", ""}, {"Ж", ""}, {"Ж", "Ч"}, {"Ж", "ж"}}));
 
         auto find = [](const std::vector<record::SignSummary> &list, const QString &sign) {
             for (const record::SignSummary &s : list)
@@ -422,7 +436,8 @@ int main(int argc, char **argv)
         for (int n = 0;; ++n) {
             record::Session s = makeSession(Day1.addSecs(n), {});
             for (int i = 0; i < 50; ++i)
-                s.places.push_back({QStringLiteral("5"), i % 7 ? QStringLiteral("5") : QString(), i % 7 != 0, i / 5});
+                s.places.push_back({QStringLiteral("5"), i % 7 ? QStringLiteral("5") : QString(),
+                                    i % 7 != 0, i / 5});
             rec.addSession(s);
             if (n == 0) {
                 fputs("first\n", stdout);

@@ -89,17 +89,22 @@ private slots:
         QTest::addColumn<int>("sentSigns");
 
         const QStringList two{"123", "456"};
-        QTest::newRow("exact copy") << two << "123 456" << "RRR|RRR" << 6 << 6;
-        QTest::newRow("one wrong sign") << two << "123 486" << "RRR|RWR" << 5 << 6;
+        QTest::newRow("exact copy") << two << "123 456"
+                                    << "RRR|RRR" << 6 << 6;
+        QTest::newRow("one wrong sign") << two << "123 486"
+                                        << "RRR|RWR" << 5 << 6;
         QTest::newRow("one missed sign costs one, not the rest of its group")
-            << QStringList{"12345"} << "1245" << "RRMRR" << 4 << 5;
-        QTest::newRow("one extra sign") << two << "123 4556" << "RRR|RXRR" << 6 << 6;
-        QTest::newRow("a whole group missed")
-            << QStringList{"123", "456", "789"} << "123 789" << "RRR|MMM|RRR" << 6 << 9;
-        QTest::newRow("a whole extra group") << QStringList{"123"} << "123 999" << "RRR|XXX" << 3
-                                             << 3;
+            << QStringList{"12345"} << "1245"
+            << "RRMRR" << 4 << 5;
+        QTest::newRow("one extra sign") << two << "123 4556"
+                                        << "RRR|RXRR" << 6 << 6;
+        QTest::newRow("a whole group missed") << QStringList{"123", "456", "789"} << "123 789"
+                                              << "RRR|MMM|RRR" << 6 << 9;
+        QTest::newRow("a whole extra group") << QStringList{"123"} << "123 999"
+                                             << "RRR|XXX" << 3 << 3;
         QTest::newRow("a missed sign leaves the next group in place")
-            << QStringList{"12345", "67890"} << "1345 67890" << "RMRRR|RRRRR" << 9 << 10;
+            << QStringList{"12345", "67890"} << "1345 67890"
+            << "RMRRR|RRRRR" << 9 << 10;
         QTest::newRow("Cyrillic copy of Latin groups, small letters")
             << QStringList{"VQX"} << QString::fromUtf8("жщь") << "RRR" << 3 << 3;
         QTest::newRow("Latin copy of Cyrillic groups, either case")
@@ -107,18 +112,22 @@ private slots:
             << "RRR|RRR" << 6 << 6;
         QTest::newRow("Cyrillic С is no twin of Latin C (which plays Ц)")
             << QStringList{"C"} << QString::fromUtf8("С") << "W" << 0 << 1;
-        QTest::newRow("extra blanks, tabs and line breaks")
-            << two << "  123\r\n\n\t456  \n" << "RRR|RRR" << 6 << 6;
-        QTest::newRow("an empty copy: everything missed") << two << "" << "MMM|MMM" << 0 << 6;
-        QTest::newRow("a copy of blanks only: everything missed")
-            << two << " \n \n" << "MMM|MMM" << 0 << 6;
+        QTest::newRow("extra blanks, tabs and line breaks") << two << "  123\r\n\n\t456  \n"
+                                                            << "RRR|RRR" << 6 << 6;
+        QTest::newRow("an empty copy: everything missed") << two << ""
+                                                          << "MMM|MMM" << 0 << 6;
+        QTest::newRow("a copy of blanks only: everything missed") << two << " \n \n"
+                                                                  << "MMM|MMM" << 0 << 6;
         QTest::newRow("characters outside the sign table count as wrong")
             << QStringList{"1234"} << QString::fromUtf8("1#ё😀") << "RWWW" << 1 << 4;
         QTest::newRow("a stopped transmission: the group cut short as far as it sounded")
-            << QStringList{"12345", "67"} << "12345 67" << "RRRRR|RR" << 7 << 7;
+            << QStringList{"12345", "67"} << "12345 67"
+            << "RRRRR|RR" << 7 << 7;
         QTest::newRow("a stopped transmission copied beyond what sounded")
-            << QStringList{"12345", "67"} << "12345 678" << "RRRRR|RRX" << 7 << 7;
-        QTest::newRow("nothing sent, something copied") << QStringList{} << "12" << "XX" << 0 << 0;
+            << QStringList{"12345", "67"} << "12345 678"
+            << "RRRRR|RRX" << 7 << 7;
+        QTest::newRow("nothing sent, something copied") << QStringList{} << "12"
+                                                        << "XX" << 0 << 0;
     }
 
     void checkCopy()
@@ -164,8 +173,8 @@ private slots:
         const std::vector<training::Confusion> confusions = result.confusions();
         QCOMPARE(int(confusions.size()), 2);
         QCOMPARE(confusions[0].count + confusions[1].count, 2);
-        const training::CopyResult twice = training::checkCopy(
-            groups({"123", "123", "45"}), u32(QStringLiteral("173 173 4")));
+        const training::CopyResult twice =
+            training::checkCopy(groups({"123", "123", "45"}), u32(QStringLiteral("173 173 4")));
         const std::vector<training::Confusion> ranked = twice.confusions();
         QCOMPARE(int(ranked.size()), 2);
         QCOMPARE(ranked[0].sent, U'2');
@@ -227,8 +236,7 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("check");
         QTest::newRow("no file: off") << QByteArray() << false;
-        QTest::newRow("no Training section: off")
-            << QByteArray("[Config]\r\nLong=30\r\n") << false;
+        QTest::newRow("no Training section: off") << QByteArray("[Config]\r\nLong=30\r\n") << false;
         QTest::newRow("check=1: on") << QByteArray("[Training]\r\ncheck=1\r\n") << true;
         QTest::newRow("check=0: off") << QByteArray("[Training]\r\ncheck=0\r\n") << false;
         QTest::newRow("key and section without regard to case, value in quotes and blanks")
@@ -264,13 +272,15 @@ private slots:
         settings.save(path);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\n[Training]\r\ncheck=1\r\n"));
+        QCOMPARE(f.readAll(),
+                 QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\n[Training]\r\ncheck=1\r\n"));
         f.close();
         settings.check = false;
         settings.save(path);
         QCOMPARE(training::TrainingSettings::load(path).check, false);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\n[Training]\r\ncheck=0\r\n"));
+        QCOMPARE(f.readAll(),
+                 QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\n[Training]\r\ncheck=0\r\n"));
     }
 };
 

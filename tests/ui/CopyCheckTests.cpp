@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QStackedBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -29,6 +28,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -188,7 +188,8 @@ private slots:
         QTest::addColumn<QAction *>("mode");
         QTest::addColumn<int>("groups");
         QTest::newRow("digits") << static_cast<QAction *>(nullptr) << 2;
-        QTest::newRow("letters at start: the Cyrillic and the Latin pass") << static_cast<QAction *>(nullptr) << 4;
+        QTest::newRow("letters at start: the Cyrillic and the Latin pass")
+            << static_cast<QAction *>(nullptr) << 4;
         QTest::newRow("mixed at start: both passes") << static_cast<QAction *>(nullptr) << 4;
     }
 
@@ -287,13 +288,14 @@ private slots:
         QCOMPARE(groupsText.count(ResultWindow::markOf(training::Mark::Right)), 5);
         QCOMPARE(groupsText.count(ResultWindow::markOf(training::Mark::Wrong)), 1);
         QVERIFY(result->mistakesView->toPlainText().contains(
-            QStringLiteral("%1 принят как %2 — 1 раз").arg(QChar(char16_t(sent[1][1])), QChar(char16_t(second[1])))));
+            QStringLiteral("%1 принят как %2 — 1 раз")
+                .arg(QChar(char16_t(sent[1][1])), QChar(char16_t(second[1])))));
         QVERIFY(result->recordNote->isHidden());
 
         // The editor: the copy, and below it what was sent.
-        QCOMPARE(form1->Memo1->toPlainText(),
-                 u(sent[0]) + QStringLiteral("  ") + u(second) + QStringLiteral("\n\nПередано:\n") +
-                     u(sent[0]) + QStringLiteral("  ") + u(sent[1]));
+        QCOMPARE(form1->Memo1->toPlainText(), u(sent[0]) + QStringLiteral("  ") + u(second) +
+                                                  QStringLiteral("\n\nПередано:\n") + u(sent[0]) +
+                                                  QStringLiteral("  ") + u(sent[1]));
         QVERIFY(!session().checkCopy->isEnabled()); // one check per transmission
 
         record::Record rec(recordPath());
@@ -313,7 +315,8 @@ private slots:
         form1->SpeedButton1Click();
         session().checkCopyClick();
         QCOMPARE(session().lastResult()->missed, 6);
-        QCOMPARE(session().resultWindow()->scoreLabel->text(), QStringLiteral("Верно 0 знаков из 6: 0 %"));
+        QCOMPARE(session().resultWindow()->scoreLabel->text(),
+                 QStringLiteral("Верно 0 знаков из 6: 0 %"));
         QCOMPARE(record::Record(recordPath()).sessions().front().signsRight, 0);
     }
 
@@ -393,7 +396,8 @@ private slots:
                 s.dotMs = 60;
                 s.signsPerMinute = 40 + day;
                 s.places = {{QStringLiteral("5"), QStringLiteral("5"), true, 0},
-                            {QStringLiteral("7"), day > 20 ? QStringLiteral("8") : QStringLiteral("7"), day <= 20, 0}};
+                            {QStringLiteral("7"),
+                             day > 20 ? QStringLiteral("8") : QStringLiteral("7"), day <= 20, 0}};
                 s.signsSent = 2;
                 s.signsRight = day <= 20 ? 2 : 1;
                 rec.addSession(s);
@@ -406,14 +410,15 @@ private slots:
         QCOMPARE(window->signTable->rowCount(), 2);
         QStringList rows;
         for (int r = 0; r < 2; ++r)
-            rows << QStringLiteral("%1 %2 %3 %4").arg(window->signTable->item(r, 0)->text(),
-                                                     window->signTable->item(r, 1)->text(),
-                                                     window->signTable->item(r, 2)->text(),
-                                                     window->signTable->item(r, 3)->text());
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(window->signTable->item(r, 0)->text(),
+                             window->signTable->item(r, 1)->text(),
+                             window->signTable->item(r, 2)->text(),
+                             window->signTable->item(r, 3)->text());
         QCOMPARE(window->signTable->item(0, 0)->text(), QStringLiteral("7")); // the weakest first
         rows.sort();
-        QCOMPARE(rows, (QStringList{QStringLiteral("5 9 100,0 "),
-                                    QStringLiteral("7 9 55,6 «8» (4)")}));
+        QCOMPARE(rows,
+                 (QStringList{QStringLiteral("5 9 100,0 "), QStringLiteral("7 9 55,6 «8» (4)")}));
         QCOMPARE(window->progressView->chart()->series().size(), 2);
         // The bars: weak signs (below 80 %) in the first set, the others in the second.
         auto *bars =
