@@ -131,6 +131,9 @@ TTrainingSheet::TTrainingSheet(TForm2 *Form) : FForm(Form)
     if (Form1 != nullptr) {
         for (QAction *Mode : {Form1->N10, Form1->N11, Form1->N12, Form1->N13})
             connect(Mode, &QAction::toggled, this, &TTrainingSheet::UpdateSpeed);
+        // After the main window's own handler, which switches the layout.
+        for (QPushButton *Layout : {Form1->BitBtn3, Form1->BitBtn4})
+            connect(Layout, &QPushButton::clicked, this, &TTrainingSheet::UpdateSpeed);
     }
     // The mode and the layout live in the main window: look again whenever the window shows.
     Form->installEventFilter(this);

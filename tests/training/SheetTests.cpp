@@ -211,6 +211,14 @@ private slots:
         form1->N10Click();
         QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
         QVERIFY(sheet().NoteLabel->text().contains("нет ни одного"));
+        // So does the layout: Ч has no Latin twin.
+        form1->N11Click();
+        setOwn("Ч");
+        // Ч: 3 dashes of 4 dots with their gaps, a dot of 2, 3 closing: 17; five and a pause of
+        // 12: 97 dots of 60 ms = 5820 ms a group.
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 52 знаков/мин, 10 групп/мин"));
+        form1->BitBtn4->click(); // the Latin layout only
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
     }
 
     void loadTakesWhatItCan_data()
