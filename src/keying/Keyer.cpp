@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "platform/StrToInt.h"
 #include "settings/Unit2.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
@@ -116,6 +117,9 @@ void TForm1::PlaySymvol(std::string_view Symvol)
     const TSymvolRec *rec = FindSymvol(Symvol);
     if (!rec)
         return;
+    // The learner's copy in the editor is not replaced by hints until it has been checked.
+    if (FCopySession->keepsCopy())
+        return PlayKod(*this, rec->Kod);
     Memo1->clearText();
     AddLine(*Memo1, " ");
     if (CheckBox1->isChecked()) {

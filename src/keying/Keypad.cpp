@@ -4,6 +4,7 @@
 #include "keying/SymvolTable.h"
 #include "platform/Codec1251.h"
 #include "platform/Services.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QPushButton>
@@ -25,7 +26,8 @@ void SetCaptions(TForm1 &form, const char *TKeyCaption::*layout)
 
 void TForm1::PressSymvol(QPushButton *Sender)
 {
-    Memo1->setEnabled(false);
+    if (!FCopySession->keepsCopy())
+        Memo1->setEnabled(false);
     const QString caption = Sender->text();
     const std::string symvol =
         caption.isEmpty() ? std::string() : std::string(1, platform::toWindows1251Char(caption[0]));

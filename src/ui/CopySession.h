@@ -46,6 +46,9 @@ public:
     bool groupPassStarting(int listIndex);
     void signSounded(char text, bool firstOfGroup); // text: the Windows-1251 sign written
     void transmissionEnded();                       // the end, or a stop
+    // The editor holds a copy being taken or waiting for its check: signs played from the
+    // keypad or the keyboard then sound without writing hints over it.
+    bool keepsCopy() const { return (m_collecting && m_editorPrepared) || m_pending; }
 
     // Handlers.
     void checkOptionClick();

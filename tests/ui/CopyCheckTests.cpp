@@ -309,6 +309,33 @@ private slots:
         QVERIFY(qAbs(stored[0].started.secsTo(QDateTime::currentDateTimeUtc())) < 60);
     }
 
+    // A keypad key pressed while the copy is taken, or before it is checked, sounds its sign
+    // and leaves the copy in the editor as it is.
+    void keypadLeavesTheCopyAlone()
+    {
+        session().checkOption->trigger();
+        std::size_t tonesBefore = 0, tonesAfter = 0;
+        QString duringText;
+        services->pump.at(4, [&] { form1->Memo1->setPlainText(QStringLiteral("12")); });
+        services->pump.at(6, [&] {
+            tonesBefore = services->sound.m_played.size();
+            form1->Button(13)->click(); // Й: .---
+            tonesAfter = services->sound.m_played.size();
+            duringText = form1->Memo1->toPlainText();
+        });
+        form1->SpeedButton1Click();
+        QCOMPARE(tonesAfter - tonesBefore, std::size_t(4));
+        QCOMPARE(duringText, QStringLiteral("12"));
+        form1->Button(28)->click(); // А, after the end, before the check
+        QCOMPARE(form1->Memo1->toPlainText(), QStringLiteral("12"));
+        QVERIFY(form1->Memo1->isEnabled());
+        session().checkCopyClick();
+        // Once checked, the keypad writes its hints again.
+        form1->Button(28)->click();
+        QVERIFY(form1->Memo1->toPlainText().contains(QChar(0x0410)));
+        QVERIFY(!form1->Memo1->isEnabled());
+    }
+
     void emptyCopyIsAllMissed()
     {
         session().checkOption->trigger();
