@@ -27,6 +27,7 @@ void TForm1::FormActivate()
         Form2->ComboBox1->setEditText(Ini.readString(Section, QStringLiteral("tire/tck"), Missing));
         Form2->Edit4->setText(Ini.readString(Section, QStringLiteral("group"), Missing));
         Form2->Edit5->setText(Ini.readString(Section, QStringLiteral("zn_group"), Missing));
+        Form2->TabSheet7->Load(Ini);
     }
     Button(46)->setFocus();
 }

@@ -49,7 +49,9 @@ void KeepClearOf(QLabel *Label, const QWidget *Edit)
         Label->move(std::max(0, Edit->x() - 3 - Label->width()), Label->y());
 }
 
-// Six tabs must fit side by side in the window's width: a narrower padding than the style's.
+// The six tabs of the settings proper must fit side by side in the window's width beside the
+// scroll arrows that lead on to the training tab: a narrower padding and narrower arrows than
+// the style's.
 class TTabStyle : public QProxyStyle
 {
 public:
@@ -57,7 +59,9 @@ public:
                     const QWidget *Widget) const override
     {
         if (Metric == PM_TabBarTabHSpace)
-            return 6;
+            return 2;
+        if (Metric == PM_TabBarScrollButtonWidth)
+            return 14;
         return QProxyStyle::pixelMetric(Metric, Option, Widget);
     }
 };
@@ -185,6 +189,9 @@ TForm2::TForm2(QWidget *parent)
     CheckBox2 = NewCheckBox(TabSheet6, "CheckBox2", QStringLiteral("окончание передачи"), 101, 118,
                             129, 17);
 
+    TabSheet7 = new TTrainingSheet(this);
+    PageControl1->addTab(TabSheet7, QStringLiteral("Тренировка"));
+
     setTabOrder(Edit1, RadioGroup1);
     setTabOrder(Edit3, Edit6);
     setTabOrder(Edit4, Edit5);
@@ -219,6 +226,7 @@ void TForm2::FormClose()
     Ini.writeString(ConfigSection, QStringLiteral("tire/tck"), ComboBox1->currentText());
     Ini.writeString(ConfigSection, QStringLiteral("group"), Edit4->text());
     Ini.writeString(ConfigSection, QStringLiteral("zn_group"), Edit5->text());
+    TabSheet7->Save(Ini);
     Ini.flush();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/widgets/RadioGroup.h"
+#include "settings/TrainingSheet.h"
 
 #include <QWidget>
 
@@ -33,6 +34,7 @@ public:
     QComboBox *ComboBox1 = nullptr;              // dash to dot ratio text
     QCheckBox *CheckBox1 = nullptr;              // intro signal
     QCheckBox *CheckBox2 = nullptr;              // end signal
+    TTrainingSheet *TabSheet7 = nullptr; // "Тренировка": sign sets, lessons, draws
 
     // Saves the seven stored settings to Morse.ini; throws platform::Error when it can't.
     void FormClose();

@@ -49,6 +49,9 @@ private:
 
 void TForm1::SpeedButton1Click()
 {
+    // The signs the groups draw from; a set that leaves the mode nothing starts nothing.
+    const training::GroupOptions Options = Form2->TabSheet7->GroupOptions();
+    CheckGroupSigns(Options.signs);
     SetFontColor(SpeedButton1, clRunning);
     Gauge1->show();
     Memo1->setEnabled(false);
@@ -75,21 +78,24 @@ void TForm1::SpeedButton1Click()
 
         if (N13->isChecked() && !TextPass())
             return;
-        if (N10->isChecked() && !GroupPass(glDigits, SignsPerGroup, Groups, Progress))
+        if (N10->isChecked() && !GroupPass(glDigits, SignsPerGroup, Groups, Progress, Options))
             return;
         // The layout toggles are tested one by one when each pass is reached; before the first
         // click on either both are shown and both passes run.
         if (N11->isChecked()) {
-            if (!BitBtn4->isHidden() && !GroupPass(glCyrillic, SignsPerGroup, Groups, Progress))
+            if (!BitBtn4->isHidden() &&
+                !GroupPass(glCyrillic, SignsPerGroup, Groups, Progress, Options))
                 return;
-            if (!BitBtn3->isHidden() && !GroupPass(glLatin, SignsPerGroup, Groups, Progress))
+            if (!BitBtn3->isHidden() &&
+                !GroupPass(glLatin, SignsPerGroup, Groups, Progress, Options))
                 return;
         }
         if (N12->isChecked()) {
             if (!BitBtn4->isHidden() &&
-                !GroupPass(glMixedCyrillic, SignsPerGroup, Groups, Progress))
+                !GroupPass(glMixedCyrillic, SignsPerGroup, Groups, Progress, Options))
                 return;
-            if (!BitBtn3->isHidden() && !GroupPass(glMixedLatin, SignsPerGroup, Groups, Progress))
+            if (!BitBtn3->isHidden() &&
+                !GroupPass(glMixedLatin, SignsPerGroup, Groups, Progress, Options))
                 return;
         }
     }

@@ -225,6 +225,9 @@ void CopySession::checkCopyClick()
     m_resultWindow->raise();
 
     storeSession(session);
+    // A lesson moves on after a session copied well, and the window says so.
+    if (Form2 != nullptr)
+        m_resultWindow->setLessonNote(Form2->TabSheet7->AdvanceLesson(result.sent, result.right));
 }
 
 void CopySession::storeSession(const record::Session &session)

@@ -103,6 +103,11 @@ ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     recordNote->setWordWrap(true);
     recordNote->setStyleSheet(QStringLiteral("color: #a00000"));
     recordNote->hide();
+    lessonNote = new QLabel(this);
+    lessonNote->setObjectName(QStringLiteral("LessonNote"));
+    lessonNote->setWordWrap(true);
+    lessonNote->setFont(SansFont(12, true));
+    lessonNote->hide();
     auto *legend = new QLabel(
         QStringLiteral("%1 верно   %2 ошибка (принятое — жирным)   %3 пропущен   %4 лишний")
             .arg(markOf(training::Mark::Right), markOf(training::Mark::Wrong),
@@ -118,6 +123,7 @@ ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scoreLabel);
     layout->addWidget(speedLabel);
+    layout->addWidget(lessonNote);
     layout->addWidget(groupsView, 1);
     layout->addWidget(legend);
     auto *mistakesTitle = new QLabel(QStringLiteral("Пропущенные и перепутанные знаки:"), this);
@@ -191,4 +197,10 @@ void ResultWindow::setRecordNote(const QString &text)
 {
     recordNote->setText(text);
     recordNote->setVisible(!text.isEmpty());
+}
+
+void ResultWindow::setLessonNote(const QString &text)
+{
+    lessonNote->setText(text);
+    lessonNote->setVisible(!text.isEmpty());
 }

@@ -21,12 +21,15 @@ public:
     // A line about the record under the result (a session that could not be stored); empty
     // for none.
     void setRecordNote(const QString &text);
+    // A line about the lesson under the score (the step to the next one); empty for none.
+    void setLessonNote(const QString &text);
 
     QLabel *scoreLabel = nullptr;
     QLabel *speedLabel = nullptr;
     QTextBrowser *groupsView = nullptr;
     QTextBrowser *mistakesView = nullptr;
     QLabel *recordNote = nullptr;
+    QLabel *lessonNote = nullptr;
 
     // The marks, as the window writes them (tests look for them).
     static QString markOf(training::Mark mark);

@@ -4,6 +4,7 @@
 #include "platform/widgets/Gauge.h"
 #include "platform/widgets/Memo.h"
 #include "tonesynth/ToneSynth.h"
+#include "training/Draw.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -138,7 +139,9 @@ private:
     bool FIdleHintPending = false;
     // Transmission bodies (transmission/): false when CheckStop ended the transmission.
     bool GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t Groups,
-                   std::int32_t &Progress);
+                   std::int32_t &Progress, const training::GroupOptions &Options);
+    // Throws when the sign set leaves nothing to draw in every pass of the checked mode.
+    void CheckGroupSigns(const training::SignSet &Signs) const;
     bool TextPass();
 
     std::array<QPushButton *, 46> FButtons{};

@@ -5,6 +5,7 @@
 #include "MorseDecoder.h"
 #include "RealServices.h"
 
+#include "platform/Codec1251.h"
 #include "settings/Unit2.h"
 #include "ui/Unit1.h"
 
@@ -26,6 +27,22 @@ QString Describe(const std::vector<double> &values)
     return parts.join(QLatin1Char(' '));
 }
 
+// 700 Hz, dots of 60 ms, dashes of three, pause factors 1, no opening or closing signal, full
+// volume; groups of the given count and size.
+void SetUp(TForm1 &form1, const char *groups, const char *signsPerGroup)
+{
+    Form2->Edit1->setText(QStringLiteral("700"));
+    Form2->Edit2->setText(QStringLiteral("60"));
+    Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+    Form2->Edit3->setText(QStringLiteral("1"));
+    Form2->Edit4->setText(QString::fromLatin1(groups));
+    Form2->Edit5->setText(QString::fromLatin1(signsPerGroup));
+    Form2->Edit6->setText(QStringLiteral("1"));
+    Form2->CheckBox1->setChecked(false);
+    Form2->CheckBox2->setChecked(false);
+    form1.TrackBar1->setValue(100);
+}
+
 } // namespace
 
 class TransmissionE2eTests : public QObject
@@ -42,16 +59,7 @@ private slots:
             auto form1 = std::make_unique<TForm1>();
             auto form2 = std::make_unique<TForm2>();
             Form2 = form2.get();
-            Form2->Edit1->setText(QStringLiteral("700"));
-            Form2->Edit2->setText(QStringLiteral("60"));
-            Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
-            Form2->Edit3->setText(QStringLiteral("1"));
-            Form2->Edit4->setText(QStringLiteral("1"));
-            Form2->Edit5->setText(QStringLiteral("1"));
-            Form2->Edit6->setText(QStringLiteral("1"));
-            Form2->CheckBox1->setChecked(false);
-            Form2->CheckBox2->setChecked(false);
-            form1->TrackBar1->setValue(100);
+            SetUp(*form1, "1", "1");
             form1->N13Click();
             // Cyrillic, a Latin letter, a digit, a line break and a "." that plays nothing.
             form1->Memo1->setText("\xD2\xC8\xCA 5 q\r\n\xCC\xC8\xD0.");
@@ -97,6 +105,46 @@ private slots:
             form1.reset();
             Form2 = nullptr;
         }
+    }
+
+    void letterGroupsOfASignSetAreHeardAsItsSigns()
+    {
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
+
+        auto form1 = std::make_unique<TForm1>();
+        auto form2 = std::make_unique<TForm2>();
+        Form2 = form2.get();
+        SetUp(*form1, "2", "3");
+        form1->N11Click();
+        // "signs" = "КМ", as the tab's ticks give it.
+        Form2->TabSheet7->SignBoxes[20]->click();
+        Form2->TabSheet7->SignBoxes[22]->click();
+
+        QString error;
+        const std::optional<e2e::Recording> recording =
+            e2e::recordSink([&] { form1->SpeedButton1Click(); }, &error);
+        QVERIFY2(recording, qPrintable(error));
+        QVERIFY(real.sound.hasOutput());
+        const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
+        const e2e::DecodedMorse decoded = e2e::decodeMorse(tones, *recording, 60, 420);
+        const QString heard = platform::fromWindows1251(decoded.text);
+        qInfo("heard: %s", qPrintable(heard));
+        // Both layouts are shown: the Cyrillic pass, then the Latin one (K and M sound as К and
+        // М), two groups of three each.
+        const QStringList groups = heard.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(groups.size(), 4);
+        for (const QString &group : groups) {
+            QCOMPARE(group.size(), 3);
+            for (const QChar sign : group)
+                QVERIFY2(sign == QChar(0x41A) || sign == QChar(0x41C), qPrintable(heard));
+        }
+        QVERIFY(heard.contains(QChar(0x41A)) && heard.contains(QChar(0x41C)));
+        const std::string written = form1->Memo1->text();
+        for (const char c : written)
+            QVERIFY2(c == 'K' || c == 'M' || c == ' ', written.c_str());
+        form1.reset();
+        Form2 = nullptr;
     }
 };
 

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -250,7 +251,8 @@ void TestSettings::window()
 
 void TestSettings::tabs()
 {
-    const QStringList captions = {"Частота", "Скорость", "Отношение", "Пауза", "Группы", "Разное"};
+    const QStringList captions = {"Частота", "Скорость", "Отношение", "Пауза",
+                                  "Группы",  "Разное",   "Тренировка"};
     QTabWidget *pages = Form2->PageControl1;
     QCOMPARE(pages->objectName(), QString("PageControl1"));
     QCOMPARE(pages->count(), captions.size());
@@ -260,16 +262,31 @@ void TestSettings::tabs()
     }
     QCOMPARE(pages->currentIndex(), 0);
 
-    // All six tabs side by side, none behind scroll buttons.
+    // Seven tabs are more than the window's width holds: the tab bar scrolls. At first the six
+    // of the settings proper stand whole beside the arrows; each tab, when chosen, stands whole
+    // in view.
     TForm2 shown;
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
     const QTabBar *bar = shown.PageControl1->tabBar();
-    QVERIFY(bar->tabRect(bar->count() - 1).right() < shown.width());
-    QVERIFY(bar->tabRect(0).left() >= 0);
-    const auto arrows = bar->findChildren<QToolButton *>();
-    for (const QToolButton *arrow : arrows)
-        QVERIFY(!arrow->isVisible());
+    for (int i = 0; i < 6 + bar->count(); ++i) {
+        if (i >= 6)
+            shown.PageControl1->setCurrentIndex(i - 6);
+        QCoreApplication::processEvents();
+        int arrowsLeft = shown.width();
+        for (const QToolButton *arrow : bar->findChildren<QToolButton *>()) {
+            if (arrow->isVisible())
+                arrowsLeft = std::min(arrowsLeft, arrow->geometry().left());
+        }
+        const int index = i < 6 ? i : i - 6;
+        const QRect tab = bar->tabRect(index);
+        QVERIFY2(tab.left() >= 0 && tab.right() < arrowsLeft,
+                 qPrintable(QStringLiteral("tab %1: %2..%3, arrows from %4")
+                                .arg(index)
+                                .arg(tab.left())
+                                .arg(tab.right())
+                                .arg(arrowsLeft)));
+    }
 }
 
 void TestSettings::controls_data()

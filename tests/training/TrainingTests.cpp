@@ -1,5 +1,7 @@
 // The copy check's alignment and score, and the training options in Morse.ini.
 
+#include "TrainingTests.h"
+
 #include "training/CopyCheck.h"
 #include "training/TrainingSettings.h"
 
@@ -282,5 +284,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TrainingTests)
+TRAINING_TEST_CLASS(TrainingTests);
 #include "TrainingTests.moc"

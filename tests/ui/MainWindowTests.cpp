@@ -746,8 +746,8 @@ void MainWindowTests::screenshots()
     QVERIFY(Form2->PageControl1);
     Form2->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form2));
-    QCOMPARE(Form2->PageControl1->count(), 6);
-    for (int i = 0; i < 6; ++i) {
+    QCOMPARE(Form2->PageControl1->count(), 7);
+    for (int i = 0; i < 7; ++i) {
         Form2->PageControl1->setCurrentIndex(i);
         save(Form2, QStringLiteral("settings-tab%1.png").arg(i + 1));
     }

@@ -1,0 +1,542 @@
+// The training tab in the settings window, its keys in Morse.ini, the lesson step after a
+// session, and group passes that draw from a sign set (on the virtual clock).
+
+#include "TrainingTests.h"
+
+#include "keying/GroupLists.h"
+#include "keying/SymvolTable.h"
+#include "platform/AppDir.h"
+#include "platform/Codec1251.h"
+#include "platform/Error.h"
+#include "platform/ProfileFile.h"
+#include "platform/SystemServices.h"
+#include "platform/testing/Doubles.h"
+#include "record/Record.h"
+#include "settings/Unit2.h"
+#include "training/Lessons.h"
+#include "ui/CopySession.h"
+#include "ui/ResultWindow.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString Ticked(const TTrainingSheet &sheet)
+{
+    QString signs;
+    for (const QCheckBox *box : sheet.SignBoxes) {
+        if (box->isChecked())
+            signs += box->text();
+    }
+    return signs;
+}
+
+// The signs sounded, from the codes of the tones the player recorded: a sign ends where a gap
+// of more than one dot follows a tone.
+std::string SoundedSigns(const platform::testing::TestServices &services, double dotMs)
+{
+    std::string signs, kod;
+    const auto &played = services.sound.m_played;
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        kod += played[i].durationMs < 2 * dotMs ? '.' : '-';
+        const bool last = i + 1 == played.size();
+        const double gap =
+            last ? 1e9 : played[i + 1].startMs - (played[i].startMs + played[i].durationMs);
+        if (gap > 1.5 * dotMs) {
+            for (const TSymvolRec &rec : SymvolTable) {
+                if (kod == rec.Kod)
+                    signs += rec.Symvol;
+            }
+            kod.clear();
+        }
+    }
+    return signs;
+}
+
+} // namespace
+
+class SheetTests : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<platform::testing::TestServices> services;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    TTrainingSheet &sheet() { return *Form2->TabSheet7; }
+    QString iniPath() const { return dir->path() + "/Morse.ini"; }
+    void setOwn(const QString &signs)
+    {
+        sheet().SetOwnSigns(training::SignSet::fromText(platform::toWindows1251(signs)));
+    }
+    void load()
+    {
+        const platform::ProfileFile ini(iniPath());
+        sheet().Load(ini);
+    }
+
+private slots:
+    void init()
+    {
+        DotTime = 0;
+        GroupPause = 0;
+        KeyDelay = 0;
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        platform::setAppDirForTesting(dir->path());
+        services = std::make_unique<platform::testing::TestServices>();
+        form1 = std::make_unique<TForm1>();
+        // Never the learner's own record.
+        form1->FCopySession->recordPath = dir->path() + "/record.sqlite";
+        form2 = std::make_unique<TForm2>();
+        Form2 = form2.get();
+        Form2->Edit2->setText("30");
+        Form2->Edit5->setText("3");
+        Form2->Edit4->setText("4");
+        Form2->CheckBox1->setChecked(false);
+        Form2->CheckBox2->setChecked(false);
+        services->pump.at(200000, [this] { form1->btStopClick(); });
+    }
+    void cleanup()
+    {
+        form1.reset();
+        form2.reset();
+        Form2 = nullptr;
+        services.reset();
+        platform::setAppDirForTesting(QString());
+        dir.reset();
+    }
+
+    void tabShowsTheTableAndTheDefaults()
+    {
+        QCOMPARE(Form2->PageControl1->indexOf(&sheet()), 6);
+        QCOMPARE(Form2->PageControl1->tabText(6), QString("Тренировка"));
+        QCOMPARE(sheet().font(), Form2->Edit2->font());
+        QString captions;
+        for (std::size_t i = 0; i < SymvolTable.size(); ++i) {
+            QCOMPARE(sheet().SignBoxes[i]->objectName(), QString("SignBox%1").arg(i + 1));
+            captions += sheet().SignBoxes[i]->text();
+        }
+        QCOMPARE(captions, QString("1234567890АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЬЭЮЯ-,/?"));
+        QCOMPARE(Ticked(sheet()), QString());
+        QVERIFY(!sheet().LessonBox->isChecked());
+        QVERIFY(!sheet().LessonEdit->isEnabled());
+        QVERIFY(sheet().AdvanceBox->isChecked());
+        QVERIFY(!sheet().WeightedBox->isChecked());
+        QVERIFY(sheet().Signs().empty());
+        // Every control inside the sheet, none overlapping another.
+        const QList<QWidget *> controls =
+            sheet().findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (const QWidget *a : controls) {
+            QVERIFY2(sheet().rect().contains(a->geometry()), qPrintable(a->objectName()));
+            for (const QWidget *b : controls)
+                QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + " " + b->objectName()));
+        }
+    }
+
+    void ticksMakeTheSetAndALessonShowsItsOwn()
+    {
+        sheet().SignBoxes[22]->click(); // М
+        sheet().SignBoxes[20]->click(); // К
+        QCOMPARE(platform::fromWindows1251(sheet().Signs().text()), QString("КМ"));
+        sheet().LessonBox->click();
+        sheet().LessonEdit->setValue(5);
+        QCOMPARE(Ticked(sheet()), QString("КМРСУ"));
+        QVERIFY(!sheet().SignBoxes[0]->isEnabled());
+        QVERIFY(sheet().AdvanceBox->isEnabled());
+        QCOMPARE(sheet().LessonLabel->text(), QString("знаков 5, новый «У»"));
+        // The learner's own ticks come back when the lesson is switched off.
+        sheet().LessonBox->click();
+        QCOMPARE(Ticked(sheet()), QString("КМ"));
+        QVERIFY(sheet().SignBoxes[0]->isEnabled());
+    }
+
+    void speedFollowsTheFields()
+    {
+        form1->N11Click();
+        setOwn("Т");
+        Form2->Edit5->setText("5");
+        // Т: 7 dots a sign, 41 a group of five: 1230 ms at 30 ms.
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 244 знаков/мин, 49 групп/мин"));
+        QCOMPARE(sheet().SpeedLabel2->text(), sheet().SpeedLabel->text());
+        QCOMPARE(sheet().SpeedLabel2->parentWidget(), Form2->TabSheet2);
+        Form2->Edit2->setText("60");
+        QCOMPARE(sheet().SpeedLabel2->text(), QString("≈ 122 знаков/мин, 24 групп/мин"));
+        Form2->ComboBox1->setEditText("5/1");
+        Form2->Edit6->setText("2");
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 88 знаков/мин, 18 групп/мин"));
+        Form2->Edit2->setText("fast");
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
+        Form2->Edit2->setText("60");
+        Form2->ComboBox1->setEditText("4");
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
+        // The mode counts: in the digits mode the set Т leaves nothing to send.
+        Form2->ComboBox1->setEditText("3/1");
+        form1->N10Click();
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
+        QVERIFY(sheet().NoteLabel->text().contains("нет ни одного"));
+        // So does the layout: Ч has no Latin twin.
+        form1->N11Click();
+        setOwn("Ч");
+        // Ч: 3 dashes of 4 dots with their gaps, a dot of 2, 3 closing: 17; five and a pause of
+        // 12: 97 dots of 60 ms = 5820 ms a group.
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 52 знаков/мин, 10 групп/мин"));
+        form1->BitBtn4->click(); // the Latin layout only
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
+    }
+
+    void loadTakesWhatItCan_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("ticked");
+        QTest::addColumn<bool>("lesson");
+        QTest::addColumn<QString>("note");
+        const QByteArray head = "[Training]\r\n";
+        QTest::newRow("no Training section: the defaults")
+            << QByteArray("[Config]\r\nLong=30\r\n") << ""
+            << "" << false << "Ни один знак";
+        QTest::newRow("signs in table order, duplicates dropped")
+            << head + platform::toWindows1251(QStringLiteral("signs=ММКК\r\n")).c_str() << "КМ"
+            << "КМ" << false << "Из «ММКК» взяты знаки «КМ».";
+        QTest::newRow("characters outside the table ignored and named")
+            << head + platform::toWindows1251(QStringLiteral("signs=К#кQ\r\n")).c_str() << "К"
+            << "К" << false << "Из «К#кQ» взяты знаки «К», пропущено «#кQ».";
+        QTest::newRow("lesson 0 is lesson 2") << head + "lesson=0\r\n"
+                                              << ""
+                                              << "КМ" << true << "Урок «0» взят как 2";
+        QTest::newRow("lesson 99 is lesson 45")
+            << head + "lesson=99\r\n"
+            << ""
+            << "1234567890АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЬЭЮЯ-,/?" << true << "Урок «99» взят как 45";
+        QTest::newRow("lesson abc is off")
+            << head + platform::toWindows1251(QStringLiteral("signs=Я\r\nlesson=abc\r\n")).c_str()
+            << "Я"
+            << "Я" << false << "Урок «abc» не число: урок выключен.";
+    }
+    void loadTakesWhatItCan()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, own);
+        QFETCH(QString, ticked);
+        QFETCH(bool, lesson);
+        QFETCH(QString, note);
+        WriteBytes(iniPath(), file);
+        load();
+        QCOMPARE(platform::fromWindows1251(sheet().OwnSigns().text()), own);
+        QCOMPARE(Ticked(sheet()), ticked);
+        QCOMPARE(sheet().Lesson().has_value(), lesson);
+        QVERIFY2(sheet().NoteLabel->text().contains(note), qPrintable(sheet().NoteLabel->text()));
+    }
+
+    void closeStoresTheTrainingKeys()
+    {
+        // At the defaults nothing but the seven keys is written.
+        Form2->show();
+        Form2->close();
+        QVERIFY(!ReadBytes(iniPath()).contains("Training"));
+        // Changed values go to their own section, Windows-1251, after the seven keys.
+        Form2->show();
+        setOwn("МК?");
+        sheet().SetLesson(7);
+        sheet().WeightedBox->setChecked(true);
+        Form2->close();
+        const QByteArray bytes = ReadBytes(iniPath());
+        QVERIFY2(bytes.endsWith(QByteArray("[Training]\r\nsigns=\xCA\xCC?\r\nlesson=7\r\n"
+                                           "advance=1\r\nweighted=1\r\n")),
+                 bytes.constData());
+        QVERIFY(bytes.startsWith("[Config]\r\nLong=30\r\n"));
+        // Back at the defaults, the keys that are there are kept up to date.
+        Form2->show();
+        setOwn("");
+        sheet().SetLesson(std::nullopt);
+        sheet().WeightedBox->setChecked(false);
+        Form2->close();
+        QVERIFY(ReadBytes(iniPath()).endsWith(
+            "[Training]\r\nsigns=\r\nlesson=off\r\nadvance=1\r\nweighted=0\r\n"));
+        // ...and read back on the main window's activation, with the "Config" keys.
+        setOwn("Я");
+        form1->FormActivate();
+        QVERIFY(sheet().OwnSigns().empty());
+    }
+
+    void lessonAdvancesOnAMadeUpRecord()
+    {
+        // A made-up record of checked sessions: signs sent and signs right, one after another.
+        struct Session
+        {
+            int sent, right;
+            int lessonAfter;
+            const char *said;
+        };
+        const Session sessions[] = {
+            {50, 44, 2, ""},                                                    // 88 %
+            {40, 40, 2, ""},                                                    // too short
+            {60, 54, 3, "Урок 2 пройден: следующий урок 3, новый знак «Р»."},   // 90 %
+            {120, 119, 4, "Урок 3 пройден: следующий урок 4, новый знак «С»."}, // 99 %
+            {200, 170, 4, ""},                                                  // 85 %
+        };
+        sheet().SetLesson(2);
+        for (const Session &session : sessions) {
+            sheet().GroupOptions(); // the session's transmission starts
+            const QString said = sheet().AdvanceLesson(session.sent, session.right);
+            QCOMPARE(said, QString::fromUtf8(session.said));
+            QCOMPARE(sheet().Lesson(), std::optional<int>(session.lessonAfter));
+        }
+        QCOMPARE(Ticked(sheet()), QString("КМРС"));
+        // Stored at once, so the next activation loads the lesson reached.
+        const platform::ProfileFile ini(iniPath());
+        QCOMPARE(ini.readString("Training", "lesson", ""), QString("4"));
+        form1->FormActivate();
+        QCOMPARE(sheet().Lesson(), std::optional<int>(4));
+
+        // A session that started under another lesson, the step switched off, or no lesson:
+        // nothing moves.
+        sheet().SetLesson(3);
+        sheet().GroupOptions();
+        sheet().SetLesson(4);
+        QCOMPARE(sheet().AdvanceLesson(100, 100), QString());
+        QCOMPARE(sheet().Lesson(), std::optional<int>(4));
+        sheet().GroupOptions();
+        sheet().AdvanceBox->setChecked(false);
+        QCOMPARE(sheet().AdvanceLesson(100, 100), QString());
+        QCOMPARE(sheet().Lesson(), std::optional<int>(4));
+        sheet().AdvanceBox->setChecked(true);
+        sheet().SetLesson(std::nullopt);
+        QCOMPARE(sheet().AdvanceLesson(100, 100), QString());
+        sheet().SetLesson(45);
+        sheet().GroupOptions();
+        QCOMPARE(sheet().AdvanceLesson(100, 100), QString("Урок 45 пройден: это последний урок."));
+        QCOMPARE(sheet().Lesson(), std::optional<int>(45));
+    }
+
+    void lettersWithASetSendOnlyItsSigns()
+    {
+        form1->N11Click();
+        setOwn("КМ");
+        form1->SpeedButton1Click();
+        // Both layouts shown: the Cyrillic pass, then the Latin one, 4 groups of 3 each.
+        const std::string sounded = SoundedSigns(*services, 30);
+        QCOMPARE(int(sounded.size()), 24);
+        QCOMPARE(std::set<char>(sounded.begin(), sounded.end()), (std::set<char>{'\xCA', '\xCC'}));
+        const std::string text = form1->Memo1->text();
+        QCOMPARE(int(text.size()), 4 * 5);
+        QCOMPARE(std::set<char>(text.begin(), text.end()), (std::set<char>{' ', 'K', 'M'}));
+    }
+
+    void aPassWithNothingLeftIsSkipped()
+    {
+        // Ч has no Latin twin: the Cyrillic pass sends Ч only, the Latin pass is skipped and
+        // leaves the Cyrillic groups in the editor.
+        form1->N11Click();
+        setOwn("Ч");
+        form1->SpeedButton1Click();
+        QCOMPARE(SoundedSigns(*services, 30), std::string(12, '\xD7'));
+        QCOMPARE(form1->Memo1->text(), std::string("\xD7\xD7\xD7  \xD7\xD7\xD7  \xD7\xD7\xD7  "
+                                                   "\xD7\xD7\xD7  "));
+        QCOMPARE(form1->Gauge1->isHidden(), true);
+    }
+
+    void aSetThatLeavesTheModeNothingRefusesToStart_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("signs");
+        QTest::addColumn<bool>("latinOnly");
+        QTest::newRow("digits with letters only") << "N10"
+                                                  << "КМ" << false;
+        QTest::newRow("letters with digits only") << "N11"
+                                                  << "05" << false;
+        QTest::newRow("Latin letters with Ч only") << "N11"
+                                                   << "Ч" << true;
+        QTest::newRow("mixed Latin with Ш only") << "N12"
+                                                 << "Ш" << true;
+    }
+    void aSetThatLeavesTheModeNothingRefusesToStart()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, signs);
+        QFETCH(bool, latinOnly);
+        form1->findChild<QAction *>(mode)->trigger();
+        if (latinOnly)
+            form1->BitBtn4Click();
+        setOwn(signs);
+        form1->Memo1->setText("before");
+        QString error;
+        try {
+            form1->SpeedButton1Click();
+        } catch (const platform::Error &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.startsWith(
+                     QStringLiteral("В наборе знаков «%1» нет ни одного знака режима")
+                         .arg(platform::fromWindows1251(
+                             training::SignSet::fromText(platform::toWindows1251(signs)).text()))),
+                 qPrintable(error));
+        QVERIFY(error.endsWith("передача не начата."));
+        // Nothing started: no sound, the editor and the window as they were.
+        QVERIFY(services->sound.m_played.empty());
+        QCOMPARE(form1->Memo1->text(), std::string("before"));
+        QVERIFY(form1->Gauge1->isHidden());
+        QCOMPARE(form1->SpeedButton1->palette().color(QPalette::ButtonText), TForm1::CaptionLime);
+    }
+
+    void checkedSessionMovesTheLessonOnAndTheResultWindowSaysSo()
+    {
+        form1->N11Click();
+        form1->BitBtn4Click(); // the Latin pass only
+        sheet().SetLesson(2);
+        Form2->Edit5->setText("5");
+        Form2->Edit4->setText("10");
+        form1->FCopySession->checkOption->trigger();
+        form1->SpeedButton1Click();
+        // The copy: every group as sent (the Latin K and M), one sign wrong in the last group:
+        // 49 of 50, 98 %.
+        QStringList groups;
+        for (const std::u32string &group : form1->FCopySession->sentGroups())
+            groups << QString::fromStdU32String(group);
+        QCOMPARE(groups.size(), 10);
+        for (const QString &group : groups)
+            QVERIFY2(!group.contains(QRegularExpression("[^KM]")), qPrintable(group));
+        groups.last()[0] =
+            groups.last()[0] == QLatin1Char('K') ? QLatin1Char('M') : QLatin1Char('K');
+        form1->Memo1->setPlainText(groups.join("  "));
+        form1->FCopySession->checkCopyClick();
+        QCOMPARE(form1->FCopySession->lastResult()->right, 49);
+        const QLabel *note = form1->FCopySession->resultWindow()->lessonNote;
+        QCOMPARE(note->text(), QString("Урок 2 пройден: следующий урок 3, новый знак «Р»."));
+        QVERIFY(!note->isHidden());
+        QCOMPARE(sheet().Lesson(), std::optional<int>(3));
+
+        // The next session, copied badly, stays at lesson 3 and says nothing about it.
+        form1->SpeedButton1Click();
+        form1->Memo1->setPlainText("KKKKK");
+        form1->FCopySession->checkCopyClick();
+        QVERIFY(note->isHidden());
+        QCOMPARE(sheet().Lesson(), std::optional<int>(3));
+    }
+
+    void weightedDrawFollowsTheRecord()
+    {
+        // A made-up record: К sent 100 times as К and copied wrong, 100 times as the Latin K and
+        // copied right (200 copies, half wrong: weight 3); М 100 times, always right (weight 1).
+        const QString path = dir->path() + "/record.sqlite";
+        {
+            record::Record made(path);
+            record::Session session;
+            session.started = QDateTime::currentDateTimeUtc();
+            session.mode = "letters";
+            for (int i = 0; i < 100; ++i) {
+                session.places.push_back({"К", "М", false, i / 5});
+                session.places.push_back({"K", "K", true, i / 5});
+                session.places.push_back({"М", "М", true, i / 5});
+            }
+            session.signsSent = 300;
+            session.signsRight = 200;
+            made.addSession(session);
+        }
+        form1->FCopySession->recordPath = path;
+        setOwn("КМ");
+        sheet().WeightedBox->setChecked(true);
+        const training::GroupOptions options = sheet().GroupOptions();
+        QVERIFY(options.tallies);
+        const training::Tally k = (*options.tallies)[*training::tableIndex('\xCA')];
+        const training::Tally m = (*options.tallies)[*training::tableIndex('\xCC')];
+        QCOMPARE(int(k.copies), 200);
+        QCOMPARE(int(k.errors), 100);
+        QCOMPARE(int(m.copies), 100);
+        QCOMPARE(int(m.errors), 0);
+        QVERIFY(!sheet().NoteLabel->text().contains("недоступна"));
+
+        const training::GroupDraw draw(GroupLists[glLatin], options);
+        platform::XoshiroRandom random(services->clock);
+        random.seed(11);
+        int ks = 0;
+        const int draws = 100000;
+        for (int i = 0; i < draws; ++i)
+            ks += draw.next(random).Text == 'K';
+        // 3 : 1, so 75 % K; six standard deviations of a binomial count are about 820.
+        QVERIFY2(std::abs(ks - 75000) < 820, qPrintable(QString::number(ks)));
+    }
+
+    void weightedDrawWithADamagedRecordIsPlain()
+    {
+        const QString path = dir->path() + "/record.sqlite";
+        WriteBytes(path, QByteArray("this is no database\n").repeated(100));
+        form1->FCopySession->recordPath = path;
+        setOwn("КМ");
+        sheet().WeightedBox->setChecked(true);
+        form1->N11Click();
+        form1->SpeedButton1Click();
+        const std::string sounded = SoundedSigns(*services, 30);
+        QCOMPARE(int(sounded.size()), 24);
+        QCOMPARE(std::set<char>(sounded.begin(), sounded.end()), (std::set<char>{'\xCA', '\xCC'}));
+    }
+
+    void weightedWithoutARecordDrawsPlain()
+    {
+        // No record file yet: no sign has copies, so all weigh the same; none is made for it.
+        form1->N11Click();
+        setOwn("КМ");
+        sheet().WeightedBox->setChecked(true);
+        form1->SpeedButton1Click();
+        const std::string sounded = SoundedSigns(*services, 30);
+        QCOMPARE(int(sounded.size()), 24);
+        QVERIFY(!QFile::exists(form1->FCopySession->recordPath));
+        QVERIFY(!sheet().NoteLabel->text().contains("недоступна"));
+
+        // A record that fails to answer: the plain draw, and the tab says why.
+        class Failing : public training::ErrorRates
+        {
+        public:
+            training::Tallies recentTallies(int) override
+            {
+                throw record::Error("Запись занятий не читается");
+            }
+        } failing;
+        sheet().SetErrorRates(&failing);
+        services->sound.m_played.clear();
+        form1->SpeedButton1Click();
+        QCOMPARE(int(SoundedSigns(*services, 30).size()), 24);
+        QVERIFY(sheet().NoteLabel->text().contains("Запись приёма недоступна"));
+        sheet().SetErrorRates(nullptr);
+    }
+};
+
+TRAINING_TEST_CLASS(SheetTests);
+#include "SheetTests.moc"
