@@ -3,6 +3,7 @@
 #include "platform/Codec1251.h"
 #include "platform/widgets/Activation.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/HandlerGuard.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -41,8 +42,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     ToneSynth1->SetQuality(tsLoQ);
     ToneSynth1->SetLoading(false);
 
-    new platform::Activation(
-        this, [this] { FormActivate(); }, this);
+    new platform::Activation(this, platform::guarded(this, &TForm1::FormActivate), this);
 }
 
 TForm1::~TForm1()
@@ -62,30 +62,33 @@ void TForm1::SetFontColor(QWidget *Control, const QColor &Color)
 
 void TForm1::ConnectHandlers()
 {
+    // Every handler runs behind the error boundary: an error it raises is shown there.
+    using platform::guarded;
     for (int n = 1; n <= 46; ++n) {
         QPushButton *key = Button(n);
         if (n == 11)
-            connect(key, &QPushButton::clicked, this, &TForm1::btnPointClick);
+            connect(key, &QPushButton::clicked, this, guarded(this, &TForm1::btnPointClick));
         else
-            connect(key, &QPushButton::clicked, this, [this, key] { PressSymvol(key); });
+            connect(key, &QPushButton::clicked, this,
+                    guarded([this, key] { PressSymvol(key); }));
         key->installEventFilter(this);
     }
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::btPause);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::btStopClick);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded(this, &TForm1::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, guarded(this, &TForm1::btPause));
+    connect(SpeedButton3, &QToolButton::clicked, this, guarded(this, &TForm1::btStopClick));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(this, &TForm1::BitBtn3Click));
+    connect(BitBtn4, &QPushButton::clicked, this, guarded(this, &TForm1::BitBtn4Click));
 
-    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
-    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
-    connect(N5, &QAction::triggered, this, &TForm1::N5Click);
-    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
-    connect(N7, &QAction::triggered, this, &TForm1::N7Click);
-    connect(N9, &QAction::triggered, this, &TForm1::N9Click);
-    connect(N10, &QAction::triggered, this, &TForm1::N10Click);
-    connect(N11, &QAction::triggered, this, &TForm1::N11Click);
-    connect(N12, &QAction::triggered, this, &TForm1::N12Click);
-    connect(N13, &QAction::triggered, this, &TForm1::N13Click);
+    connect(N3, &QAction::triggered, this, guarded(this, &TForm1::N3Click));
+    connect(N4, &QAction::triggered, this, guarded(this, &TForm1::N4Click));
+    connect(N5, &QAction::triggered, this, guarded(this, &TForm1::N5Click));
+    connect(N6, &QAction::triggered, this, guarded(this, &TForm1::N6Click));
+    connect(N7, &QAction::triggered, this, guarded(this, &TForm1::N7Click));
+    connect(N9, &QAction::triggered, this, guarded(this, &TForm1::N9Click));
+    connect(N10, &QAction::triggered, this, guarded(this, &TForm1::N10Click));
+    connect(N11, &QAction::triggered, this, guarded(this, &TForm1::N11Click));
+    connect(N12, &QAction::triggered, this, guarded(this, &TForm1::N12Click));
+    connect(N13, &QAction::triggered, this, guarded(this, &TForm1::N13Click));
 
     // The window's status tips go to the status bar's centred panel once the program is idle.
     installEventFilter(this);
@@ -122,7 +125,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (fromKeypad && event->type() == QEvent::KeyPress) {
         // A keypad button passes its typed characters on and still handles the key itself.
         for (const char Key : TypedChars(static_cast<QKeyEvent *>(event)))
-            FormKeyPress(Key);
+            platform::runGuarded([this, Key] { FormKeyPress(Key); });
         return false;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -135,7 +138,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     QWidget *focused = QApplication::focusWidget();
     if (focused == nullptr || focused == this) {
         for (const char Key : TypedChars(event))
-            FormKeyPress(Key);
+            platform::runGuarded([this, Key] { FormKeyPress(Key); });
     }
     QMainWindow::keyPressEvent(event);
 }

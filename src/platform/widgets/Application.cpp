@@ -1,6 +1,7 @@
 #include "platform/widgets/Application.h"
 
 #include "platform/Codec1251.h"
+#include "platform/widgets/HandlerGuard.h"
 
 #include <QMessageBox>
 #include <QStringDecoder>
@@ -36,10 +37,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
     const DepthScope depth;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        showError(errorText(error.what()));
     } catch (...) {
-        showError(QStringLiteral("Unknown error"));
+        showCurrentError();
     }
     return false;
 }
@@ -49,14 +48,15 @@ QString Application::programName()
     return QStringLiteral("Тиктон");
 }
 
-QString Application::errorText(const char *what)
+QString Application::errorText(std::string_view what)
 {
-    const QByteArray bytes(what);
+    const QByteArray bytes(what.data(), qsizetype(what.size()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return fromWindows1251(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (utf8.hasError())
+        text = fromWindows1251(what);
+    text.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
+    return text;
 }
 
 void Application::showError(const QString &text)
