@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -100,9 +101,9 @@ QByteArray fileOf(const QStringList &values)
 
 const QStringList Defaults = {"30", "1000", "1", "1", "3/1", "10", "5"};
 
-// Closes the window the way its close button does and returns the text of the error box that
-// the application object showed meanwhile, after pressing its OK; empty when none showed.
-QString closeAndReadErrorBox(QWidget *window)
+// Runs the action and returns the text of the error box shown meanwhile, after pressing its
+// OK; empty when none showed.
+QString readErrorBoxOf(const std::function<void()> &action)
 {
     QString shown;
     QTimer watch;
@@ -117,9 +118,15 @@ QString closeAndReadErrorBox(QWidget *window)
         }
     });
     watch.start();
-    window->close();
+    action();
     watch.stop();
     return shown;
+}
+
+// Closes the window the way its close button does; the text of the error box shown meanwhile.
+QString closeAndReadErrorBox(QWidget *window)
+{
+    return readErrorBoxOf([window] { window->close(); });
 }
 
 } // namespace
@@ -154,6 +161,8 @@ private slots:
 
     void failingSaveKeepsTheWindowOpen_data();
     void failingSaveKeepsTheWindowOpen();
+    void storedValueWithAZeroByteIsShownWhole();
+    void valueWithALoneCarriageReturnSurvivesASave();
 
 private:
     QString iniPath() const { return m_dir->path() + "/Morse.ini"; }
@@ -592,6 +601,27 @@ void TestSettings::failingSaveKeepsTheWindowOpen()
     QCOMPARE(closeAndReadErrorBox(Form2), QString());
     QVERIFY(!Form2->isVisible());
     QCOMPARE(readBytes(iniPath()), fileOf(Defaults));
+}
+
+void TestSettings::storedValueWithAZeroByteIsShownWhole()
+{
+    writeBytes(iniPath(), QByteArray("[Config]\r\nLong=3\0" "0\r\n", 18));
+    m_form1->FormActivate();
+    QCOMPARE(Form2->Edit2->text(), QString::fromUtf8("3\0" "0", 3));
+    // The keypad's first key plays "1", whose first dot converts the dot length.
+    const QString shown = readErrorBoxOf([this] { m_form1->Button(1)->click(); });
+    QCOMPARE(shown, QStringLiteral("'3\uFFFD" "0' is not a valid integer value"));
+}
+
+void TestSettings::valueWithALoneCarriageReturnSurvivesASave()
+{
+    writeBytes(iniPath(), fileOf({"30", "1000\rX", "1", "1", "3/1", "10", "5"}));
+    m_form1->FormActivate();
+    QCOMPARE(Form2->Edit1->text(), QStringLiteral("1000\rX"));
+    Form2->show();
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    m_form1->FormActivate();
+    QCOMPARE(Form2->Edit1->text(), QStringLiteral("1000\rX"));
 }
 
 int main(int argc, char **argv)

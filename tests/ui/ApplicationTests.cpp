@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/widgets/Activation.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/HandlerGuard.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -55,11 +56,11 @@ private:
     QTimer m_timer;
 };
 
-// Runs `body` from a handler of the event loop, then lets the loop run until `done`.
+// Runs `body` as a guarded handler of the event loop, then lets the loop run until `done`.
 void runInLoop(const std::function<void()> &body, const std::function<bool()> &done)
 {
     QEventLoop loop;
-    QTimer::singleShot(0, qApp, body);
+    QTimer::singleShot(0, qApp, platform::guarded(body));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (done())
@@ -82,6 +83,8 @@ void ApplicationTests::escapedErrorIsShownAndTheLoopGoesOn_data()
     QTest::newRow("platform error in Russian, UTF-8") << 1 << QStringLiteral("Ошибка чтения");
     QTest::newRow("standard exception with Windows-1251 text") << 2 << QStringLiteral("Файл");
     QTest::newRow("something that is no exception class") << 3 << QStringLiteral("Unknown error");
+    QTest::newRow("a zero byte in the text shows, and so does the rest")
+        << 4 << QStringLiteral("'3\uFFFD" "0' is not a valid integer value");
 }
 
 void ApplicationTests::escapedErrorIsShownAndTheLoopGoesOn()
@@ -101,6 +104,8 @@ void ApplicationTests::escapedErrorIsShownAndTheLoopGoesOn()
                 throw platform::Error(text.toStdString());
             case 2:
                 throw std::runtime_error("\xD4\xE0\xE9\xEB");
+            case 4:
+                throw platform::Error(std::string("'3\0" "0' is not a valid integer value", 34));
             default:
                 throw 42;
             }
@@ -131,11 +136,11 @@ void ApplicationTests::errorInANestedHandlerEndsOnlyThatHandler()
     bool outerFinished = false;
     runInLoop(
         [&] {
-            QTimer::singleShot(0, qApp, [&] {
-                nestedRan = true;
-                throw platform::Error("nested");
-                nestedAfterThrow = true;
-            });
+            QTimer::singleShot(0, qApp, platform::guarded([&] {
+                                   nestedRan = true;
+                                   throw platform::Error("nested");
+                                   nestedAfterThrow = true;
+                               }));
             // The outer handler lets pending messages run, as a transmission does.
             QElapsedTimer waited;
             waited.start();
@@ -162,8 +167,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *) override
     {
-        ++m_keys;
-        throw platform::Error("key");
+        platform::runGuarded([this] {
+            ++m_keys;
+            throw platform::Error("key");
+        });
     }
 };
 
@@ -187,10 +194,10 @@ void ApplicationTests::errorInAClickHandlerLeavesTheButtonWorking()
     BoxCloser closer;
     QPushButton button(QStringLiteral("1"));
     int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&clicks] {
-        ++clicks;
-        throw platform::Error("'x' is not a valid integer value");
-    });
+    QObject::connect(&button, &QPushButton::clicked, platform::guarded([&clicks] {
+                         ++clicks;
+                         throw platform::Error("'x' is not a valid integer value");
+                     }));
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     QTest::mouseClick(&button, Qt::LeftButton);
