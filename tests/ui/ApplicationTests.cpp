@@ -3,9 +3,13 @@
 #include "platform/Error.h"
 #include "platform/widgets/Activation.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/FileChooser.h"
 #include "platform/widgets/HandlerGuard.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -291,4 +295,58 @@ void ApplicationTests::activationRule()
     QVERIFY(activate(&main));
     settle();
     QCOMPARE(fired, 4);
+}
+
+void ApplicationTests::standardDialogsSpeakRussian_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("open") << int(platform::FileDialogKind::Open) << QStringLiteral("Открыть")
+                          << QStringLiteral("файлы с кодом  Морзе(*.tkn)");
+    QTest::newRow("save as") << int(platform::FileDialogKind::Save)
+                             << QStringLiteral("Сохранить как")
+                             << QStringLiteral("файлы с кодом Морзе (*.tkn)");
+}
+
+void ApplicationTests::standardDialogsSpeakRussian()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QString shownTitle;
+    QStringList labels;
+    QStringList buttons;
+    QStringList filters;
+    QTimer::singleShot(50, qApp, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shownTitle = dialog->windowTitle();
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            labels << label->text();
+        for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+            buttons << button->text();
+        if (const auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                filters << types->itemText(i);
+        dialog->reject();
+    });
+    QTimer::singleShot(5000, qApp, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    platform::FileDialog dialog(
+        platform::FileDialogKind(kind),
+        kind == int(platform::FileDialogKind::Open)
+            ? QStringLiteral("файлы с кодом  Морзе(*.tkn)|*.tkn|все файлы...|*.*")
+            : QStringLiteral("файлы с кодом Морзе (*.tkn)|*.tkn"));
+    QVERIFY(!dialog.execute(nullptr));
+
+    QCOMPARE(shownTitle, title);
+    QVERIFY2(labels.contains(QStringLiteral("Перейти к:")), qPrintable(labels.join(" | ")));
+    QVERIFY2(labels.contains(QStringLiteral("&Имя файла:")), qPrintable(labels.join(" | ")));
+    QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons.join(" | ")));
+    // The filters keep the program's own texts (QFileDialog shows runs of blanks as one).
+    QCOMPARE(filters.value(0), filter.simplified());
 }

@@ -31,6 +31,8 @@ private slots:
     void errorInAClickHandlerLeavesTheButtonWorking();
     void errorInAKeyHandlerIsShown();
     void activationRule();
+    void standardDialogsSpeakRussian_data();
+    void standardDialogsSpeakRussian();
 };
 
 class MainWindowTests : public QObject

@@ -3,8 +3,10 @@
 #include "platform/Codec1251.h"
 #include "platform/widgets/HandlerGuard.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStringDecoder>
+#include <QTranslator>
 
 #include <exception>
 
@@ -25,7 +27,16 @@ struct DepthScope
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
-{}
+{
+    // Qt's own texts (the file dialogs, the buttons of the standard boxes) in the program's
+    // language; where the translation is not installed they stay in English.
+    auto *translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
+}
 
 int Application::handlerDepth()
 {
