@@ -4,6 +4,7 @@
 #include "platform/widgets/Activation.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/HandlerGuard.h"
+#include "platform/widgets/MenuBarEscape.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -43,6 +44,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     ToneSynth1->SetLoading(false);
 
     new platform::Activation(this, platform::guarded(this, &TForm1::FormActivate), this);
+    new platform::MenuBarEscape(MainMenu1);
 }
 
 TForm1::~TForm1()
@@ -134,8 +136,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::keyPressEvent(QKeyEvent *event)
 {
     // Keys reach the window's own handler only while no control of it holds the focus; keys
-    // that a focused control leaves unhandled end here too and are dropped.
-    QWidget *focused = QApplication::focusWidget();
+    // that a focused control leaves unhandled end here too and are dropped. The window's own
+    // focus child counts, also while the window is not the active one (no window manager):
+    // a keypad button's key then arrives here too after the button has played it.
+    QWidget *focused = focusWidget();
     if (focused == nullptr || focused == this) {
         for (const char Key : TypedChars(event))
             platform::runGuarded([this, Key] { FormKeyPress(Key); });

@@ -61,6 +61,12 @@ private slots:
     void everyCaptionIsInItsFont();
     void keysReachFormKeyPress_data();
     void keysReachFormKeyPress();
+    void eachKeySoundsOnceWhileTheWindowIsInactive_data();
+    void eachKeySoundsOnceWhileTheWindowIsInactive();
+    void escapeInAMenuGivesTheKeysBack_data();
+    void escapeInAMenuGivesTheKeysBack();
+    void firstPressActivatesBeforeItActs_data();
+    void firstPressActivatesBeforeItActs();
     void closingEndsTheLoopWithSettingsOpen();
     void closingDuringAHandlerEndsAfterIt();
     void screenshots();
