@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTest>
+
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -10,13 +12,14 @@
 
 // Runs `save` over and over in a child process and kills the child at a random moment of its
 // saves, `rounds` times, as a user who ends the program from outside would. After each kill,
-// `afterKill` runs in this process. The moments come from a fixed seed.
+// `afterKill` runs in this process; the rounds end at the first failed check. The moments come
+// from a fixed seed.
 template <typename Save, typename AfterKill>
 void killDuringSaves(int rounds, Save save, AfterKill afterKill)
 {
     std::mt19937 random(20261224);
     std::uniform_int_distribution<int> delayUs(2000, 25000);
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && !QTest::currentTestFailed(); ++round) {
         const pid_t child = ::fork();
         if (child == 0) {
             try {

@@ -580,16 +580,22 @@ void TestProfileFile::writableFileInReadOnlyFolderIsWrittenInPlace()
     writeBytes(path, "[Other]\r\na=1\r\n[Config]\r\nLong=30\r\nfreg=1000\r\n; end\r\n");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    QString message;
     {
         const UnprivilegedFileAccess unprivileged;
         QVERIFY(unprivileged.inForce());
-        ProfileFile ini(path);
-        // Shorter than before, so a write in place must also cut the old tail.
-        ini.writeString(Config, "Long", "4");
-        ini.writeString(Config, "freg", "8");
-        ini.flush();
+        try {
+            ProfileFile ini(path);
+            // Shorter than before, so a write in place must also cut the old tail.
+            ini.writeString(Config, "Long", "4");
+            ini.writeString(Config, "freg", "8");
+            ini.flush();
+        } catch (const platform::Error &error) {
+            message = QString::fromStdString(error.what());
+        }
     }
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QCOMPARE(message, QString());
     QCOMPARE(readBytes(path), QByteArray("[Other]\r\na=1\r\n[Config]\r\nLong=4\r\nfreg=8\r\n; end\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Morse.ini"});
