@@ -13,6 +13,10 @@ private slots:
     void memoAppendIsSetTextOfTheConcatenation_data();
     void memoAppendIsSetTextOfTheConcatenation();
     void memoCacheFollowsEveryChange();
+    void memoLongLinesReadBackWhole_data();
+    void memoLongLinesReadBackWhole();
+    void memoReturnTypedInALongLine_data();
+    void memoReturnTypedInALongLine();
     void memoCharAtOutsideTheText_data();
     void memoCharAtOutsideTheText();
     void gaugePercent_data();

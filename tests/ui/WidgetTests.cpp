@@ -1,12 +1,17 @@
 #include "UiTests.h"
 
+#include "platform/Codec1251.h"
 #include "platform/Error.h"
 #include "platform/widgets/Gauge.h"
 #include "platform/widgets/Memo.h"
 
 #include <QImage>
+#include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
+#include <memory>
 #include <string>
 
 using namespace std::string_literals;
@@ -36,6 +41,79 @@ void WidgetTests::memoLineBreaks()
     QCOMPARE(memo.length(), int(text.size()));
     for (int pos = 1; pos <= text.size(); ++pos)
         QCOMPARE(memo.charAt(pos), int(static_cast<unsigned char>(text[pos - 1])));
+}
+
+void WidgetTests::memoLongLinesReadBackWhole_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QByteArray words;
+    while (words.size() < 20000)
+        words += "\xE0\xE1\xE2 abc 12 ";
+    QTest::newRow("one line of 10000 letters, no blank") << QByteArray(10000, 'a');
+    QTest::newRow("one line of words") << words;
+    QTest::newRow("two long lines and a short one")
+        << words + "\r\n" + QByteArray(9000, 'b') + "\r\nshort";
+    QTest::newRow("a long line ending in a break") << QByteArray(5000, 'c') + "\r\n";
+    QByteArray manyLines;
+    while (manyLines.size() < 100000)
+        manyLines += QByteArray(60, 'f') + "\r\n" + "\r\n" + words.left(7000) + "\r\n";
+    QTest::newRow("a large text of short, empty and long lines, ending in breaks")
+        << manyLines + "\r\n";
+    QTest::newRow("a large text without a final break") << manyLines + "end";
+    QTest::newRow("a line just at the piece length")
+        << QByteArray(platform::Memo::SoftLineLength, 'd') + "\r\n" +
+               QByteArray(platform::Memo::SoftLineLength + 1, 'e');
+}
+
+void WidgetTests::memoLongLinesReadBackWhole()
+{
+    QFETCH(QByteArray, text);
+    platform::Memo memo;
+    memo.setText(text.toStdString());
+    QCOMPARE(QByteArray::fromStdString(memo.text()), text);
+    QCOMPARE(memo.length(), int(text.size()));
+    QCOMPARE(memo.charAt(int(text.size())), int(static_cast<unsigned char>(text.back())));
+    // Copied to the clipboard, the lines are whole as well.
+    memo.selectAll();
+    std::unique_ptr<QMimeData> copied(memo.createMimeDataFromSelectionForTesting());
+    QCOMPARE(copied->text(), platform::fromWindows1251(text.replace("\r\n", "\n").toStdString()));
+}
+
+void WidgetTests::memoReturnTypedInALongLine_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::newRow("in the first piece") << 100;
+    QTest::newRow("in a later piece") << 6000;
+    QTest::newRow("at the start of a later piece") << platform::Memo::SoftLineLength;
+}
+
+void WidgetTests::memoReturnTypedInALongLine()
+{
+    QFETCH(int, at);
+    platform::Memo memo;
+    memo.setText(std::string(10000, 'a'));
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    // The document's positions count the pieces' breaks: find the piece that holds the place.
+    int remaining = at;
+    QTextBlock block = memo.document()->firstBlock();
+    while (remaining > block.length() - 1) {
+        remaining -= block.length() - 1;
+        block = block.next();
+    }
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(block.position() + remaining);
+    memo.setTextCursor(cursor);
+    const int before = memo.document()->findBlock(cursor.position()).blockNumber();
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClick(&memo, Qt::Key_X);
+    const std::string text = memo.text();
+    const std::string expected = std::string(std::size_t(at), 'a') + "\r\nx" +
+                                 std::string(std::size_t(10000 - at), 'a');
+    QVERIFY2(text == expected, qPrintable(QStringLiteral("piece %1: break at %2, length %3")
+                                              .arg(before)
+                                              .arg(int(text.find('\r')))
+                                              .arg(int(text.size()))));
 }
 
 void WidgetTests::memoKeepsEveryWindows1251Character()
