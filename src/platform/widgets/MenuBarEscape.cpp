@@ -16,10 +16,11 @@ bool MenuBarEscape::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_bar == nullptr)
         return false;
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if (widget != m_bar && widget->window() == m_bar->window())
-            m_focusBefore = widget;
+    // The control that has the keyboard before a menu opens: the bar's window's own focus
+    // child, which Qt keeps also while the window is not the active one (no window manager).
+    if (watched == m_bar && event->type() == QEvent::MouseButtonPress) {
+        QWidget *focused = m_bar->window()->focusWidget();
+        m_focusBefore = focused != m_bar.data() ? focused : nullptr;
         return false;
     }
     if (event->type() != QEvent::KeyPress)
@@ -36,7 +37,10 @@ bool MenuBarEscape::eventFilter(QObject *watched, QEvent *event)
 
 void MenuBarEscape::leaveBar()
 {
-    if (m_bar == nullptr || !m_bar->hasFocus())
+    if (m_bar == nullptr)
+        return;
+    const auto barHasKeyboard = [this] { return m_bar->window()->focusWidget() == m_bar.data(); };
+    if (!barHasKeyboard())
         return;
     // Another menu of the bar opened meanwhile (an arrow key): the bar keeps the keyboard.
     const QAction *active = m_bar->activeAction();
@@ -46,7 +50,7 @@ void MenuBarEscape::leaveBar()
     // control that had it before the menu, or, without one, to the window itself.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(m_bar, &escape);
-    if (!m_bar->hasFocus())
+    if (!barHasKeyboard())
         return;
     if (m_focusBefore != nullptr && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
         m_focusBefore->setFocus(Qt::MenuBarFocusReason);

@@ -25,7 +25,7 @@ private:
     void leaveBar();
 
     QPointer<QMenuBar> m_bar;
-    QPointer<QWidget> m_focusBefore; // the control of the bar's window that had the keyboard
+    QPointer<QWidget> m_focusBefore; // the control that had the keyboard when the bar was clicked
 };
 
 } // namespace platform
