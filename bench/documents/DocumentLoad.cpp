@@ -105,7 +105,6 @@ int main(int argc, char **argv)
 
     const double addedMb = double(after - before) / 1024.0;
     std::printf("%-8s %6.1f MB  %8.1f ms  %7.1f MB added  %5.2f x size  (%d characters read)\n",
-                kind.c_str(), megabytes, ms, addedMb, addedMb / megabytes,
-                form1.Memo1->length());
+                kind.c_str(), megabytes, ms, addedMb, addedMb / megabytes, form1.Memo1->length());
     return 0;
 }

@@ -151,8 +151,8 @@ FileReplacement::Failure FileReplacement::commit(std::string_view bytes)
     if (m_fd < 0 && !open())
         return Failure::Write;
     if (m_inPlace) {
-        const bool ok = writeWhole(m_fd, bytes) &&
-                        ::ftruncate(m_fd, off_t(bytes.size())) == 0 && ::fsync(m_fd) == 0;
+        const bool ok = writeWhole(m_fd, bytes) && ::ftruncate(m_fd, off_t(bytes.size())) == 0 &&
+                        ::fsync(m_fd) == 0;
         const bool closed = ::close(m_fd) == 0;
         m_fd = -1;
         return ok && closed ? Failure::None : Failure::Write;

@@ -18,7 +18,12 @@ namespace platform {
 class FileReplacement
 {
 public:
-    enum class Failure { None, Write, Rename };
+    enum class Failure
+    {
+        None,
+        Write,
+        Rename
+    };
 
     // target: the file's path, as bytes for the system calls; symbolic links are followed.
     explicit FileReplacement(std::string target);

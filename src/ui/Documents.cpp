@@ -74,8 +74,8 @@ void SaveDocument(const QString &FileName, std::string_view Text)
     // The text goes into a temporary file beside the target, which replaces the target only
     // once every byte is written: a failed save leaves the old document as it was. In a
     // read-only folder a writable document is written in place.
-    platform::FileReplacement file(QFile::encodeName(QFileInfo(FileName).absoluteFilePath())
-                                       .toStdString());
+    platform::FileReplacement file(
+        QFile::encodeName(QFileInfo(FileName).absoluteFilePath()).toStdString());
     if (QFileInfo(FileName).isDir() || !file.open())
         throw platform::Error("Cannot create file " + Utf8(FileName));
     switch (file.commit(Text)) {

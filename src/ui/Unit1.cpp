@@ -71,8 +71,7 @@ void TForm1::ConnectHandlers()
         if (n == 11)
             connect(key, &QPushButton::clicked, this, guarded(this, &TForm1::btnPointClick));
         else
-            connect(key, &QPushButton::clicked, this,
-                    guarded([this, key] { PressSymvol(key); }));
+            connect(key, &QPushButton::clicked, this, guarded([this, key] { PressSymvol(key); }));
         key->installEventFilter(this);
     }
     connect(SpeedButton1, &QToolButton::clicked, this, guarded(this, &TForm1::SpeedButton1Click));

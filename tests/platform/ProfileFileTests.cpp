@@ -1,8 +1,8 @@
 // The reader and writer of Morse.ini: the profile-string rules, bad input, and a file replaced
 // whole or not at all.
 
-#include "TestMain.h"
 #include "KilledSaves.h"
+#include "TestMain.h"
 #include "UnprivilegedFileAccess.h"
 
 #include "platform/Error.h"
@@ -596,7 +596,8 @@ void TestProfileFile::writableFileInReadOnlyFolderIsWrittenInPlace()
     }
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
     QCOMPARE(message, QString());
-    QCOMPARE(readBytes(path), QByteArray("[Other]\r\na=1\r\n[Config]\r\nLong=4\r\nfreg=8\r\n; end\r\n"));
+    QCOMPARE(readBytes(path),
+             QByteArray("[Other]\r\na=1\r\n[Config]\r\nLong=4\r\nfreg=8\r\n; end\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Morse.ini"});
 }
@@ -661,12 +662,13 @@ QString afterReadRules(const QString &text)
 QByteArray randomFile(std::mt19937 &random)
 {
     const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
-    static const char *const headers[] = {"[Config]", "[config]", " [ Config ] x", "[Other]",
-                                          "[Config", "[]"};
-    static const char *const keys[] = {"Long", "freg", "LONG", " freg\t", "time_znak",
-                                       "time_slow", "tire/tck", "group", "zn_group", "x", ""};
-    static const char valueChars[] = {' ', '\t', '"', '\'', '=', '[', ']', ';', '\r', '\0',
-                                      'a', '1', '\x98', '\xC0', '\xFF', '/'};
+    static const char *const headers[] = {"[Config]", "[config]", " [ Config ] x",
+                                          "[Other]",  "[Config",  "[]"};
+    static const char *const keys[] = {"Long",      "freg",      "LONG",     " freg\t",
+                                       "time_znak", "time_slow", "tire/tck", "group",
+                                       "zn_group",  "x",         ""};
+    static const char valueChars[] = {' ',  '\t', '"', '\'', '=',    '[',    ']',    ';',
+                                      '\r', '\0', 'a', '1',  '\x98', '\xC0', '\xFF', '/'};
     static const char *const ends[] = {"\r\n", "\n", "\r\r\n", "\r"};
     QByteArray file;
     const int lines = pick(12);
@@ -717,11 +719,12 @@ void TestProfileFile::readSaveReadRoundTrip()
             const QString key = defaultSave()[i].first;
             const QString second = again.readString(Config, key, "<missing>");
             if (second != afterReadRules(first[i]))
-                QFAIL(qPrintable(QStringLiteral("round %1, key %2: file %3 read %4, then %5")
-                                     .arg(round)
-                                     .arg(key, QString::fromLatin1(file.toPercentEncoding()),
-                                          QString::fromLatin1(first[i].toUtf8().toPercentEncoding()),
-                                          QString::fromLatin1(second.toUtf8().toPercentEncoding()))));
+                QFAIL(
+                    qPrintable(QStringLiteral("round %1, key %2: file %3 read %4, then %5")
+                                   .arg(round)
+                                   .arg(key, QString::fromLatin1(file.toPercentEncoding()),
+                                        QString::fromLatin1(first[i].toUtf8().toPercentEncoding()),
+                                        QString::fromLatin1(second.toUtf8().toPercentEncoding()))));
         }
     }
 }

@@ -146,7 +146,9 @@ void TestText::encodesForeignCharactersAsTheByteWithoutCharacter_data()
     QTest::newRow("two emoji, then a question mark")
         << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x8E\xB5?") << QByteArray("\x98\x98?");
     QTest::newRow("lone high surrogate before a letter")
-        << (QString(QChar(0xD83D)) + QLatin1Char('A')) << QByteArray("\x98" "A");
+        << (QString(QChar(0xD83D)) + QLatin1Char('A'))
+        << QByteArray("\x98"
+                      "A");
     QTest::newRow("lone low surrogate") << QString(QChar(0xDE00)) << QByteArray("\x98");
     QTest::newRow("mixed with Cyrillic")
         << QString::fromUtf8("Ё\xC3\xA9я") << QByteArray("\xA8\x98\xFF");

@@ -605,12 +605,17 @@ void TestSettings::failingSaveKeepsTheWindowOpen()
 
 void TestSettings::storedValueWithAZeroByteIsShownWhole()
 {
-    writeBytes(iniPath(), QByteArray("[Config]\r\nLong=3\0" "0\r\n", 18));
+    writeBytes(iniPath(), QByteArray("[Config]\r\nLong=3\0"
+                                     "0\r\n",
+                                     18));
     m_form1->FormActivate();
-    QCOMPARE(Form2->Edit2->text(), QString::fromUtf8("3\0" "0", 3));
+    QCOMPARE(Form2->Edit2->text(), QString::fromUtf8("3\0"
+                                                     "0",
+                                                     3));
     // The keypad's first key plays "1", whose first dot converts the dot length.
     const QString shown = readErrorBoxOf([this] { m_form1->Button(1)->click(); });
-    QCOMPARE(shown, QStringLiteral("'3\uFFFD" "0' is not a valid integer value"));
+    QCOMPARE(shown, QStringLiteral("'3\uFFFD"
+                                   "0' is not a valid integer value"));
 }
 
 void TestSettings::valueWithALoneCarriageReturnSurvivesASave()

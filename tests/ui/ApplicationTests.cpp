@@ -8,12 +8,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QLabel>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -88,7 +88,9 @@ void ApplicationTests::escapedErrorIsShownAndTheLoopGoesOn_data()
     QTest::newRow("standard exception with Windows-1251 text") << 2 << QStringLiteral("Файл");
     QTest::newRow("something that is no exception class") << 3 << QStringLiteral("Unknown error");
     QTest::newRow("a zero byte in the text shows, and so does the rest")
-        << 4 << QStringLiteral("'3\uFFFD" "0' is not a valid integer value");
+        << 4
+        << QStringLiteral("'3\uFFFD"
+                          "0' is not a valid integer value");
 }
 
 void ApplicationTests::escapedErrorIsShownAndTheLoopGoesOn()
@@ -109,7 +111,9 @@ void ApplicationTests::escapedErrorIsShownAndTheLoopGoesOn()
             case 2:
                 throw std::runtime_error("\xD4\xE0\xE9\xEB");
             case 4:
-                throw platform::Error(std::string("'3\0" "0' is not a valid integer value", 34));
+                throw platform::Error(std::string("'3\0"
+                                                  "0' is not a valid integer value",
+                                                  34));
             default:
                 throw 42;
             }
@@ -199,9 +203,9 @@ void ApplicationTests::errorInAClickHandlerLeavesTheButtonWorking()
     QPushButton button(QStringLiteral("1"));
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, platform::guarded([&clicks] {
-                         ++clicks;
-                         throw platform::Error("'x' is not a valid integer value");
-                     }));
+        ++clicks;
+        throw platform::Error("'x' is not a valid integer value");
+    }));
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     QTest::mouseClick(&button, Qt::LeftButton);

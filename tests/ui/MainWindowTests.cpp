@@ -23,9 +23,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -670,8 +670,8 @@ void MainWindowTests::eachKeySoundsOnceWhileTheWindowIsInactive()
     }
     QApplication::setActiveWindow(nullptr);
     QTRY_VERIFY(!Form1->isActiveWindow());
-    QWidget *target = focus.isEmpty() ? static_cast<QWidget *>(Form1)
-                                      : Control(focus.toLatin1().constData());
+    QWidget *target =
+        focus.isEmpty() ? static_cast<QWidget *>(Form1) : Control(focus.toLatin1().constData());
     Services->sound.m_played.clear();
     QTest::sendKeyEvent(QTest::Press, target, Qt::Key_E, QStringLiteral("e"), Qt::NoModifier);
     QTest::sendKeyEvent(QTest::Release, target, Qt::Key_E, QStringLiteral("e"), Qt::NoModifier);

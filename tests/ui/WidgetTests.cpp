@@ -108,8 +108,8 @@ void WidgetTests::memoReturnTypedInALongLine()
     QTest::keyClick(&memo, Qt::Key_Return);
     QTest::keyClick(&memo, Qt::Key_X);
     const std::string text = memo.text();
-    const std::string expected = std::string(std::size_t(at), 'a') + "\r\nx" +
-                                 std::string(std::size_t(10000 - at), 'a');
+    const std::string expected =
+        std::string(std::size_t(at), 'a') + "\r\nx" + std::string(std::size_t(10000 - at), 'a');
     QVERIFY2(text == expected, qPrintable(QStringLiteral("piece %1: break at %2, length %3")
                                               .arg(before)
                                               .arg(int(text.find('\r')))

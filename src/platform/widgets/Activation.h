@@ -38,10 +38,10 @@ private:
 
     QPointer<QWidget> m_window;
     std::function<void()> m_onActivate;
-    bool m_anyActive = false;        // some window of the program has been active before
-    QPointer<QWidget> m_lastActive;  // the window that was active last
-    bool m_lastWasWatched = false;   // the last one active was the watched window
-    bool m_lastWasModal = false;     // the last one active was modal at the time
+    bool m_anyActive = false;       // some window of the program has been active before
+    QPointer<QWidget> m_lastActive; // the window that was active last
+    bool m_lastWasWatched = false;  // the last one active was the watched window
+    bool m_lastWasModal = false;    // the last one active was modal at the time
 };
 
 } // namespace platform

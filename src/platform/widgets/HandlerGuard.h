@@ -21,8 +21,7 @@ namespace platform {
 void showCurrentError();
 
 // Runs body; true when it returned, false when an error escaped it and was shown.
-template <typename Body>
-bool runGuarded(Body &&body)
+template <typename Body> bool runGuarded(Body &&body)
 {
     try {
         std::forward<Body>(body)();
@@ -35,14 +34,12 @@ bool runGuarded(Body &&body)
 
 // A guarded handler without arguments: what a connect needs for signals whose arguments the
 // handler does not take.
-template <typename Handler>
-auto guarded(Handler handler)
+template <typename Handler> auto guarded(Handler handler)
 {
     return [handler = std::move(handler)]() mutable { runGuarded(handler); };
 }
 
-template <typename Object, typename Base>
-auto guarded(Object *object, void (Base::*method)())
+template <typename Object, typename Base> auto guarded(Object *object, void (Base::*method)())
 {
     return [object, method] { runGuarded([object, method] { (object->*method)(); }); };
 }

@@ -148,8 +148,8 @@ void Memo::rebuildCache() const
     if (m_cacheValid)
         return;
     // The raw text keeps non-breaking spaces, which toPlainText() would turn into blanks.
-    QString raw = m_hasPieces ? plainBetween(0, document()->characterCount() - 1)
-                              : document()->toRawText();
+    QString raw =
+        m_hasPieces ? plainBetween(0, document()->characterCount() - 1) : document()->toRawText();
     raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     raw.replace(QChar::LineSeparator, QLatin1Char('\n'));
     const std::string plain = toWindows1251(raw);
@@ -166,8 +166,8 @@ void Memo::rebuildCache() const
 QString Memo::plainBetween(int start, int end) const
 {
     QString text;
-    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
-         block = block.next()) {
+    for (QTextBlock block = document()->findBlock(start);
+         block.isValid() && block.position() <= end; block = block.next()) {
         const int from = std::max(start, block.position()) - block.position();
         const int to = std::min(end, block.position() + block.length() - 1) - block.position();
         if (block.position() > start && block.userState() != ContinuesLine)

@@ -38,7 +38,10 @@ public:
     static constexpr int ContinuesLine = 0x4C6E; // "Ln"
 
     // What a copy of the selection puts on the clipboard.
-    QMimeData *createMimeDataFromSelectionForTesting() const { return createMimeDataFromSelection(); }
+    QMimeData *createMimeDataFromSelectionForTesting() const
+    {
+        return createMimeDataFromSelection();
+    }
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
