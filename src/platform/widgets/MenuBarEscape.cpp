@@ -12,22 +12,28 @@ MenuBarEscape::MenuBarEscape(QMenuBar *bar) : QObject(bar), m_bar(bar)
     qApp->installEventFilter(this);
 }
 
+QMenuBar *MenuBarEscape::bar() const
+{
+    return qobject_cast<QMenuBar *>(m_bar.data());
+}
+
 bool MenuBarEscape::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_bar == nullptr)
+    QMenuBar *const menuBar = bar();
+    if (menuBar == nullptr)
         return false;
     // The control that has the keyboard before a menu opens: the bar's window's own focus
     // child, which Qt keeps also while the window is not the active one (no window manager).
-    if (watched == m_bar && event->type() == QEvent::MouseButtonPress) {
-        QWidget *focused = m_bar->window()->focusWidget();
-        m_focusBefore = focused != m_bar.data() ? focused : nullptr;
+    if (watched == menuBar && event->type() == QEvent::MouseButtonPress) {
+        QWidget *focused = menuBar->window()->focusWidget();
+        m_focusBefore = focused != menuBar ? focused : nullptr;
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *menu = qobject_cast<QMenu *>(watched);
     if (menu == nullptr || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape ||
-        !m_bar->actions().contains(menu->menuAction()))
+        !menuBar->actions().contains(menu->menuAction()))
         return false;
     // The menu handles its Escape first (it closes and hands the keyboard to the bar); the bar
     // lets go of it right after.
@@ -37,25 +43,26 @@ bool MenuBarEscape::eventFilter(QObject *watched, QEvent *event)
 
 void MenuBarEscape::leaveBar()
 {
-    if (m_bar == nullptr)
+    QMenuBar *const menuBar = bar();
+    if (menuBar == nullptr)
         return;
-    const auto barHasKeyboard = [this] { return m_bar->window()->focusWidget() == m_bar.data(); };
+    const auto barHasKeyboard = [menuBar] { return menuBar->window()->focusWidget() == menuBar; };
     if (!barHasKeyboard())
         return;
     // Another menu of the bar opened meanwhile (an arrow key): the bar keeps the keyboard.
-    const QAction *active = m_bar->activeAction();
+    const QAction *active = menuBar->activeAction();
     if (active != nullptr && active->menu() != nullptr && active->menu()->isVisible())
         return;
     // A second Escape is what leaves the bar's keyboard mode; the focus goes back to the
     // control that had it before the menu, or, without one, to the window itself.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_bar, &escape);
+    QCoreApplication::sendEvent(menuBar, &escape);
     if (!barHasKeyboard())
         return;
     if (m_focusBefore != nullptr && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
         m_focusBefore->setFocus(Qt::MenuBarFocusReason);
     else
-        m_bar->clearFocus();
+        menuBar->clearFocus();
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QMenuBar;
+class QWidget;
 
 namespace platform {
 
@@ -23,8 +24,10 @@ protected:
 
 private:
     void leaveBar();
+    // The bar while it is one: none once its destruction has begun.
+    QMenuBar *bar() const;
 
-    QPointer<QMenuBar> m_bar;
+    QPointer<QWidget> m_bar;
     QPointer<QWidget> m_focusBefore; // the control that had the keyboard when the bar was clicked
 };
 
