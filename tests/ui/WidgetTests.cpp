@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -82,38 +83,57 @@ void WidgetTests::memoLongLinesReadBackWhole()
 void WidgetTests::memoReturnTypedInALongLine_data()
 {
     QTest::addColumn<int>("at");
-    QTest::newRow("in the first piece") << 100;
-    QTest::newRow("in a later piece") << 6000;
-    QTest::newRow("at the start of a later piece") << platform::Memo::SoftLineLength;
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the first piece") << 100 << int(Qt::Key_Return);
+    QTest::newRow("Return in a later piece") << 6000 << int(Qt::Key_Return);
+    QTest::newRow("Return at the start of a later piece")
+        << platform::Memo::SoftLineLength << int(Qt::Key_Return);
+    QTest::newRow("Backspace at the start of a later piece")
+        << platform::Memo::SoftLineLength << int(Qt::Key_Backspace);
+    QTest::newRow("Delete at the end of a piece")
+        << platform::Memo::SoftLineLength << int(Qt::Key_Delete);
 }
 
 void WidgetTests::memoReturnTypedInALongLine()
 {
     QFETCH(int, at);
+    QFETCH(int, key);
     platform::Memo memo;
-    memo.setText(std::string(10000, 'a'));
+    // Every character shows its place: a digit of its position.
+    std::string line;
+    for (int i = 0; i < 10000; ++i)
+        line.push_back(char('0' + i % 10));
+    memo.setText(line);
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
-    // The document's positions count the pieces' breaks: find the piece that holds the place.
+    // The document's positions count the pieces' breaks: find the piece that holds the place,
+    // at its start for Backspace, at the end of the one before for the others.
     int remaining = at;
     QTextBlock block = memo.document()->firstBlock();
-    while (remaining > block.length() - 1) {
+    while (remaining > block.length() - 1 ||
+           (key == Qt::Key_Backspace && remaining == block.length() - 1)) {
         remaining -= block.length() - 1;
         block = block.next();
     }
     QTextCursor cursor = memo.textCursor();
     cursor.setPosition(block.position() + remaining);
     memo.setTextCursor(cursor);
-    const int before = memo.document()->findBlock(cursor.position()).blockNumber();
-    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClick(&memo, Qt::Key(key));
     QTest::keyClick(&memo, Qt::Key_X);
+    std::string expected = line;
+    if (key == Qt::Key_Return)
+        expected.insert(std::size_t(at), "\r\nx");
+    else if (key == Qt::Key_Backspace)
+        expected.replace(std::size_t(at) - 1, 1, "x");
+    else
+        expected.replace(std::size_t(at), 1, "x");
     const std::string text = memo.text();
-    const std::string expected =
-        std::string(std::size_t(at), 'a') + "\r\nx" + std::string(std::size_t(10000 - at), 'a');
-    QVERIFY2(text == expected, qPrintable(QStringLiteral("piece %1: break at %2, length %3")
-                                              .arg(before)
-                                              .arg(int(text.find('\r')))
-                                              .arg(int(text.size()))));
+    QVERIFY2(
+        text == expected,
+        qPrintable(QStringLiteral("length %1, first difference at %2")
+                       .arg(int(text.size()))
+                       .arg(int(std::mismatch(text.begin(), text.end(), expected.begin()).first -
+                                text.begin()))));
 }
 
 void WidgetTests::memoKeepsEveryWindows1251Character()

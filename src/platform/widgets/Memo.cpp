@@ -2,6 +2,7 @@
 
 #include "platform/Codec1251.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -176,6 +177,34 @@ QString Memo::plainBetween(int start, int end) const
             text += QStringView(block.text()).mid(from, to - from);
     }
     return text;
+}
+
+void Memo::keyPressEvent(QKeyEvent *event)
+{
+    QTextCursor cursor = textCursor();
+    if (m_hasPieces && !cursor.hasSelection() && event->modifiers() == Qt::NoModifier &&
+        !isReadOnly()) {
+        const QTextBlock block = cursor.block();
+        const bool atPieceStart =
+            cursor.position() == block.position() && block.userState() == ContinuesLine;
+        const bool atPieceEnd = cursor.atBlockEnd() && block.next().isValid() &&
+                                block.next().userState() == ContinuesLine;
+        if (event->key() == Qt::Key_Backspace && atPieceStart && block.position() > 1) {
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+            cursor.deletePreviousChar();
+            setTextCursor(cursor);
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Delete && atPieceEnd && block.next().length() > 1) {
+            cursor.movePosition(QTextCursor::NextCharacter);
+            cursor.deleteChar();
+            setTextCursor(cursor);
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 QMimeData *Memo::createMimeDataFromSelection() const

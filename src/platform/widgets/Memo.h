@@ -17,8 +17,9 @@ namespace platform {
 // Qt lays out a whole block at once, so a document on one long line would otherwise cost
 // seconds and many times its size to show. The pieces break where the line would wrap anyway
 // (after a blank, where there is one near), and text(), the positions and a copy to the
-// clipboard see the line whole. In a large text, short lines share a block the same way, each
-// ended by a line separator instead of a block break, so the document holds few blocks.
+// clipboard see the line whole; Backspace and Delete step over a piece's break. In a large text,
+// short lines share a block the same way, each ended by a line separator instead of a block break,
+// so the document holds few blocks.
 class Memo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
+    // Backspace at the start of a piece and Delete at the end of one act on the character
+    // beyond the piece's break, as they would inside an unbroken line.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuildCache() const;
