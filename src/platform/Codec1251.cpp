@@ -60,7 +60,7 @@ char toWindows1251Char(QChar ch)
                 return static_cast<char>(0x80 + i);
         }
     }
-    return '?';
+    return NoCharacterByte;
 }
 
 QString fromWindows1251(std::string_view bytes)
@@ -77,8 +77,13 @@ std::string toWindows1251(const QString &text)
 {
     std::string bytes;
     bytes.reserve(std::size_t(text.size()));
-    for (const QChar ch : text)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        // A character beyond the basic plane is one character in two UTF-16 units.
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
         bytes.push_back(toWindows1251Char(ch));
+    }
     return bytes;
 }
 

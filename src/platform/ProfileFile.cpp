@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,40 +94,13 @@ bool readWhole(int fd, std::string &bytes)
     }
 }
 
-bool writeWhole(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(std::size_t(n));
-    }
-    return true;
-}
-
-std::string directoryOf(const std::string &file)
-{
-    const std::size_t slash = file.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return file.substr(0, slash);
-}
-
 } // namespace
 
-ProfileFile::ProfileFile(const QString &path) : m_path(QFileInfo(path).absoluteFilePath())
+ProfileFile::ProfileFile(const QString &path)
+    : m_path(QFileInfo(path).absoluteFilePath()),
+      m_replacement(QFile::encodeName(m_path).toStdString())
 {
-    const QFileInfo info(m_path);
-    m_target =
-        QFile::encodeName(info.isSymLink() && info.exists() ? info.canonicalFilePath() : m_path)
-            .toStdString();
-
-    const int fd = ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(m_replacement.target().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         m_unreadable = errno != ENOENT;
         return;
@@ -159,10 +131,7 @@ ProfileFile::ProfileFile(const QString &path) : m_path(QFileInfo(path).absoluteF
     }
 }
 
-ProfileFile::~ProfileFile()
-{
-    discardTemporary();
-}
+ProfileFile::~ProfileFile() = default;
 
 bool ProfileFile::findSection(const QString &section, SectionRange &range) const
 {
@@ -213,15 +182,14 @@ QString ProfileFile::readString(const QString &section, const QString &key,
 
 void ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    if (m_unreadable)
+    if (m_unreadable || !m_replacement.open())
         failWrite();
-    if (m_tempFd < 0)
-        openTemporary();
 
     const std::string keyBytes = toWindows1251(key);
-    // A value is one line: a line break in it would start lines of its own, keys among them.
+    // A value is one line: a line feed in it would start lines of its own, keys among them. A
+    // carriage return starts no line for the reader, so it stays part of the value.
     std::string valueBytes = toWindows1251(value);
-    valueBytes.resize(std::min(valueBytes.size(), valueBytes.find_first_of("\r\n")));
+    valueBytes.resize(std::min(valueBytes.size(), valueBytes.find('\n')));
     const auto terminatePrevious = [this](std::size_t at) {
         if (at > 0 && m_lines[at - 1].eol.empty())
             m_lines[at - 1].eol = "\r\n";
@@ -234,6 +202,9 @@ void ProfileFile::writeString(const QString &section, const QString &key, const 
         if (findKey(range, key, line, valueStart)) {
             std::string &text = m_lines[line].text;
             text.replace(valueStart, std::string::npos, valueBytes);
+            // A carriage return at the value's end must not pass for part of a bare LF break.
+            if (!valueBytes.empty() && valueBytes.back() == '\r' && m_lines[line].eol == "\n")
+                m_lines[line].eol = "\r\n";
         } else {
             // After the section's last line that is not blank.
             std::size_t at = range.end;
@@ -255,10 +226,8 @@ void ProfileFile::flush()
 {
     if (!m_dirty)
         return;
-    if (m_unreadable)
+    if (m_unreadable || !m_replacement.open())
         failWrite();
-    if (m_tempFd < 0)
-        openTemporary();
 
     std::string bytes;
     std::size_t size = 0;
@@ -270,64 +239,9 @@ void ProfileFile::flush()
         bytes += line.eol;
     }
 
-    bool ok = writeWhole(m_tempFd, bytes) && ::fsync(m_tempFd) == 0;
-    ok = ::close(m_tempFd) == 0 && ok;
-    m_tempFd = -1;
-    if (!ok || ::rename(m_tempName.c_str(), m_target.c_str()) != 0) {
-        discardTemporary();
+    if (m_replacement.commit(bytes) != FileReplacement::Failure::None)
         failWrite();
-    }
-    m_tempName.clear();
     m_dirty = false;
-
-    // Make the rename itself durable.
-    const int dir = ::open(directoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
-void ProfileFile::openTemporary()
-{
-    FileStatus existing{};
-    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
-    // A file that may not be written is not replaced either.
-    if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
-        failWrite();
-
-    for (int attempt = 0; attempt < 100 && m_tempFd < 0; ++attempt) {
-        const std::string name =
-            m_target + "." + std::to_string(QRandomGenerator::global()->generate()) + ".tmp";
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_tempFd = fd;
-            m_tempName = name;
-        } else if (errno != EEXIST) {
-            break;
-        }
-    }
-    if (m_tempFd < 0)
-        failWrite();
-    if (exists) {
-        // The new file keeps the old one's permissions and, where allowed, its owner.
-        ::fchmod(m_tempFd, existing.st_mode & 07777);
-        if (::fchown(m_tempFd, existing.st_uid, existing.st_gid) != 0) {
-            // Only a privileged process may give a file away; the file is then ours.
-        }
-    }
-}
-
-void ProfileFile::discardTemporary()
-{
-    if (m_tempFd >= 0) {
-        ::close(m_tempFd);
-        m_tempFd = -1;
-    }
-    if (!m_tempName.empty()) {
-        ::unlink(m_tempName.c_str());
-        m_tempName.clear();
-    }
 }
 
 void ProfileFile::failWrite() const

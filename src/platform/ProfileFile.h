@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileReplacement.h"
+
 #include <QString>
 
 #include <string>
@@ -17,9 +19,12 @@ namespace platform {
 // break, so that no text can add lines of its own to the file.
 //
 // The file is read once, when the accessor is made; writes go to the cached copy, and flush()
-// replaces the file as a whole: a temporary file beside it is written, synced and renamed over it,
-// so the file on disk is always either the old or the new one. The first write already makes sure
-// the file can be replaced and throws platform::Error "Unable to write to <path>." when it can't.
+// replaces the file as a whole (FileReplacement: a temporary beside it renamed over it, or, in a
+// read-only folder, the writable file written in place). The first write already makes sure the
+// file can be replaced and throws platform::Error "Unable to write to <path>." when it can't.
+//
+// Lines end at a line feed; a carriage return before it belongs to the line break, any other
+// carriage return to the text, so the reader and the writer split lines alike.
 class ProfileFile
 {
 public:
@@ -56,17 +61,13 @@ private:
     bool findSection(const QString &section, SectionRange &range) const;
     bool findKey(const SectionRange &range, const QString &key, std::size_t &line,
                  std::size_t &valueStart) const;
-    void openTemporary();
-    void discardTemporary();
     [[noreturn]] void failWrite() const;
 
     QString m_path;
-    std::string m_target; // the file the rename replaces: the path with symbolic links resolved
+    FileReplacement m_replacement; // its target: the path with symbolic links resolved
     std::vector<Line> m_lines;
     bool m_unreadable = false; // the file exists but could not be read: never overwrite it
     bool m_dirty = false;
-    int m_tempFd = -1;
-    std::string m_tempName;
 };
 
 } // namespace platform

@@ -44,6 +44,25 @@ QString inUserFolder(const QString &name)
     return userConfigDir() + QLatin1Char('/') + name;
 }
 
+// A settings file beside the program that may itself be written is saved there in place, also in
+// a folder that cannot be written: tried by opening it for writing, which changes nothing.
+bool canWriteFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// The settings stay beside the program wherever they can be saved there.
+bool besideProgramWritable(const QString &name)
+{
+    return canCreateFilesIn(appDir()) || canWriteFile(besideProgram(name));
+}
+
 // Anything at all at the path, also a broken symbolic link or a folder.
 bool somethingAt(const QString &path)
 {
@@ -54,7 +73,7 @@ bool somethingAt(const QString &path)
 
 QString settingsFileToRead(const QString &name)
 {
-    if (canCreateFilesIn(appDir()))
+    if (besideProgramWritable(name))
         return besideProgram(name);
     const QString user = inUserFolder(name);
     return somethingAt(user) ? user : besideProgram(name);
@@ -62,7 +81,7 @@ QString settingsFileToRead(const QString &name)
 
 QString settingsFileToWrite(const QString &name)
 {
-    if (canCreateFilesIn(appDir()))
+    if (besideProgramWritable(name))
         return besideProgram(name);
     const QString user = inUserFolder(name);
     if (!somethingAt(user)) {

@@ -5,7 +5,8 @@
 namespace platform {
 
 // Where the program's settings file lives. Beside the executable while that folder can be
-// written (a portable copy, a build folder); where it cannot (a program installed into /usr/bin),
+// written (a portable copy, a build folder) or the file there can itself be written (it is then
+// saved in place); where neither holds (a program installed into /usr/bin),
 // in the user's configuration folder, QStandardPaths::AppConfigLocation, under the same name and
 // in the same format. Until the user has a file of their own there, the file beside the
 // executable is still the one read, and the first save starts from a copy of it, so that nothing

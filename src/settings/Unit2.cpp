@@ -2,6 +2,7 @@
 
 #include "platform/ProfileFile.h"
 #include "platform/SettingsLocation.h"
+#include "platform/widgets/HandlerGuard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -232,8 +233,6 @@ void TForm2::FormClose()
 
 void TForm2::closeEvent(QCloseEvent *event)
 {
-    // A failing save throws out of here to the application's error box; the window stays open.
-    event->ignore();
-    FormClose();
-    event->accept();
+    // A failing save shows its error and the window stays open.
+    event->setAccepted(platform::runGuarded([this] { FormClose(); }));
 }

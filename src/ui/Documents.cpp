@@ -2,11 +2,11 @@
 
 #include "ui/Documents.h"
 #include "platform/Error.h"
+#include "platform/FileReplacement.h"
 #include "ui/Unit1.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 #include <string_view>
@@ -72,19 +72,21 @@ std::string LoadDocument(const QString &FileName)
 void SaveDocument(const QString &FileName, std::string_view Text)
 {
     // The text goes into a temporary file beside the target, which replaces the target only
-    // once every byte is written: a failed save leaves the old document as it was.
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // once every byte is written: a failed save leaves the old document as it was. In a
+    // read-only folder a writable document is written in place.
+    platform::FileReplacement file(
+        QFile::encodeName(QFileInfo(FileName).absoluteFilePath()).toStdString());
+    if (QFileInfo(FileName).isDir() || !file.open())
         throw platform::Error("Cannot create file " + Utf8(FileName));
-    if (file.write(Text.data(), qint64(Text.size())) != qint64(Text.size())) {
-        file.cancelWriting();
-        throw platform::Error("Stream write error");
+    switch (file.commit(Text)) {
+    case platform::FileReplacement::Failure::None:
+        return;
+    case platform::FileReplacement::Failure::Rename:
+        throw platform::Error("Cannot create file " + Utf8(FileName));
+    case platform::FileReplacement::Failure::Write:
+        break;
     }
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::RenameError)
-            throw platform::Error("Cannot create file " + Utf8(FileName));
-        throw platform::Error("Stream write error");
-    }
+    throw platform::Error("Stream write error");
 }
 
 void TForm1::N5Click()

@@ -5,6 +5,8 @@
 #include "platform/Codec1251.h"
 #include "platform/widgets/Activation.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/HandlerGuard.h"
+#include "platform/widgets/MenuBarEscape.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -44,8 +46,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     ToneSynth1->SetQuality(tsLoQ);
     ToneSynth1->SetLoading(false);
 
-    new platform::Activation(
-        this, [this] { FormActivate(); }, this);
+    new platform::Activation(this, platform::guarded(this, &TForm1::FormActivate), this);
+    new platform::MenuBarEscape(MainMenu1);
 }
 
 TForm1::~TForm1()
@@ -65,30 +67,32 @@ void TForm1::SetFontColor(QWidget *Control, const QColor &Color)
 
 void TForm1::ConnectHandlers()
 {
+    // Every handler runs behind the error boundary: an error it raises is shown there.
+    using platform::guarded;
     for (int n = 1; n <= 46; ++n) {
         QPushButton *key = Button(n);
         if (n == 11)
-            connect(key, &QPushButton::clicked, this, &TForm1::btnPointClick);
+            connect(key, &QPushButton::clicked, this, guarded(this, &TForm1::btnPointClick));
         else
-            connect(key, &QPushButton::clicked, this, [this, key] { PressSymvol(key); });
+            connect(key, &QPushButton::clicked, this, guarded([this, key] { PressSymvol(key); }));
         key->installEventFilter(this);
     }
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::btPause);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::btStopClick);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded(this, &TForm1::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, guarded(this, &TForm1::btPause));
+    connect(SpeedButton3, &QToolButton::clicked, this, guarded(this, &TForm1::btStopClick));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(this, &TForm1::BitBtn3Click));
+    connect(BitBtn4, &QPushButton::clicked, this, guarded(this, &TForm1::BitBtn4Click));
 
-    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
-    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
-    connect(N5, &QAction::triggered, this, &TForm1::N5Click);
-    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
-    connect(N7, &QAction::triggered, this, &TForm1::N7Click);
-    connect(N9, &QAction::triggered, this, &TForm1::N9Click);
-    connect(N10, &QAction::triggered, this, &TForm1::N10Click);
-    connect(N11, &QAction::triggered, this, &TForm1::N11Click);
-    connect(N12, &QAction::triggered, this, &TForm1::N12Click);
-    connect(N13, &QAction::triggered, this, &TForm1::N13Click);
+    connect(N3, &QAction::triggered, this, guarded(this, &TForm1::N3Click));
+    connect(N4, &QAction::triggered, this, guarded(this, &TForm1::N4Click));
+    connect(N5, &QAction::triggered, this, guarded(this, &TForm1::N5Click));
+    connect(N6, &QAction::triggered, this, guarded(this, &TForm1::N6Click));
+    connect(N7, &QAction::triggered, this, guarded(this, &TForm1::N7Click));
+    connect(N9, &QAction::triggered, this, guarded(this, &TForm1::N9Click));
+    connect(N10, &QAction::triggered, this, guarded(this, &TForm1::N10Click));
+    connect(N11, &QAction::triggered, this, guarded(this, &TForm1::N11Click));
+    connect(N12, &QAction::triggered, this, guarded(this, &TForm1::N12Click));
+    connect(N13, &QAction::triggered, this, guarded(this, &TForm1::N13Click));
 
     // The window's status tips go to the status bar's centred panel once the program is idle.
     installEventFilter(this);
@@ -125,7 +129,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (fromKeypad && event->type() == QEvent::KeyPress) {
         // A keypad button passes its typed characters on and still handles the key itself.
         for (const char Key : TypedChars(static_cast<QKeyEvent *>(event)))
-            FormKeyPress(Key);
+            platform::runGuarded([this, Key] { FormKeyPress(Key); });
         return false;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -134,11 +138,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::keyPressEvent(QKeyEvent *event)
 {
     // Keys reach the window's own handler only while no control of it holds the focus; keys
-    // that a focused control leaves unhandled end here too and are dropped.
-    QWidget *focused = QApplication::focusWidget();
+    // that a focused control leaves unhandled end here too and are dropped. The window's own
+    // focus child counts, also while the window is not the active one (no window manager):
+    // a keypad button's key then arrives here too after the button has played it.
+    QWidget *focused = focusWidget();
     if (focused == nullptr || focused == this) {
         for (const char Key : TypedChars(event))
-            FormKeyPress(Key);
+            platform::runGuarded([this, Key] { FormKeyPress(Key); });
     }
     QMainWindow::keyPressEvent(event);
 }

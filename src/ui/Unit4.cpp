@@ -4,6 +4,8 @@
 
 #include "ui/Unit1.h"
 
+#include "platform/widgets/HandlerGuard.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -111,7 +113,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     BitBtn1->setDefault(true);
     BitBtn1->setAutoDefault(true);
     setTabOrder(Memo1, BitBtn1);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm4::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &TForm4::BitBtn1Click));
 }
 
 void TForm4::BitBtn1Click()

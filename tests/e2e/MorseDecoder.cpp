@@ -1,16 +1,31 @@
 #include "MorseDecoder.h"
 
-#include "keying/SymvolTable.h"
+#include <string_view>
+#include <utility>
 
 namespace e2e {
 
 namespace {
 
+// The Russian Morse alphabet as the decoder knows it, apart from the program's own table, so
+// that a wrong code in the program shows as a wrong sign. Windows-1251 signs.
+constexpr std::pair<std::string_view, char> Alphabet[] = {
+    {".----", '1'},   {"..---", '2'},   {"...--", '3'},   {"....-", '4'},    {".....", '5'},
+    {"-....", '6'},   {"--...", '7'},   {"---..", '8'},   {"----.", '9'},    {"-----", '0'},
+    {".-", '\xC0'},   {"-...", '\xC1'}, {".--", '\xC2'},  {"--.", '\xC3'},   {"-..", '\xC4'},
+    {".", '\xC5'},    {"...-", '\xC6'}, {"--..", '\xC7'}, {"..", '\xC8'},    {".---", '\xC9'},
+    {"-.-", '\xCA'},  {".-..", '\xCB'}, {"--", '\xCC'},   {"-.", '\xCD'},    {"---", '\xCE'},
+    {".--.", '\xCF'}, {".-.", '\xD0'},  {"...", '\xD1'},  {"-", '\xD2'},     {"..-", '\xD3'},
+    {"..-.", '\xD4'}, {"....", '\xD5'}, {"-.-.", '\xD6'}, {"---.", '\xD7'},  {"----", '\xD8'},
+    {"--.-", '\xD9'}, {"-.--", '\xDB'}, {"-..-", '\xDC'}, {"..-..", '\xDD'}, {"..--", '\xDE'},
+    {".-.-", '\xDF'}, {"-...-", '-'},   {".-.-.-", ','},  {"-..-.", '/'},    {"..--..", '?'},
+};
+
 char SignOfCode(const std::string &code)
 {
-    for (const TSymvolRec &rec : SymvolTable) {
-        if (code == rec.Kod)
-            return rec.Symvol;
+    for (const auto &[kod, sign] : Alphabet) {
+        if (code == kod)
+            return sign;
     }
     return '#';
 }

@@ -5,6 +5,7 @@
 #include "keying/KeypadCaptions.h"
 #include "keying/SymvolTable.h"
 
+#include <QString>
 #include <QTest>
 
 #include <cstdint>
@@ -41,12 +42,34 @@ const char *nameOf(char c)
     return name.c_str();
 }
 
+// The Windows-1251 bytes of a chant as Unicode: ASCII, the Cyrillic letters and Ё, ё.
+QString chantText(const char *bytes)
+{
+    QString text;
+    for (const char *c = bytes; *c != '\0'; ++c) {
+        const auto b = static_cast<std::uint8_t>(*c);
+        if (b < 0x80)
+            text += QChar(char16_t(b));
+        else if (b >= 0xC0)
+            text += QChar(char16_t(0x0410 + (b - 0xC0)));
+        else if (b == 0xA8)
+            text += QChar(char16_t(0x0401));
+        else if (b == 0xB8)
+            text += QChar(char16_t(0x0451));
+        else
+            text += QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
 } // namespace
 
 class SignsTests : public QObject
 {
     Q_OBJECT
 private slots:
+    void tableAsWritten_data();
+    void tableAsWritten();
     void tableHoldsDistinctWellFormedSigns();
     void chantFollowsCode();
     void findSymvol_data();
@@ -63,6 +86,78 @@ private slots:
     void keypadReach();
     void groupLists();
 };
+
+// The 45 entries as the program's documentation writes them, kept here apart from the table
+// under test: entry, sign, its Windows-1251 byte, code, chant.
+void SignsTests::tableAsWritten_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<QByteArray>("kod");
+    QTest::addColumn<QString>("napevka");
+    const auto Row = [](int entry, const char *sign, int byte, const char *kod,
+                        const char *napevka) {
+        QTest::addRow("%d %s %s %s", entry, sign, kod, napevka)
+            << entry << byte << QByteArray(kod) << QString::fromUtf8(napevka);
+    };
+    Row(1, "1", 0x31, ".----", "од-НА-ГА-ДА-ЛА");
+    Row(2, "2", 0x32, "..---", "два-на-ГОР-КУ-ШЛА");
+    Row(3, "3", 0x33, "...--", "три-те-бе-МА-ЛО");
+    Row(4, "4", 0x34, "....-", "чет-ве-ри-ти-КА");
+    Row(5, "5", 0x35, ".....", "пе-тя-пе-ту-шок");
+    Row(6, "6", 0x36, "-....", "ПО-шес-ти-бе-ри");
+    Row(7, "7", 0x37, "--...", "ДАЙ-ДАЙ-за-ку-рить");
+    Row(8, "8", 0x38, "---..", "МО-ЛО-КО-ки-пит");
+    Row(9, "9", 0x39, "----.", "ДЕ-ВЯ-ТО-ГО-жди");
+    Row(10, "0", 0x30, "-----", "Э-ТО-БУ-ДЕТ-НОЛЬ");
+    Row(11, "А", 0xC0, ".-", "ай-ДА");
+    Row(12, "Б", 0xC1, "-...", "БА-ки-те-кут");
+    Row(13, "В", 0xC2, ".--", "ви-ДА-ЛА");
+    Row(14, "Г", 0xC3, "--.", "ГА-РА-жик");
+    Row(15, "Д", 0xC4, "-..", "ДО-ми-ки");
+    Row(16, "Е", 0xC5, ".", "есть");
+    Row(17, "Ж", 0xC6, "...-", "я-бук-ва-Ж");
+    Row(18, "З", 0xC7, "--..", "ЗА-КА-ти-ки");
+    Row(19, "И", 0xC8, "..", "и-ди");
+    Row(20, "Й", 0xC9, ".---", "и-КРАТ-КО-Е");
+    Row(21, "К", 0xCA, "-.-", "КАК-де-ЛА");
+    Row(22, "Л", 0xCB, ".-..", "лу-НА-ти ки");
+    Row(23, "М", 0xCC, "--", "МА-МА");
+    Row(24, "Н", 0xCD, "-.", "НО-мер");
+    Row(25, "О", 0xCE, "---", "О-КО-ЛО");
+    Row(26, "П", 0xCF, ".--.", "пи-ЛА-ПО-ёт");
+    Row(27, "Р", 0xD0, ".-.", "ре-ША-ет");
+    Row(28, "С", 0xD1, "...", "са-мо-лет");
+    Row(29, "Т", 0xD2, "-", "ТАК");
+    Row(30, "У", 0xD3, "..-", "у-нес-ЛО");
+    Row(31, "Ф", 0xD4, "..-.", "фи-ли-МОН-чик");
+    Row(32, "Х", 0xD5, "....", "хи-ми-чи-те");
+    Row(33, "Ц", 0xD6, "-.-.", "ЦА-ги-НА-ги");
+    Row(34, "Ч", 0xD7, "---.", "ЧА-ША-ТО-нет");
+    Row(35, "Ш", 0xD8, "----", "ША-РО-ВА-РА");
+    Row(36, "Щ", 0xD9, "--.-", "ЩУ-КА-жи-ВА");
+    Row(37, "Ы", 0xDB, "-.--", "Ы-не-НА-ДО");
+    Row(38, "Ь", 0xDC, "-..-", "ТО-мяг-кий-ЗНАК");
+    Row(39, "Э", 0xDD, "..-..", "э-ле-РО-ни-ки");
+    Row(40, "Ю", 0xDE, "..--", "ю-ли-АН-НА");
+    Row(41, "Я", 0xDF, ".-.-", "я-МАЛ-я-МАЛ");
+    Row(42, "-", 0x2D, "-...-", "РАЗ-де-ли-ти-КА");
+    Row(43, ",", 0x2C, ".-.-.-", "ай-ДА-ай-ДА-ай-ДА");
+    Row(44, "/", 0x2F, "-..-.", "НА-тик-ре-НА-тик");
+    Row(45, "?", 0x3F, "..--..", "знак-воп-РО-СА-и-ди");
+}
+
+void SignsTests::tableAsWritten()
+{
+    QFETCH(int, entry);
+    QFETCH(int, byte);
+    QFETCH(QByteArray, kod);
+    QFETCH(QString, napevka);
+    const TSymvolRec &rec = SymvolTable[std::size_t(entry - 1)];
+    QCOMPARE(int(static_cast<std::uint8_t>(rec.Symvol)), byte);
+    QCOMPARE(QByteArray(rec.Kod), kod);
+    QCOMPARE(chantText(rec.Napevka), napevka);
+}
 
 void SignsTests::tableHoldsDistinctWellFormedSigns()
 {

@@ -1,6 +1,7 @@
 // The reader and writer of Morse.ini: the profile-string rules, bad input, and a file replaced
 // whole or not at all.
 
+#include "KilledSaves.h"
 #include "TestMain.h"
 #include "UnprivilegedFileAccess.h"
 
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <random>
 #include <string>
 
 #include <sys/resource.h>
@@ -109,6 +111,10 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void interruptedWriteLeavesOldFileAndNoLeftovers();
     void failedRenameKeepsTheOldFile();
+    void writableFileInReadOnlyFolderIsWrittenInPlace();
+    void killedSavesLeaveNoTemporary();
+
+    void readSaveReadRoundTrip();
 
 private:
     QString filePath() const { return m_dir->path() + "/Morse.ini"; }
@@ -348,12 +354,18 @@ void TestProfileFile::writeString_data()
     QTest::newRow("value ends at a line feed: no key slips in")
         << QByteArray("[Config]\r\nLong=1\r\nfreg=2\r\n") << Config << "Long"
         << "30\nfreg=5" << QByteArray("[Config]\r\nLong=30\r\nfreg=2\r\n");
-    QTest::newRow("value ends at a carriage return")
+    QTest::newRow("value ends at a line feed, the carriage return before it stays")
         << QByteArray("[Config]\r\n") << Config << "Long"
-        << "30\r\n[Other]" << QByteArray("[Config]\r\nLong=30\r\n");
-    QTest::newRow("Cyrillic value in Windows-1251, others as question marks")
+        << "30\r\n[Other]" << QByteArray("[Config]\r\nLong=30\r\r\n");
+    QTest::newRow("lone carriage return inside a value stays: the reader takes the whole line")
+        << QByteArray("[Config]\r\nfreg=1\r\n") << Config << "freg"
+        << "1000\rX" << QByteArray("[Config]\r\nfreg=1000\rX\r\n");
+    QTest::newRow("carriage return at the end of a value on an LF line gets CR LF")
+        << QByteArray("[Config]\nLong=1\nx=1\n") << Config << "Long"
+        << "30\r" << QByteArray("[Config]\nLong=30\r\r\nx=1\n");
+    QTest::newRow("Cyrillic value in Windows-1251, others as the byte without a character")
         << QByteArray("[Config]\r\n") << Config << "Long" << QString::fromUtf8("тест\xC3\xA9")
-        << QByteArray("[Config]\r\nLong=\xF2\xE5\xF1\xF2?\r\n");
+        << QByteArray("[Config]\r\nLong=\xF2\xE5\xF1\xF2\x98\r\n");
 }
 
 void TestProfileFile::writeString()
@@ -558,6 +570,163 @@ void TestProfileFile::failedRenameKeepsTheOldFile()
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
     QCOMPARE(message, writeError(path));
     QCOMPARE(readBytes(path), good);
+}
+
+void TestProfileFile::writableFileInReadOnlyFolderIsWrittenInPlace()
+{
+    const QString folder = m_dir->path() + "/program";
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/Morse.ini";
+    writeBytes(path, "[Other]\r\na=1\r\n[Config]\r\nLong=30\r\nfreg=1000\r\n; end\r\n");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    QString message;
+    {
+        const UnprivilegedFileAccess unprivileged;
+        QVERIFY(unprivileged.inForce());
+        try {
+            ProfileFile ini(path);
+            // Shorter than before, so a write in place must also cut the old tail.
+            ini.writeString(Config, "Long", "4");
+            ini.writeString(Config, "freg", "8");
+            ini.flush();
+        } catch (const platform::Error &error) {
+            message = QString::fromStdString(error.what());
+        }
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QCOMPARE(message, QString());
+    QCOMPARE(readBytes(path),
+             QByteArray("[Other]\r\na=1\r\n[Config]\r\nLong=4\r\nfreg=8\r\n; end\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Morse.ini"});
+}
+
+void TestProfileFile::killedSavesLeaveNoTemporary()
+{
+    // Large values, so that most of a save's time goes into writing and a kill meets it there.
+    const QString a(2 * 1024 * 1024, QLatin1Char('a'));
+    const QString b(2 * 1024 * 1024, QLatin1Char('b'));
+    const QByteArray fileA = "[Config]\r\nLong=" + a.toLatin1() + "\r\n";
+    const QByteArray fileB = "[Config]\r\nLong=" + b.toLatin1() + "\r\n";
+    writeBytes(filePath(), fileA);
+    const QDir folder(m_dir->path());
+    const auto entries = [&folder] {
+        return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    int killsWithLeftover = 0;
+    bool alternate = false;
+    killDuringSaves(
+        40,
+        [&] {
+            ProfileFile ini(filePath());
+            ini.writeString(Config, "Long", alternate ? a : b);
+            ini.flush();
+            alternate = !alternate;
+        },
+        [&] {
+            const QByteArray now = readBytes(filePath());
+            QVERIFY2(now == fileA || now == fileB, "the file is neither the old nor the new one");
+            if (entries().size() > 1)
+                ++killsWithLeftover;
+            ProfileFile ini(filePath());
+            ini.writeString(Config, "Long", a);
+            ini.flush();
+            QCOMPARE(entries(), QStringList{"Morse.ini"});
+            QCOMPARE(readBytes(filePath()), fileA);
+        });
+    qInfo("%d of 40 kills left a temporary that the next save took over", killsWithLeftover);
+    QVERIFY(killsWithLeftover > 0);
+}
+
+namespace {
+
+// The value the read rules make of a text: blanks around it and one pair of enclosing quotes
+// removed, cut to 2047 characters.
+QString afterReadRules(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    QString value = text.mid(begin, end - begin);
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value.left(ProfileFile::MaxValueLength);
+}
+
+// A random initialization file made of the pieces that the read rules care about.
+QByteArray randomFile(std::mt19937 &random)
+{
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    static const char *const headers[] = {"[Config]", "[config]", " [ Config ] x",
+                                          "[Other]",  "[Config",  "[]"};
+    static const char *const keys[] = {"Long",      "freg",      "LONG",     " freg\t",
+                                       "time_znak", "time_slow", "tire/tck", "group",
+                                       "zn_group",  "x",         ""};
+    static const char valueChars[] = {' ',  '\t', '"', '\'', '=',    '[',    ']',    ';',
+                                      '\r', '\0', 'a', '1',  '\x98', '\xC0', '\xFF', '/'};
+    static const char *const ends[] = {"\r\n", "\n", "\r\r\n", "\r"};
+    QByteArray file;
+    const int lines = pick(12);
+    for (int line = 0; line < lines; ++line) {
+        switch (pick(6)) {
+        case 0:
+            file += headers[pick(int(std::size(headers)))];
+            break;
+        case 1:
+            file += "; note";
+            break;
+        default: {
+            file += keys[pick(int(std::size(keys)))];
+            file += pick(4) == 0 ? " = " : "=";
+            const int length = pick(20) == 0 ? 2040 + pick(20) : pick(10);
+            for (int i = 0; i < length; ++i)
+                file += valueChars[pick(int(std::size(valueChars)))];
+            break;
+        }
+        }
+        if (line + 1 < lines || pick(2) == 0)
+            file += ends[pick(int(std::size(ends)))];
+    }
+    return file;
+}
+
+} // namespace
+
+void TestProfileFile::readSaveReadRoundTrip()
+{
+    // A read, the settings window's save of what was read, and a second read give back what
+    // the first read gave, save where the read rules themselves change a value.
+    std::mt19937 random(1251);
+    for (int round = 0; round < 3000; ++round) {
+        const QByteArray file = randomFile(random);
+        writeBytes(filePath(), file);
+        QStringList first;
+        {
+            ProfileFile ini(filePath());
+            for (const auto &[key, ignored] : defaultSave())
+                first << ini.readString(Config, key, "4");
+            for (int i = 0; i < first.size(); ++i)
+                ini.writeString(Config, defaultSave()[i].first, first[i]);
+            ini.flush();
+        }
+        const ProfileFile again(filePath());
+        for (int i = 0; i < first.size(); ++i) {
+            const QString key = defaultSave()[i].first;
+            const QString second = again.readString(Config, key, "<missing>");
+            if (second != afterReadRules(first[i]))
+                QFAIL(
+                    qPrintable(QStringLiteral("round %1, key %2: file %3 read %4, then %5")
+                                   .arg(round)
+                                   .arg(key, QString::fromLatin1(file.toPercentEncoding()),
+                                        QString::fromLatin1(first[i].toUtf8().toPercentEncoding()),
+                                        QString::fromLatin1(second.toUtf8().toPercentEncoding()))));
+        }
+    }
 }
 
 TIKTON_TEST_CLASS(TestProfileFile);

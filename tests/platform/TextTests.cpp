@@ -22,8 +22,8 @@ private slots:
     void decodesKnownBytes_data();
     void decodesKnownBytes();
     void roundTripOfAllBytes();
-    void encodesForeignCharactersAsQuestionMarks_data();
-    void encodesForeignCharactersAsQuestionMarks();
+    void encodesForeignCharactersAsTheByteWithoutCharacter_data();
+    void encodesForeignCharactersAsTheByteWithoutCharacter();
 };
 
 void TestText::strToIntAccepts_data()
@@ -124,32 +124,37 @@ void TestText::roundTripOfAllBytes()
     const QString text = platform::fromWindows1251(all);
     QCOMPARE(text.size(), 256);
 
-    // Every byte but the one without a character comes back; each decodes to its own character.
-    std::string expected = all;
-    expected[0x98] = '?';
-    QCOMPARE(platform::toWindows1251(text), expected);
+    // Every byte comes back, the one without a character too; each decodes to its own character.
+    QCOMPARE(platform::toWindows1251(text), all);
     for (int b = 0; b < 256; ++b) {
         for (int c = b + 1; c < 256; ++c) {
-            if (b != 0x98 && c != 0x98 && text[b] == text[c])
+            if (text[b] == text[c])
                 QFAIL(qPrintable(QString("bytes %1 and %2 decode alike").arg(b).arg(c)));
         }
     }
 }
 
-void TestText::encodesForeignCharactersAsQuestionMarks_data()
+void TestText::encodesForeignCharactersAsTheByteWithoutCharacter_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("Latin e with acute") << QString(QChar(0x00E9)) << QByteArray("?");
-    QTest::newRow("CJK ideograph") << QString(QChar(0x4E2D)) << QByteArray("?");
-    QTest::newRow("replacement character") << QString(QChar(0xFFFD)) << QByteArray("?");
-    QTest::newRow("emoji: one mark per UTF-16 unit")
-        << QString::fromUtf8("\xF0\x9F\x98\x80") << QByteArray("??");
+    QTest::newRow("Latin e with acute") << QString(QChar(0x00E9)) << QByteArray("\x98");
+    QTest::newRow("CJK ideograph") << QString(QChar(0x4E2D)) << QByteArray("\x98");
+    QTest::newRow("replacement character") << QString(QChar(0xFFFD)) << QByteArray("\x98");
+    QTest::newRow("emoji: one character although two UTF-16 units")
+        << QString::fromUtf8("\xF0\x9F\x98\x80") << QByteArray("\x98");
+    QTest::newRow("two emoji, then a question mark")
+        << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x8E\xB5?") << QByteArray("\x98\x98?");
+    QTest::newRow("lone high surrogate before a letter")
+        << (QString(QChar(0xD83D)) + QLatin1Char('A'))
+        << QByteArray("\x98"
+                      "A");
+    QTest::newRow("lone low surrogate") << QString(QChar(0xDE00)) << QByteArray("\x98");
     QTest::newRow("mixed with Cyrillic")
-        << QString::fromUtf8("Ё\xC3\xA9я") << QByteArray("\xA8?\xFF");
+        << QString::fromUtf8("Ё\xC3\xA9я") << QByteArray("\xA8\x98\xFF");
 }
 
-void TestText::encodesForeignCharactersAsQuestionMarks()
+void TestText::encodesForeignCharactersAsTheByteWithoutCharacter()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);

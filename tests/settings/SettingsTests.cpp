@@ -32,6 +32,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -103,9 +104,9 @@ QByteArray fileOf(const QStringList &values)
 
 const QStringList Defaults = {"30", "1000", "1", "1", "3/1", "10", "5"};
 
-// Closes the window the way its close button does and returns the text of the error box that
-// the application object showed meanwhile, after pressing its OK; empty when none showed.
-QString closeAndReadErrorBox(QWidget *window)
+// Runs the action and returns the text of the error box shown meanwhile, after pressing its
+// OK; empty when none showed.
+QString readErrorBoxOf(const std::function<void()> &action)
 {
     QString shown;
     QTimer watch;
@@ -120,9 +121,15 @@ QString closeAndReadErrorBox(QWidget *window)
         }
     });
     watch.start();
-    window->close();
+    action();
     watch.stop();
     return shown;
+}
+
+// Closes the window the way its close button does; the text of the error box shown meanwhile.
+QString closeAndReadErrorBox(QWidget *window)
+{
+    return readErrorBoxOf([window] { window->close(); });
 }
 
 } // namespace
@@ -158,10 +165,13 @@ private slots:
     void readOnlyProgramFolderSavesInTheUserFolder_data();
     void readOnlyProgramFolderSavesInTheUserFolder();
     void programFolderTurningReadOnlyBetweenRuns();
+    void writableFileInAReadOnlyProgramFolderIsSavedInPlace();
     void badUserFile_data();
     void badUserFile();
     void userFolderThatCannotBeMade_data();
     void userFolderThatCannotBeMade();
+    void storedValueWithAZeroByteIsShownWhole();
+    void valueWithALoneCarriageReturnSurvivesASave();
 
 private:
     QString iniPath() const { return m_dir->path() + "/Morse.ini"; }
@@ -666,6 +676,29 @@ void TestSettings::programFolderTurningReadOnlyBetweenRuns()
     QCOMPARE(fieldTexts(), second);
 }
 
+void TestSettings::writableFileInAReadOnlyProgramFolderIsSavedInPlace()
+{
+    // A portable copy on a stick whose folder is read-only but whose Morse.ini is the user's to
+    // write: the settings stay with the copy.
+    const QStringList stored = {"45", "800", "2", "3", "5/1", "20", "6"};
+    writeBytes(iniPath(), fileOf(stored));
+    QVERIFY(::chmod(QFile::encodeName(iniPath()).constData(), 0666) == 0);
+    setProgramFolderMode(0555);
+    const QStringList before = programFolderEntries();
+    const UnprivilegedFileAccess unprivileged;
+    QVERIFY(unprivileged.inForce());
+    m_form1->FormActivate();
+    QCOMPARE(fieldTexts(), stored);
+    Form2->show();
+    Form2->Edit1->setText("440");
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    QStringList saved = stored;
+    saved[1] = "440";
+    QCOMPARE(readBytes(iniPath()), fileOf(saved));
+    QVERIFY(!QFileInfo::exists(userIniPath()));
+    QCOMPARE(programFolderEntries(), before);
+}
+
 void TestSettings::badUserFile_data()
 {
     QTest::addColumn<bool>("folder");
@@ -774,6 +807,32 @@ void TestSettings::userFolderThatCannotBeMade()
     QStringList saved = stored;
     saved[1] = "440";
     QCOMPARE(readBytes(userIniPath()), fileOf(saved));
+}
+
+void TestSettings::storedValueWithAZeroByteIsShownWhole()
+{
+    writeBytes(iniPath(), QByteArray("[Config]\r\nLong=3\0"
+                                     "0\r\n",
+                                     18));
+    m_form1->FormActivate();
+    QCOMPARE(Form2->Edit2->text(), QString::fromUtf8("3\0"
+                                                     "0",
+                                                     3));
+    // The keypad's first key plays "1", whose first dot converts the dot length.
+    const QString shown = readErrorBoxOf([this] { m_form1->Button(1)->click(); });
+    QCOMPARE(shown, QStringLiteral("'3\uFFFD"
+                                   "0' is not a valid integer value"));
+}
+
+void TestSettings::valueWithALoneCarriageReturnSurvivesASave()
+{
+    writeBytes(iniPath(), fileOf({"30", "1000\rX", "1", "1", "3/1", "10", "5"}));
+    m_form1->FormActivate();
+    QCOMPARE(Form2->Edit1->text(), QStringLiteral("1000\rX"));
+    Form2->show();
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    m_form1->FormActivate();
+    QCOMPARE(Form2->Edit1->text(), QStringLiteral("1000\rX"));
 }
 
 int main(int argc, char **argv)

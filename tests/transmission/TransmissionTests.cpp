@@ -3,6 +3,7 @@
 
 #include "keying/GroupLists.h"
 #include "keying/SymvolTable.h"
+#include "platform/Codec1251.h"
 #include "platform/Error.h"
 #include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
@@ -727,6 +728,18 @@ private slots:
                  qPrintable(QStringLiteral("chi2 %1, bound %2").arg(chi2).arg(bound)));
     }
 
+    // What a text pass sounds: the signs ('_' a GroupPause), then the end signal.
+    static std::vector<Step> TextPassSteps(const QByteArray &played)
+    {
+        std::vector<Step> steps;
+        for (const char c : played)
+            steps.push_back(c == '_' ? Pause(180) : Sign(c));
+        steps.push_back(Pause(360));
+        steps.push_back(Sign('\xC0'));
+        steps.push_back(Sign('\xD0'));
+        return steps;
+    }
+
     void textPass_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -761,17 +774,39 @@ private slots:
                 progress.push_back(form1->Gauge1->progress());
         });
         start();
-        std::vector<Step> steps;
-        for (const char c : played)
-            steps.push_back(c == '_' ? Pause(180) : Sign(c));
-        steps.push_back(Pause(360));
-        steps.push_back(Sign('\xC0'));
-        steps.push_back(Sign('\xD0'));
-        QCOMPARE(Recorded(*services), Expected(steps, 30));
+        QCOMPARE(Recorded(*services), Expected(TextPassSteps(played), 30));
         QCOMPARE(form1->Gauge1->maxValue(), maximum);
         QVERIFY(form1->Memo1->isEnabled());
         QCOMPARE(form1->Memo1->text(), std::string(text.constData(), std::size_t(text.size())));
         QVERIFY(idleLook());
+    }
+
+    void textPassOfCharactersOutsideTheCodePage_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QByteArray>("played");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("Latin e with acute plays nothing")
+            << QString::fromUtf8("AéB") << QByteArray("\xC0\xC1") << 3;
+        QTest::newRow("emoji plays nothing and counts one position")
+            << QString::fromUtf8("A😀B") << QByteArray("\xC0\xC1") << 3;
+        QTest::newRow("byte 0x98 of a document plays nothing")
+            << platform::fromWindows1251("A\x98\x42") << QByteArray("\xC0\xC1") << 3;
+        QTest::newRow("a space after an emoji still pauses")
+            << QString::fromUtf8("🎵 1") << QByteArray("_1") << 3;
+    }
+    void textPassOfCharactersOutsideTheCodePage()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QByteArray, played);
+        QFETCH(int, maximum);
+        form1->N13Click();
+        Form2->CheckBox2->setChecked(true);
+        form1->Memo1->setPlainText(pasted);
+        start();
+        QCOMPARE(Recorded(*services), Expected(TextPassSteps(played), 30));
+        QCOMPARE(form1->Gauge1->maxValue(), maximum);
+        QCOMPARE(form1->Memo1->toPlainText(), pasted);
     }
 
     void textProgress()

@@ -3,12 +3,17 @@
 #include "platform/Error.h"
 #include "platform/widgets/Activation.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/FileChooser.h"
+#include "platform/widgets/HandlerGuard.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -55,11 +60,11 @@ private:
     QTimer m_timer;
 };
 
-// Runs `body` from a handler of the event loop, then lets the loop run until `done`.
+// Runs `body` as a guarded handler of the event loop, then lets the loop run until `done`.
 void runInLoop(const std::function<void()> &body, const std::function<bool()> &done)
 {
     QEventLoop loop;
-    QTimer::singleShot(0, qApp, body);
+    QTimer::singleShot(0, qApp, platform::guarded(body));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (done())
@@ -82,6 +87,10 @@ void ApplicationTests::escapedErrorIsShownAndTheLoopGoesOn_data()
     QTest::newRow("platform error in Russian, UTF-8") << 1 << QStringLiteral("Ошибка чтения");
     QTest::newRow("standard exception with Windows-1251 text") << 2 << QStringLiteral("Файл");
     QTest::newRow("something that is no exception class") << 3 << QStringLiteral("Unknown error");
+    QTest::newRow("a zero byte in the text shows, and so does the rest")
+        << 4
+        << QStringLiteral("'3\uFFFD"
+                          "0' is not a valid integer value");
 }
 
 void ApplicationTests::escapedErrorIsShownAndTheLoopGoesOn()
@@ -101,6 +110,10 @@ void ApplicationTests::escapedErrorIsShownAndTheLoopGoesOn()
                 throw platform::Error(text.toStdString());
             case 2:
                 throw std::runtime_error("\xD4\xE0\xE9\xEB");
+            case 4:
+                throw platform::Error(std::string("'3\0"
+                                                  "0' is not a valid integer value",
+                                                  34));
             default:
                 throw 42;
             }
@@ -131,11 +144,11 @@ void ApplicationTests::errorInANestedHandlerEndsOnlyThatHandler()
     bool outerFinished = false;
     runInLoop(
         [&] {
-            QTimer::singleShot(0, qApp, [&] {
-                nestedRan = true;
-                throw platform::Error("nested");
-                nestedAfterThrow = true;
-            });
+            QTimer::singleShot(0, qApp, platform::guarded([&] {
+                                   nestedRan = true;
+                                   throw platform::Error("nested");
+                                   nestedAfterThrow = true;
+                               }));
             // The outer handler lets pending messages run, as a transmission does.
             QElapsedTimer waited;
             waited.start();
@@ -162,8 +175,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *) override
     {
-        ++m_keys;
-        throw platform::Error("key");
+        platform::runGuarded([this] {
+            ++m_keys;
+            throw platform::Error("key");
+        });
     }
 };
 
@@ -187,10 +202,10 @@ void ApplicationTests::errorInAClickHandlerLeavesTheButtonWorking()
     BoxCloser closer;
     QPushButton button(QStringLiteral("1"));
     int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&clicks] {
+    QObject::connect(&button, &QPushButton::clicked, platform::guarded([&clicks] {
         ++clicks;
         throw platform::Error("'x' is not a valid integer value");
-    });
+    }));
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     QTest::mouseClick(&button, Qt::LeftButton);
@@ -284,4 +299,58 @@ void ApplicationTests::activationRule()
     QVERIFY(activate(&main));
     settle();
     QCOMPARE(fired, 4);
+}
+
+void ApplicationTests::standardDialogsSpeakRussian_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("open") << int(platform::FileDialogKind::Open) << QStringLiteral("Открыть")
+                          << QStringLiteral("файлы с кодом  Морзе(*.tkn)");
+    QTest::newRow("save as") << int(platform::FileDialogKind::Save)
+                             << QStringLiteral("Сохранить как")
+                             << QStringLiteral("файлы с кодом Морзе (*.tkn)");
+}
+
+void ApplicationTests::standardDialogsSpeakRussian()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QString shownTitle;
+    QStringList labels;
+    QStringList buttons;
+    QStringList filters;
+    QTimer::singleShot(50, qApp, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shownTitle = dialog->windowTitle();
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            labels << label->text();
+        for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+            buttons << button->text();
+        if (const auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                filters << types->itemText(i);
+        dialog->reject();
+    });
+    QTimer::singleShot(5000, qApp, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    platform::FileDialog dialog(
+        platform::FileDialogKind(kind),
+        kind == int(platform::FileDialogKind::Open)
+            ? QStringLiteral("файлы с кодом  Морзе(*.tkn)|*.tkn|все файлы...|*.*")
+            : QStringLiteral("файлы с кодом Морзе (*.tkn)|*.tkn"));
+    QVERIFY(!dialog.execute(nullptr));
+
+    QCOMPARE(shownTitle, title);
+    QVERIFY2(labels.contains(QStringLiteral("Перейти к:")), qPrintable(labels.join(" | ")));
+    QVERIFY2(labels.contains(QStringLiteral("&Имя файла:")), qPrintable(labels.join(" | ")));
+    QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons.join(" | ")));
+    // The filters keep the program's own texts (QFileDialog shows runs of blanks as one).
+    QCOMPARE(filters.value(0), filter.simplified());
 }

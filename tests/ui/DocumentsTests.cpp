@@ -1,5 +1,7 @@
 // Text documents (open, save as, new, exit) and the About window.
 
+#include "../platform/KilledSaves.h"
+
 #include "platform/Error.h"
 #include "platform/testing/Doubles.h"
 #include "platform/widgets/FileChooser.h"
@@ -495,6 +497,67 @@ private slots:
         QCOMPARE(ReadAll(path("t.tkn")), QByteArray("the old document"));
         // No half-written temporary file is left beside it.
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.tkn"});
+    }
+
+    void writableDocumentInReadOnlyFolderIsSavedInPlace()
+    {
+        QVERIFY(QFile::setPermissions(
+            dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                             QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(QDir(dir->path()).mkdir("locked"));
+        WriteAll(path("locked/t.tkn"), "a longer old document");
+        // The unprivileged user keeps root's group: the group's bits count for it.
+        const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QVERIFY(QFile::setPermissions(path("locked/t.tkn"), everyone));
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(path("locked"), readOnly));
+        form1->Memo1->setText("new\r\ntext");
+        QString message;
+        {
+            const TUnprivileged guard;
+            message = Raised([&] { saveAs(path("locked/t.tkn")); });
+        }
+        QFile::setPermissions(path("locked"), readOnly | QFileDevice::WriteOwner);
+        QCOMPARE(message, QString());
+        QCOMPARE(ReadAll(path("locked/t.tkn")), QByteArray("new\r\ntext"));
+        QCOMPARE(QDir(path("locked")).entryList(QDir::Files | QDir::Hidden), QStringList{"t.tkn"});
+    }
+
+    void killedSavesLeaveNoTemporary()
+    {
+        const std::string a(2 * 1024 * 1024, 'a');
+        const std::string b(2 * 1024 * 1024, 'b');
+        WriteAll(path("t.tkn"), QByteArray::fromStdString(a));
+        int killsWithLeftover = 0;
+        bool alternate = false;
+        const auto entries = [this] {
+            return QDir(dir->path()).entryList(QDir::Files | QDir::Hidden);
+        };
+        killDuringSaves(
+            40,
+            [&] {
+                SaveDocument(path("t.tkn"), alternate ? a : b);
+                alternate = !alternate;
+            },
+            [&] {
+                const QByteArray now = ReadAll(path("t.tkn"));
+                QVERIFY2(now == QByteArray::fromStdString(a) || now == QByteArray::fromStdString(b),
+                         "the document is neither the old nor the new one");
+                if (entries().size() > 1)
+                    ++killsWithLeftover;
+                form1->Memo1->setText("after the kill");
+                saveAs(path("t.tkn"));
+                QCOMPARE(entries(), QStringList{"t.tkn"});
+                QCOMPARE(ReadAll(path("t.tkn")), QByteArray("after the kill"));
+                WriteAll(path("t.tkn"), QByteArray::fromStdString(a));
+            });
+        qInfo("%d of 40 kills left a temporary that the next save took over", killsWithLeftover);
+        QVERIFY(killsWithLeftover > 0);
     }
 
     void newText()

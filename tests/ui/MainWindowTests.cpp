@@ -1,5 +1,6 @@
 #include "UiTests.h"
 
+#include "platform/AppDir.h"
 #include "platform/SystemServices.h"
 #include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
@@ -24,6 +25,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -646,6 +648,131 @@ void MainWindowTests::keysReachFormKeyPress()
     QCOMPARE(Services->sound.m_played.size(), plays ? std::size_t(2) : std::size_t(0));
     if (focus == QLatin1String("Memo1"))
         QVERIFY(Form1->Memo1->toPlainText().contains(QStringLiteral("а")));
+}
+
+void MainWindowTests::eachKeySoundsOnceWhileTheWindowIsInactive_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("wide key") << "Button46";
+    QTest::newRow("letter key") << "Button28";
+    QTest::newRow("the window itself") << "";
+}
+
+void MainWindowTests::eachKeySoundsOnceWhileTheWindowIsInactive()
+{
+    // Without a window manager the keyboard may reach the window while no window of the
+    // program is the active one, after the settings or About window closed.
+    QFETCH(QString, focus);
+    QVERIFY(ShowActive(Form1));
+    if (focus.isEmpty()) {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+    } else {
+        Control(focus.toLatin1().constData())->setFocus();
+    }
+    QApplication::setActiveWindow(nullptr);
+    QTRY_VERIFY(!Form1->isActiveWindow());
+    QWidget *target =
+        focus.isEmpty() ? static_cast<QWidget *>(Form1) : Control(focus.toLatin1().constData());
+    Services->sound.m_played.clear();
+    QTest::sendKeyEvent(QTest::Press, target, Qt::Key_E, QStringLiteral("e"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, target, Qt::Key_E, QStringLiteral("e"), Qt::NoModifier);
+    // "e" plays Е, one dot: one tone, once.
+    QCOMPARE(Services->sound.m_played.size(), std::size_t(1));
+}
+
+void MainWindowTests::escapeInAMenuGivesTheKeysBack_data()
+{
+    QTest::addColumn<int>("menu");
+    QTest::newRow("Текст") << 1;
+    QTest::newRow("Передача") << 2;
+}
+
+void MainWindowTests::escapeInAMenuGivesTheKeysBack()
+{
+    QFETCH(int, menu);
+    QVERIFY(ShowActive(Form1));
+    Form1->Button(46)->setFocus();
+    QMenu *opened = menu == 1 ? Form1->N1 : Form1->N2;
+    QMenuBar *bar = Form1->MainMenu1;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->actionGeometry(opened->menuAction()).center());
+    QTRY_VERIFY(opened->isVisible());
+    QTest::keyClick(opened, Qt::Key_Escape);
+    QTRY_VERIFY(!opened->isVisible());
+    QTest::qWait(20);
+    // The window's keyboard is back on the key that had it; the bar holds it no more.
+    QCOMPARE(Form1->focusWidget(), Form1->Button(46));
+    QVERIFY(!bar->hasFocus());
+
+    // A letter typed now, as the window system delivers it, plays at once.
+    Services->sound.m_played.clear();
+    QTest::keyClick(Form1->windowHandle(), Qt::Key_E, Qt::NoModifier);
+    QCOMPARE(Services->sound.m_played.size(), std::size_t(1));
+}
+
+namespace {
+
+// While it lives, no window of the program hears of its activation.
+class NoActivation : public QObject
+{
+public:
+    NoActivation() { qApp->installEventFilter(this); }
+    ~NoActivation() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::WindowActivate;
+    }
+};
+
+} // namespace
+
+void MainWindowTests::firstPressActivatesBeforeItActs_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("a click on a keypad key") << true;
+    QTest::newRow("a typed key") << false;
+}
+
+void MainWindowTests::firstPressActivatesBeforeItActs()
+{
+    // A desktop that shows the window without activating it, as Xvfb without a window manager
+    // does: the first press is the activation, and the stored settings are in force for it.
+    QFETCH(bool, byMouse);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile ini(dir.filePath(QStringLiteral("Morse.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Config]\r\nLong=60\r\nfreg=700\r\ntime_znak=1\r\ntime_slow=1\r\n"
+              "tire/tck=3/1\r\ngroup=2\r\nzn_group=3\r\n");
+    ini.close();
+    platform::setAppDirForTesting(dir.path());
+    {
+        // The activation that the offscreen platform gives every new window does not arrive.
+        NoActivation none;
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QTest::qWait(30);
+        QApplication::setActiveWindow(nullptr);
+        QTest::qWait(30);
+    }
+    const bool neverActive = !Form1->isActiveWindow();
+    const QString dotLength = Form2->Edit2->text();
+
+    Services->sound.m_played.clear();
+    if (byMouse)
+        QTest::mouseClick(Form1->Button(17), Qt::LeftButton); // "Е"
+    else
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_E, Qt::NoModifier);
+    platform::setAppDirForTesting(QString());
+
+    QVERIFY(neverActive);
+    QCOMPARE(dotLength, QStringLiteral("30"));
+    QCOMPARE(Form2->Edit2->text(), QStringLiteral("60"));
+    QCOMPARE(Services->sound.m_played.size(), std::size_t(1));
+    QCOMPARE(Services->sound.m_played.front().durationMs, 60.0);
 }
 
 namespace {

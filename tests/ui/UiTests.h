@@ -13,6 +13,10 @@ private slots:
     void memoAppendIsSetTextOfTheConcatenation_data();
     void memoAppendIsSetTextOfTheConcatenation();
     void memoCacheFollowsEveryChange();
+    void memoLongLinesReadBackWhole_data();
+    void memoLongLinesReadBackWhole();
+    void memoReturnTypedInALongLine_data();
+    void memoReturnTypedInALongLine();
     void memoCharAtOutsideTheText_data();
     void memoCharAtOutsideTheText();
     void gaugePercent_data();
@@ -31,6 +35,8 @@ private slots:
     void errorInAClickHandlerLeavesTheButtonWorking();
     void errorInAKeyHandlerIsShown();
     void activationRule();
+    void standardDialogsSpeakRussian_data();
+    void standardDialogsSpeakRussian();
 };
 
 class MainWindowTests : public QObject
@@ -59,6 +65,12 @@ private slots:
     void everyCaptionIsInItsFont();
     void keysReachFormKeyPress_data();
     void keysReachFormKeyPress();
+    void eachKeySoundsOnceWhileTheWindowIsInactive_data();
+    void eachKeySoundsOnceWhileTheWindowIsInactive();
+    void escapeInAMenuGivesTheKeysBack_data();
+    void escapeInAMenuGivesTheKeysBack();
+    void firstPressActivatesBeforeItActs_data();
+    void firstPressActivatesBeforeItActs();
     void closingEndsTheLoopWithSettingsOpen();
     void closingDuringAHandlerEndsAfterIt();
     void screenshots();

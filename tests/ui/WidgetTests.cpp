@@ -1,12 +1,18 @@
 #include "UiTests.h"
 
+#include "platform/Codec1251.h"
 #include "platform/Error.h"
 #include "platform/widgets/Gauge.h"
 #include "platform/widgets/Memo.h"
 
 #include <QImage>
+#include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 using namespace std::string_literals;
@@ -36,6 +42,98 @@ void WidgetTests::memoLineBreaks()
     QCOMPARE(memo.length(), int(text.size()));
     for (int pos = 1; pos <= text.size(); ++pos)
         QCOMPARE(memo.charAt(pos), int(static_cast<unsigned char>(text[pos - 1])));
+}
+
+void WidgetTests::memoLongLinesReadBackWhole_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QByteArray words;
+    while (words.size() < 20000)
+        words += "\xE0\xE1\xE2 abc 12 ";
+    QTest::newRow("one line of 10000 letters, no blank") << QByteArray(10000, 'a');
+    QTest::newRow("one line of words") << words;
+    QTest::newRow("two long lines and a short one")
+        << words + "\r\n" + QByteArray(9000, 'b') + "\r\nshort";
+    QTest::newRow("a long line ending in a break") << QByteArray(5000, 'c') + "\r\n";
+    QByteArray manyLines;
+    while (manyLines.size() < 100000)
+        manyLines += QByteArray(60, 'f') + "\r\n" + "\r\n" + words.left(7000) + "\r\n";
+    QTest::newRow("a large text of short, empty and long lines, ending in breaks")
+        << manyLines + "\r\n";
+    QTest::newRow("a large text without a final break") << manyLines + "end";
+    QTest::newRow("a line just at the piece length")
+        << QByteArray(platform::Memo::SoftLineLength, 'd') + "\r\n" +
+               QByteArray(platform::Memo::SoftLineLength + 1, 'e');
+}
+
+void WidgetTests::memoLongLinesReadBackWhole()
+{
+    QFETCH(QByteArray, text);
+    platform::Memo memo;
+    memo.setText(text.toStdString());
+    QCOMPARE(QByteArray::fromStdString(memo.text()), text);
+    QCOMPARE(memo.length(), int(text.size()));
+    QCOMPARE(memo.charAt(int(text.size())), int(static_cast<unsigned char>(text.back())));
+    // Copied to the clipboard, the lines are whole as well.
+    memo.selectAll();
+    std::unique_ptr<QMimeData> copied(memo.createMimeDataFromSelectionForTesting());
+    QCOMPARE(copied->text(), platform::fromWindows1251(text.replace("\r\n", "\n").toStdString()));
+}
+
+void WidgetTests::memoReturnTypedInALongLine_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the first piece") << 100 << int(Qt::Key_Return);
+    QTest::newRow("Return in a later piece") << 6000 << int(Qt::Key_Return);
+    QTest::newRow("Return at the start of a later piece")
+        << platform::Memo::SoftLineLength << int(Qt::Key_Return);
+    QTest::newRow("Backspace at the start of a later piece")
+        << platform::Memo::SoftLineLength << int(Qt::Key_Backspace);
+    QTest::newRow("Delete at the end of a piece")
+        << platform::Memo::SoftLineLength << int(Qt::Key_Delete);
+}
+
+void WidgetTests::memoReturnTypedInALongLine()
+{
+    QFETCH(int, at);
+    QFETCH(int, key);
+    platform::Memo memo;
+    // Every character shows its place: a digit of its position.
+    std::string line;
+    for (int i = 0; i < 10000; ++i)
+        line.push_back(char('0' + i % 10));
+    memo.setText(line);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    // The document's positions count the pieces' breaks: find the piece that holds the place,
+    // at its start for Backspace, at the end of the one before for the others.
+    int remaining = at;
+    QTextBlock block = memo.document()->firstBlock();
+    while (remaining > block.length() - 1 ||
+           (key == Qt::Key_Backspace && remaining == block.length() - 1)) {
+        remaining -= block.length() - 1;
+        block = block.next();
+    }
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(block.position() + remaining);
+    memo.setTextCursor(cursor);
+    QTest::keyClick(&memo, Qt::Key(key));
+    QTest::keyClick(&memo, Qt::Key_X);
+    std::string expected = line;
+    if (key == Qt::Key_Return)
+        expected.insert(std::size_t(at), "\r\nx");
+    else if (key == Qt::Key_Backspace)
+        expected.replace(std::size_t(at) - 1, 1, "x");
+    else
+        expected.replace(std::size_t(at), 1, "x");
+    const std::string text = memo.text();
+    QVERIFY2(
+        text == expected,
+        qPrintable(QStringLiteral("length %1, first difference at %2")
+                       .arg(int(text.size()))
+                       .arg(int(std::mismatch(text.begin(), text.end(), expected.begin()).first -
+                                text.begin()))));
 }
 
 void WidgetTests::memoKeepsEveryWindows1251Character()

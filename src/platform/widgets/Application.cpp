@@ -1,9 +1,12 @@
 #include "platform/widgets/Application.h"
 
 #include "platform/Codec1251.h"
+#include "platform/widgets/HandlerGuard.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStringDecoder>
+#include <QTranslator>
 
 #include <exception>
 
@@ -24,7 +27,16 @@ struct DepthScope
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
-{}
+{
+    // Qt's own texts (the file dialogs, the buttons of the standard boxes) in the program's
+    // language; where the translation is not installed they stay in English.
+    auto *translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
+}
 
 int Application::handlerDepth()
 {
@@ -36,10 +48,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
     const DepthScope depth;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        showError(errorText(error.what()));
     } catch (...) {
-        showError(QStringLiteral("Unknown error"));
+        showCurrentError();
     }
     return false;
 }
@@ -49,14 +59,15 @@ QString Application::programName()
     return QStringLiteral("Тиктон");
 }
 
-QString Application::errorText(const char *what)
+QString Application::errorText(std::string_view what)
 {
-    const QByteArray bytes(what);
+    const QByteArray bytes(what.data(), qsizetype(what.size()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return fromWindows1251(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (utf8.hasError())
+        text = fromWindows1251(what);
+    text.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
+    return text;
 }
 
 void Application::showError(const QString &text)

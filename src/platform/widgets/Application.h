@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QString>
 
+#include <string_view>
+
 namespace platform {
 
-// The program's application object. An exception that escapes an event handler ends that
-// handler only: notify() shows its text in the standard error box (error icon, OK, the program's
-// name as title) and the event loop goes on. notify() is re-entered by nested processEvents(),
-// so an error in a nested handler ends just that handler and the one around it continues.
+// The program's application object. Errors are caught where each handler is connected
+// (platform/widgets/HandlerGuard.h) and shown in the standard error box from there. notify()
+// catches only what a handler without a guard lets through, as a last resort that keeps the
+// program running; such an error has already unwound through Qt's delivery of the event.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -25,9 +27,9 @@ public:
 
     // Title of the error box.
     static QString programName();
-    // The text an escaped exception is shown with: UTF-8 when it is valid UTF-8, else
-    // Windows-1251 (the program's own texts).
-    static QString errorText(const char *what);
+    // The text an error is shown with, whole: UTF-8 when it is valid UTF-8, else Windows-1251
+    // (the program's own texts). A zero byte shows as U+FFFD instead of ending the text.
+    static QString errorText(std::string_view what);
     static void showError(const QString &text);
 };
 

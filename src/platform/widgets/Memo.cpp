@@ -2,29 +2,91 @@
 
 #include "platform/Codec1251.h"
 
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-// Windows-1251 text with CR LF, lone CR or lone LF breaks to Qt's text with "\n" breaks.
-QString toQtText(std::string_view text)
+const std::array<QChar, 256> &decodeTable()
 {
-    std::string unified;
-    unified.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            unified.push_back('\n');
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            unified.push_back(c);
+    static const std::array<QChar, 256> table = [] {
+        std::array<QChar, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[std::size_t(b)] = fromWindows1251Char(static_cast<char>(b));
+        return t;
+    }();
+    return table;
+}
+
+// Windows-1251 text with CR LF, lone CR or lone LF breaks to Qt's text with "\n" breaks. With
+// pieces, a line longer than Memo::SoftLineLength is broken into pieces too, and the numbers of
+// the lines (blocks) that continue a piece before them are noted.
+QString toQtText(std::string_view text, std::vector<int> *pieces = nullptr)
+{
+    const std::array<QChar, 256> &table = decodeTable();
+    QString out;
+    // A piece is at least SoftLineLength - 256 characters long: room for its breaks.
+    constexpr std::size_t ShortestPiece = std::size_t(Memo::SoftLineLength) - 256;
+    out.resize(qsizetype(text.size() + (pieces ? text.size() / ShortestPiece + 1 : 0)));
+    QChar *o = out.data();
+    int block = 0;
+    const QChar *blockStart = o;
+    // Grouping lines pays off for large texts only; small ones keep a block per line.
+    const bool group = text.size() > std::size_t(16 * Memo::SoftLineLength);
+    for (std::size_t i = 0; i < text.size();) {
+        // One line: up to its break.
+        std::size_t end = i;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        std::size_t lineStart = i;
+        while (pieces && end - lineStart > std::size_t(Memo::SoftLineLength)) {
+            // Break after the last blank of the piece's end, or at its length.
+            std::size_t cut = lineStart + std::size_t(Memo::SoftLineLength);
+            for (std::size_t j = cut; j > lineStart + ShortestPiece; --j) {
+                if (text[j - 1] == ' ') {
+                    cut = j;
+                    break;
+                }
+            }
+            for (std::size_t j = lineStart; j < cut; ++j)
+                *o++ = table[static_cast<unsigned char>(text[j])];
+            *o++ = QLatin1Char('\n');
+            ++block;
+            blockStart = o;
+            pieces->push_back(block);
+            lineStart = cut;
+        }
+        for (std::size_t j = lineStart; j < end; ++j)
+            *o++ = table[static_cast<unsigned char>(text[j])];
+        i = end;
+        if (i < text.size()) {
+            i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            // Short lines share a block, up to a piece's length, each ended by a line
+            // separator: the editor breaks the line there just the same.
+            std::size_t next = i;
+            while (next < text.size() && text[next] != '\r' && text[next] != '\n')
+                ++next;
+            const auto used = std::size_t(o - blockStart);
+            if (pieces && group && used + (next - i) < std::size_t(Memo::SoftLineLength)) {
+                *o++ = QChar(QChar::LineSeparator);
+            } else {
+                *o++ = QLatin1Char('\n');
+                ++block;
+                blockStart = o;
+            }
         }
     }
-    return fromWindows1251(unified);
+    out.truncate(o - out.constData());
+    return out;
 }
 
 } // namespace
@@ -46,7 +108,11 @@ std::string Memo::text() const
 
 void Memo::setText(std::string_view text)
 {
-    setPlainText(toQtText(text));
+    std::vector<int> pieces;
+    setPlainText(toQtText(text, &pieces));
+    m_hasPieces = !pieces.empty();
+    for (const int number : pieces)
+        document()->findBlockByNumber(number).setUserState(ContinuesLine);
 }
 
 void Memo::appendText(std::string_view text)
@@ -61,6 +127,7 @@ void Memo::appendText(std::string_view text)
 void Memo::clearText()
 {
     clear();
+    m_hasPieces = false;
 }
 
 int Memo::length() const
@@ -82,7 +149,8 @@ void Memo::rebuildCache() const
     if (m_cacheValid)
         return;
     // The raw text keeps non-breaking spaces, which toPlainText() would turn into blanks.
-    QString raw = document()->toRawText();
+    QString raw =
+        m_hasPieces ? plainBetween(0, document()->characterCount() - 1) : document()->toRawText();
     raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     raw.replace(QChar::LineSeparator, QLatin1Char('\n'));
     const std::string plain = toWindows1251(raw);
@@ -94,6 +162,61 @@ void Memo::rebuildCache() const
         m_cache.push_back(c);
     }
     m_cacheValid = true;
+}
+
+QString Memo::plainBetween(int start, int end) const
+{
+    QString text;
+    for (QTextBlock block = document()->findBlock(start);
+         block.isValid() && block.position() <= end; block = block.next()) {
+        const int from = std::max(start, block.position()) - block.position();
+        const int to = std::min(end, block.position() + block.length() - 1) - block.position();
+        if (block.position() > start && block.userState() != ContinuesLine)
+            text += QLatin1Char('\n');
+        if (to > from)
+            text += QStringView(block.text()).mid(from, to - from);
+    }
+    return text;
+}
+
+void Memo::keyPressEvent(QKeyEvent *event)
+{
+    QTextCursor cursor = textCursor();
+    if (m_hasPieces && !cursor.hasSelection() && event->modifiers() == Qt::NoModifier &&
+        !isReadOnly()) {
+        const QTextBlock block = cursor.block();
+        const bool atPieceStart =
+            cursor.position() == block.position() && block.userState() == ContinuesLine;
+        const bool atPieceEnd = cursor.atBlockEnd() && block.next().isValid() &&
+                                block.next().userState() == ContinuesLine;
+        if (event->key() == Qt::Key_Backspace && atPieceStart && block.position() > 1) {
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+            cursor.deletePreviousChar();
+            setTextCursor(cursor);
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Delete && atPieceEnd && block.next().length() > 1) {
+            cursor.movePosition(QTextCursor::NextCharacter);
+            cursor.deleteChar();
+            setTextCursor(cursor);
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+QMimeData *Memo::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!m_hasPieces || !cursor.hasSelection())
+        return QPlainTextEdit::createMimeDataFromSelection();
+    QString text = plainBetween(cursor.selectionStart(), cursor.selectionEnd());
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 } // namespace platform

@@ -11,6 +11,15 @@ namespace platform {
 // so lengths and positions count CR and LF. Qt keeps "\n" inside; this class converts.
 // The converted text is cached and rebuilt only after the document changed, so reading a
 // character or the length costs nothing extra per call.
+//
+// A line longer than SoftLineLength characters that setText() brings in is held in pieces of
+// about that length, each piece a block of Qt's document marked as continuing the one before:
+// Qt lays out a whole block at once, so a document on one long line would otherwise cost
+// seconds and many times its size to show. The pieces break where the line would wrap anyway
+// (after a blank, where there is one near), and text(), the positions and a copy to the
+// clipboard see the line whole; Backspace and Delete step over a piece's break. In a large text,
+// short lines share a block the same way, each ended by a line separator instead of a block break,
+// so the document holds few blocks.
 class Memo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -25,8 +34,27 @@ public:
     // The character at 1-based position pos, or none (-1) beyond the text.
     int charAt(int pos) const;
 
+    static constexpr int SoftLineLength = 4096; // characters
+    // The block state that marks a block continuing the line of the block before it.
+    static constexpr int ContinuesLine = 0x4C6E; // "Ln"
+
+    // What a copy of the selection puts on the clipboard.
+    QMimeData *createMimeDataFromSelectionForTesting() const
+    {
+        return createMimeDataFromSelection();
+    }
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override;
+    // Backspace at the start of a piece and Delete at the end of one act on the character
+    // beyond the piece's break, as they would inside an unbroken line.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void rebuildCache() const;
+    // The text between two document positions, the line pieces joined again.
+    QString plainBetween(int start, int end) const;
+    bool m_hasPieces = false; // some block may continue the line of the one before
     mutable std::string m_cache;
     mutable bool m_cacheValid = false;
 };
