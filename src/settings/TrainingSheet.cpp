@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
+#include "platform/widgets/HandlerGuard.h"
 #include "settings/RecordRates.h"
 #include "settings/Unit2.h"
 #include "training/Lessons.h"
@@ -95,8 +96,9 @@ TTrainingSheet::TTrainingSheet(TForm2 *Form) : FForm(Form)
             Place(new QCheckBox(Sign(SymvolTable[i].Symvol), this),
                   QStringLiteral("SignBox%1").arg(i + 1), GridLeft + Column * CellWidth,
                   GridTop + Row * CellHeight, CellWidth, CellHeight);
-        connect(Box, &QCheckBox::clicked, this,
-                [this, i](bool Checked) { SignBoxClicked(i, Checked); });
+        connect(Box, &QCheckBox::clicked, this, [this, i](bool Checked) {
+            platform::runGuarded([&] { SignBoxClicked(i, Checked); });
+        });
         SignBoxes[i] = Box;
     }
 
@@ -123,17 +125,21 @@ TTrainingSheet::TTrainingSheet(TForm2 *Form) : FForm(Form)
         Place(new QLabel(Form->TabSheet2), QStringLiteral("SpeedLabel2"), 40, 152, 248, 13);
     SpeedLabel2->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
-    connect(LessonBox, &QCheckBox::toggled, this, [this] { ShowSigns(); });
-    connect(LessonEdit, &QSpinBox::valueChanged, this, [this] { ShowSigns(); });
+    connect(LessonBox, &QCheckBox::toggled, this, platform::guarded([this] { ShowSigns(); }));
+    connect(LessonEdit, &QSpinBox::valueChanged, this, platform::guarded([this] { ShowSigns(); }));
     for (QLineEdit *Edit : {Form->Edit2, Form->Edit5, Form->Edit6})
-        connect(Edit, &QLineEdit::textChanged, this, &TTrainingSheet::UpdateSpeed);
-    connect(Form->ComboBox1, &QComboBox::currentTextChanged, this, &TTrainingSheet::UpdateSpeed);
+        connect(Edit, &QLineEdit::textChanged, this,
+                platform::guarded(this, &TTrainingSheet::UpdateSpeed));
+    connect(Form->ComboBox1, &QComboBox::currentTextChanged, this,
+            platform::guarded(this, &TTrainingSheet::UpdateSpeed));
     if (Form1 != nullptr) {
         for (QAction *Mode : {Form1->N10, Form1->N11, Form1->N12, Form1->N13})
-            connect(Mode, &QAction::toggled, this, &TTrainingSheet::UpdateSpeed);
+            connect(Mode, &QAction::toggled, this,
+                    platform::guarded(this, &TTrainingSheet::UpdateSpeed));
         // After the main window's own handler, which switches the layout.
         for (QPushButton *Layout : {Form1->BitBtn3, Form1->BitBtn4})
-            connect(Layout, &QPushButton::clicked, this, &TTrainingSheet::UpdateSpeed);
+            connect(Layout, &QPushButton::clicked, this,
+                    platform::guarded(this, &TTrainingSheet::UpdateSpeed));
     }
     // The mode and the layout live in the main window: look again whenever the window shows.
     Form->installEventFilter(this);

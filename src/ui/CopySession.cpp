@@ -3,6 +3,7 @@
 #include "keying/GroupLists.h"
 #include "platform/Codec1251.h"
 #include "platform/Services.h"
+#include "platform/widgets/HandlerGuard.h"
 #include "settings/Unit2.h"
 #include "ui/ResultWindow.h"
 #include "ui/StatisticsWindow.h"
@@ -89,17 +90,20 @@ CopySession::CopySession(TForm1 *form) : QObject(form), m_form(form)
     auto *enter = new QAction(form);
     enter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter));
     form->addAction(enter);
-    connect(enter, &QAction::triggered, this, [this] {
-        if (checkCopy->isEnabled())
-            checkCopy->trigger();
-    });
+    connect(enter, &QAction::triggered, this, platform::guarded([this] {
+                if (checkCopy->isEnabled())
+                    checkCopy->trigger();
+            }));
 
     m_settings = training::TrainingSettings::load(SettingsFileName());
     checkOption->setChecked(m_settings.check);
 
-    connect(checkOption, &QAction::triggered, this, &CopySession::checkOptionClick);
-    connect(checkCopy, &QAction::triggered, this, &CopySession::checkCopyClick);
-    connect(statisticsItem, &QAction::triggered, this, &CopySession::statisticsClick);
+    connect(checkOption, &QAction::triggered, this,
+            platform::guarded(this, &CopySession::checkOptionClick));
+    connect(checkCopy, &QAction::triggered, this,
+            platform::guarded(this, &CopySession::checkCopyClick));
+    connect(statisticsItem, &QAction::triggered, this,
+            platform::guarded(this, &CopySession::statisticsClick));
 }
 
 CopySession::~CopySession() = default;

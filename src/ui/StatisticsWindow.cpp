@@ -3,6 +3,7 @@
 #include "ui/Fonts.h"
 
 #include "platform/widgets/FileChooser.h"
+#include "platform/widgets/HandlerGuard.h"
 #include "record/Record.h"
 
 #include <QBarCategoryAxis>
@@ -83,10 +84,12 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     periodBox->addItem(QStringLiteral("все занятия"), 0);
     periodBox->addItem(QStringLiteral("последние 7 дней"), 7);
     periodBox->addItem(QStringLiteral("последние 30 дней"), 30);
-    connect(periodBox, &QComboBox::currentIndexChanged, this, &StatisticsWindow::refresh);
+    connect(periodBox, &QComboBox::currentIndexChanged, this,
+            platform::guarded(this, &StatisticsWindow::refresh));
     exportButton = new QPushButton(QStringLiteral("Экспорт в CSV..."), this);
     exportButton->setObjectName(QStringLiteral("ExportButton"));
-    connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::exportClick);
+    connect(exportButton, &QPushButton::clicked, this,
+            platform::guarded(this, &StatisticsWindow::exportClick));
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     summaryLabel = new QLabel(this);
