@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libpulse-dev
+  qt6-base-dev libpulse-dev libsndfile1-dev
   libbenchmark-dev
   fonts-dejavu-core
   pulseaudio pulseaudio-utils

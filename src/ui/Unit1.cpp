@@ -82,6 +82,7 @@ void TForm1::ConnectHandlers()
     connect(N6, &QAction::triggered, this, &TForm1::N6Click);
     connect(N7, &QAction::triggered, this, &TForm1::N7Click);
     connect(N9, &QAction::triggered, this, &TForm1::N9Click);
+    connect(N14, &QAction::triggered, this, &TForm1::N14Click);
     connect(N10, &QAction::triggered, this, &TForm1::N10Click);
     connect(N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(N12, &QAction::triggered, this, &TForm1::N12Click);
