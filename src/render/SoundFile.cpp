@@ -37,7 +37,7 @@ int sndfileFormat(FileFormat format)
 {
     switch (format) {
     case FileFormat::Wav:
-        return SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+        return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     case FileFormat::Flac:
         return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     case FileFormat::Ogg:
@@ -133,8 +133,7 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
         removeTemporary();
         throw FileError(FileError::Kind::Create, why);
     }
-    if (format == FileFormat::Wav)
-        sf_command(m_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    m_format = format;
 }
 
 SoundFile::~SoundFile()
@@ -147,6 +146,10 @@ void SoundFile::write(const std::int16_t *samples, std::size_t count)
 {
     if (count == 0)
         return;
+    // A RIFF file counts its size in 32 bits.
+    if (m_format == FileFormat::Wav && (m_samples + count) * 2 + 44 > 0xFFFFFFFFu)
+        throw FileError(FileError::Kind::Write,
+                        "a WAV file holds at most 4 GiB of sound (use .flac for longer ones)");
     const sf_count_t written = sf_writef_short(m_file, samples, sf_count_t(count));
     if (written != sf_count_t(count))
         throw FileError(FileError::Kind::Write, sf_strerror(m_file));

@@ -46,8 +46,8 @@ private:
 // file system has no nameless files), which commit() syncs and renames over the target. Until
 // then the target is untouched; a file that is destroyed uncommitted, or a process that dies,
 // leaves nothing behind (with the hidden fallback, a killed process may leave that one file).
-// WAV is written as RF64 that falls back to plain WAV below 4 GiB; FLAC at 16 bits; Ogg Vorbis
-// and MP3 (MPEG-1/2 layer III) at libsndfile's default quality.
+// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
+// layer III) are encoded at libsndfile's default quality.
 class SoundFile : public SampleSink
 {
 public:
@@ -78,6 +78,7 @@ private:
     std::string m_tempName; // empty for a nameless file
     int m_fd = -1;
     SNDFILE *m_file = nullptr;
+    FileFormat m_format = FileFormat::Wav;
     std::uint64_t m_samples = 0;
     bool m_done = false;
 };
