@@ -13,6 +13,7 @@ private slots:
     void memoAppendIsSetTextOfTheConcatenation_data();
     void memoAppendIsSetTextOfTheConcatenation();
     void memoCacheFollowsEveryChange();
+    void memoAppendedTextReachesTheDocument();
     void memoCharAtOutsideTheText_data();
     void memoCharAtOutsideTheText();
     void gaugePercent_data();
