@@ -9,6 +9,13 @@
 
 namespace render {
 
+// A sample of the live player's float stream (-1..1, times the gain) as a 16-bit sample.
+std::int16_t RenderPlayer::toSample(float value, float gain)
+{
+    const float scaled = std::nearbyint(value * gain * 32768.0f);
+    return std::int16_t(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
 RenderPlayer::RenderPlayer(SampleSink &sink, std::uint32_t rateHz, std::int64_t timeOfDayBaseMs)
     : m_sink(sink), m_rateHz(rateHz), m_timeOfDayBaseMs(timeOfDayBaseMs)
 {}
@@ -31,13 +38,21 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
     const float gain = float(m_volume & 0xFFFFu) / 65535.0f;
     m_buffer.resize(tone->frameCount);
     const std::uint8_t *in = tone->samples;
-    for (std::size_t k = 0; k < tone->frameCount; ++k) {
-        const float s =
-            tone->bitsPerSample == 8
-                ? float(int(in[k]) - 128) / 128.0f
-                : float(std::int16_t(std::uint16_t(in[2 * k] | (in[2 * k + 1] << 8)))) / 32768.0f;
-        const float scaled = std::nearbyint(s * gain * 32768.0f);
-        m_buffer[k] = std::int16_t(std::clamp(scaled, -32768.0f, 32767.0f));
+    if (tone->bitsPerSample == 8) {
+        // 256 values at one volume: a table, made again when the volume changes.
+        if (m_table8Volume != m_volume || !m_table8Valid) {
+            for (int u = 0; u < 256; ++u)
+                m_table8[std::size_t(u)] = toSample(float(u - 128) / 128.0f, gain);
+            m_table8Volume = m_volume;
+            m_table8Valid = true;
+        }
+        for (std::size_t k = 0; k < tone->frameCount; ++k)
+            m_buffer[k] = m_table8[in[k]];
+    } else {
+        for (std::size_t k = 0; k < tone->frameCount; ++k)
+            m_buffer[k] = toSample(
+                float(std::int16_t(std::uint16_t(in[2 * k] | (in[2 * k + 1] << 8)))) / 32768.0f,
+                gain);
     }
     m_sink.write(m_buffer.data(), m_buffer.size());
     m_samples += tone->frameCount;

@@ -6,6 +6,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/SystemServices.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,8 @@ public:
     std::uint64_t tones() const { return m_tones; }
 
 private:
+    static std::int16_t toSample(float value, float gain);
+
     SampleSink &m_sink;
     std::uint32_t m_rateHz;
     std::int64_t m_timeOfDayBaseMs;
@@ -92,6 +95,9 @@ private:
     std::uint64_t m_samples = 0;
     std::uint64_t m_tones = 0;
     std::vector<std::int16_t> m_buffer;
+    std::array<std::int16_t, 256> m_table8{};
+    std::uint32_t m_table8Volume = 0;
+    bool m_table8Valid = false;
     std::function<void()> m_hook;
 };
 

@@ -49,6 +49,12 @@ int sndfileFormat(FileFormat format)
 }
 
 constexpr std::size_t silenceBlock = 16384;
+// Samples gathered before they go to the encoder: large writes, few system calls. The Vorbis
+// encoder moves what it holds at every block it takes, so it is fed in small pieces.
+std::size_t bufferSamplesFor(FileFormat format)
+{
+    return format == FileFormat::Ogg ? 4096 : 128 * 1024;
+}
 const std::array<std::int16_t, silenceBlock> zeros{};
 
 } // namespace
@@ -127,6 +133,8 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
                                                      std::to_string(rateHz) +
                                                      " samples per second");
     }
+    m_bufferSamples = bufferSamplesFor(format);
+    m_buffered.reserve(m_bufferSamples);
     m_file = sf_open_fd(m_fd, SFM_WRITE, &info, SF_FALSE);
     if (!m_file) {
         const std::string why = sf_strerror(nullptr);
@@ -134,6 +142,15 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
         throw FileError(FileError::Kind::Create, why);
     }
     m_format = format;
+    if (format == FileFormat::Mp3) {
+        // Variable bit rate at the low end of its scale: about 40 kbit/s for a Morse tone,
+        // transparent for a tone and its silences, and a third faster to encode than the
+        // default of about 70 kbit/s.
+        int mode = SF_BITRATE_MODE_VARIABLE;
+        double level = 0.9;
+        sf_command(m_file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        sf_command(m_file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    }
 }
 
 SoundFile::~SoundFile()
@@ -150,10 +167,15 @@ void SoundFile::write(const std::int16_t *samples, std::size_t count)
     if (m_format == FileFormat::Wav && (m_samples + count) * 2 + 44 > 0xFFFFFFFFu)
         throw FileError(FileError::Kind::Write,
                         "a WAV file holds at most 4 GiB of sound (use .flac for longer ones)");
-    const sf_count_t written = sf_writef_short(m_file, samples, sf_count_t(count));
-    if (written != sf_count_t(count))
-        throw FileError(FileError::Kind::Write, sf_strerror(m_file));
     m_samples += count;
+    while (count > 0) {
+        const std::size_t n = std::min(count, m_bufferSamples - m_buffered.size());
+        m_buffered.insert(m_buffered.end(), samples, samples + n);
+        samples += n;
+        count -= n;
+        if (m_buffered.size() == m_bufferSamples)
+            flushBuffer();
+    }
 }
 
 void SoundFile::writeSilence(std::size_t count)
@@ -165,10 +187,22 @@ void SoundFile::writeSilence(std::size_t count)
     }
 }
 
+void SoundFile::flushBuffer()
+{
+    if (m_buffered.empty())
+        return;
+    const sf_count_t size = sf_count_t(m_buffered.size());
+    const sf_count_t written = sf_writef_short(m_file, m_buffered.data(), size);
+    m_buffered.clear();
+    if (written != size)
+        throw FileError(FileError::Kind::Write, sf_strerror(m_file));
+}
+
 void SoundFile::closeEncoder()
 {
     if (!m_file)
         return;
+    flushBuffer();
     SNDFILE *file = m_file;
     m_file = nullptr;
     const int error = sf_error(file);

@@ -46,8 +46,8 @@ private:
 // file system has no nameless files), which commit() syncs and renames over the target. Until
 // then the target is untouched; a file that is destroyed uncommitted, or a process that dies,
 // leaves nothing behind (with the hidden fallback, a killed process may leave that one file).
-// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
-// layer III) are encoded at libsndfile's default quality.
+// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis is encoded at libsndfile's
+// default quality, MP3 (MPEG-1/2 layer III) at a variable bit rate of about 40 kbit/s.
 class SoundFile : public SampleSink
 {
 public:
@@ -70,6 +70,7 @@ public:
     std::uint64_t samples() const { return m_samples; }
 
 private:
+    void flushBuffer();
     void closeEncoder();
     void removeTemporary();
 
@@ -80,6 +81,8 @@ private:
     SNDFILE *m_file = nullptr;
     FileFormat m_format = FileFormat::Wav;
     std::uint64_t m_samples = 0;
+    std::vector<std::int16_t> m_buffered;
+    std::size_t m_bufferSamples = 0;
     bool m_done = false;
 };
 
