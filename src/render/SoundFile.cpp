@@ -142,15 +142,6 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
         throw FileError(FileError::Kind::Create, why);
     }
     m_format = format;
-    if (format == FileFormat::Mp3) {
-        // Variable bit rate at the low end of its scale: about 40 kbit/s for a Morse tone,
-        // transparent for a tone and its silences, and a third faster to encode than the
-        // default of about 70 kbit/s.
-        int mode = SF_BITRATE_MODE_VARIABLE;
-        double level = 0.9;
-        sf_command(m_file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
-        sf_command(m_file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
-    }
 }
 
 SoundFile::~SoundFile()

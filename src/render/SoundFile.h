@@ -46,8 +46,9 @@ private:
 // file system has no nameless files), which commit() syncs and renames over the target. Until
 // then the target is untouched; a file that is destroyed uncommitted, or a process that dies,
 // leaves nothing behind (with the hidden fallback, a killed process may leave that one file).
-// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis is encoded at libsndfile's
-// default quality, MP3 (MPEG-1/2 layer III) at a variable bit rate of about 40 kbit/s.
+// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
+// layer III) are encoded at libsndfile's default quality (MP3: about 70 kbit/s for Morse;
+// lower settings cut tones above 7.5 kHz).
 class SoundFile : public SampleSink
 {
 public:
