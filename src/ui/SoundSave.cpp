@@ -38,6 +38,7 @@ void TForm1::N14Click()
     Progress.setWindowTitle(QStringLiteral("Сохранить звук"));
     Progress.setWindowModality(Qt::ApplicationModal);
     Progress.setMinimumDuration(500);
+    Progress.setMinimumWidth(380);
     Progress.setValue(0);
     bool Cancelled = false;
     auto Shown = std::chrono::steady_clock::now();
