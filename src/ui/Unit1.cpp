@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "platform/Codec1251.h"
+#include "platform/SystemServices.h"
 #include "platform/widgets/Activation.h"
 #include "platform/widgets/Application.h"
 
@@ -27,6 +28,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     CreateControls();
     ConnectHandlers();
+    // A long wait of a transmission ends at a click on stop or a close request.
+    platform::endsLongWaits(SpeedButton3);
+    platform::endsLongWaits(this);
 
     ToneSynth1 = std::make_unique<TToneSynth>();
     ToneSynth1->SetLoading(true);
@@ -145,8 +149,12 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // Closing the main window ends the program, without a question, also while the settings
     // window is open. The window stays until the main loop ends: when a handler is running
-    // (a transmission processing messages), that is after it has returned.
+    // (a transmission processing messages), that is after it has returned. A transmission
+    // held in a long wait (a pause factor of thousands) is stopped, so that the program ends
+    // in a moment instead of hours.
     event->ignore();
+    if (platform::longWaitRunning())
+        FStopped = true;
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
 }
