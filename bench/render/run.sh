@@ -83,15 +83,20 @@ ours_len=$(seconds_of "$work/ours.flac")
 printf 'tikton-render 44100 Hz: %.2f s for %.0f s of sound (%.0f x real time), %d bytes\n' \
   "$ours" "$ours_len" "$(echo "$ours_len / $ours" | bc -l)" "$(stat -c %s "$work/ours.mp3")"
 if command -v ebook2cw > /dev/null; then
-  for rate in 11025 44100; do
-    mkdir -p "$work/e$rate"
+  # Its defaults (11025 Hz, 16 kbit/s), then our sample rate, then our rate and about our bit rate.
+  for setting in "11025 16" "44100 16" "44100 64"; do
+    read -r rate kbps <<< "$setting"
+    dir="$work/e$rate-$kbps"
+    mkdir -p "$dir"
     t0=$(now)
-    (cd "$work/e$rate" && ebook2cw -w 20 -f 1000 -s "$rate" -o out "$work/text.txt" > /dev/null 2>&1)
+    (cd "$dir" && ebook2cw -w 20 -f 1000 -s "$rate" -b "$kbps" -o out "$work/text.txt" \
+       > "$dir/log" 2>&1)
     t1=$(now)
     e=$(echo "$t1 - $t0" | bc -l)
-    bytes=$(cat "$work/e$rate"/*.mp3 | wc -c)
-    printf 'ebook2cw -w 20 -f 1000 -s %5d: %.2f s, %d bytes in %d file(s); ours is %.1f x faster\n' \
-      "$rate" "$e" "$bytes" "$(ls "$work/e$rate"/*.mp3 | wc -l)" "$(echo "$e / $ours" | bc -l)"
+    bytes=$(cat "$dir"/*.mp3 | wc -c)
+    length=$(awk '/total time/ {sub(/s$/, "", $NF); print $NF}' "$dir/log")
+    printf 'ebook2cw -w 20 -f 1000 -s %5d -b %2d: %.2f s for %s s of sound, %d bytes in %d file(s); ebook2cw / ours %.2f\n' \
+      "$rate" "$kbps" "$e" "$length" "$bytes" "$(ls "$dir"/*.mp3 | wc -l)" "$(echo "$e / $ours" | bc -l)"
   done
 else
   echo "ebook2cw not installed (apt-get install ebook2cw): skipped"
