@@ -8,6 +8,7 @@
 #include "Analyser.h"
 #include "MorseDecoder.h"
 #include "RealServices.h"
+#include "RenderFixture.h"
 #include "platform/Codec1251.h"
 #include "render/RenderPlayer.h"
 #include "settings/Unit2.h"
@@ -28,42 +29,19 @@
 
 namespace {
 
-class MemorySink : public render::SampleSink
-{
-public:
-    void write(const std::int16_t *samples, std::size_t count) override
-    {
-        m_samples.insert(m_samples.end(), samples, samples + count);
-    }
-    void writeSilence(std::size_t count) override { m_samples.insert(m_samples.end(), count, 0); }
-    std::vector<std::int16_t> m_samples;
-};
+using renderfixture::MemorySink;
+using renderfixture::Settings;
+using renderfixture::Windows;
 
-// The program's windows with a text transmission's settings, made under the services in force.
-struct Windows
+Settings TextSettings(const std::string &text, int dotMs)
 {
-    std::unique_ptr<TForm1> form1 = std::make_unique<TForm1>();
-    std::unique_ptr<TForm2> form2 = std::make_unique<TForm2>();
-    Windows(const std::string &text, int dotMs)
-    {
-        Form2 = form2.get();
-        form2->Edit1->setText(QStringLiteral("700"));
-        form2->Edit2->setText(QString::number(dotMs));
-        form2->ComboBox1->setEditText(QStringLiteral("3/1"));
-        form2->Edit6->setText(QStringLiteral("1"));
-        form2->CheckBox1->setChecked(true);
-        form2->CheckBox2->setChecked(true);
-        form1->TrackBar1->setValue(50);
-        form1->N13Click();
-        form1->Memo1->setText(text);
-    }
-    ~Windows()
-    {
-        form1.reset();
-        form2.reset();
-        Form2 = nullptr;
-    }
-};
+    Settings s;
+    s.frequency = "700";
+    s.dot = QString::number(dotMs);
+    s.intro = s.end = true;
+    s.text = text;
+    return s;
+}
 
 struct Timing
 {
@@ -106,11 +84,7 @@ int main(int argc, char **argv)
     Timing file;
     {
         MemorySink sink;
-        platform::testing::TestServices beside;
-        render::RenderPlayer player(sink, 44100, 0);
-        render::ScopedRenderServices services(player);
-        Windows windows(text, dotMs);
-        windows.form1->SpeedButton1Click();
+        renderfixture::RenderToMemory(TextSettings(text, dotMs), sink);
         file = Measure(sink.m_samples);
     }
 
@@ -122,7 +96,7 @@ int main(int argc, char **argv)
         QString error;
         {
             e2e::RealServices real;
-            Windows windows(text, dotMs);
+            Windows windows(TextSettings(text, dotMs));
             recording = e2e::recordSink([&] { windows.form1->SpeedButton1Click(); }, &error);
         }
         if (!recording) {

@@ -95,7 +95,7 @@ if command -v ebook2cw > /dev/null; then
     e=$(echo "$t1 - $t0" | bc -l)
     bytes=$(cat "$dir"/*.mp3 | wc -c)
     length=$(awk '/total time/ {sub(/s$/, "", $NF); print $NF}' "$dir/log")
-    printf 'ebook2cw -w 20 -f 1000 -s %5d -b %2d: %.2f s for %s s of sound, %d bytes in %d file(s); ebook2cw / ours %.2f\n' \
+    printf 'ebook2cw -w 20 -f 1000 -s %5d -b %2d: %.2f s for %s of sound, %d bytes in %d file(s); ebook2cw / ours %.2f\n' \
       "$rate" "$kbps" "$e" "$length" "$bytes" "$(ls "$dir"/*.mp3 | wc -l)" "$(echo "$e / $ours" | bc -l)"
   done
 else

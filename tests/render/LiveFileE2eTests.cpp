@@ -4,6 +4,7 @@
 #include "Analyser.h"
 #include "MorseDecoder.h"
 #include "RealServices.h"
+#include "RenderFixture.h"
 #include "render/RenderPlayer.h"
 #include "settings/Unit2.h"
 #include "ui/Unit1.h"
@@ -18,39 +19,19 @@
 
 namespace {
 
-class MemorySink : public render::SampleSink
-{
-public:
-    void write(const std::int16_t *samples, std::size_t count) override
-    {
-        m_samples.insert(m_samples.end(), samples, samples + count);
-    }
-    void writeSilence(std::size_t count) override { m_samples.insert(m_samples.end(), count, 0); }
-    std::vector<std::int16_t> m_samples;
-};
+using renderfixture::MemorySink;
+using renderfixture::Settings;
+using renderfixture::Windows;
 
-struct Windows
+Settings TextSettings(const std::string &text, const QString &dot)
 {
-    std::unique_ptr<TForm1> form1 = std::make_unique<TForm1>();
-    std::unique_ptr<TForm2> form2 = std::make_unique<TForm2>();
-    Windows(const std::string &text, const QString &dot)
-    {
-        Form2 = form2.get();
-        form2->Edit1->setText(QStringLiteral("700"));
-        form2->Edit2->setText(dot);
-        form2->ComboBox1->setEditText(QStringLiteral("3/1"));
-        form2->CheckBox1->setChecked(true);
-        form2->CheckBox2->setChecked(true);
-        form1->N13Click();
-        form1->Memo1->setText(text);
-    }
-    ~Windows()
-    {
-        form1.reset();
-        form2.reset();
-        Form2 = nullptr;
-    }
-};
+    Settings s;
+    s.frequency = "700";
+    s.dot = dot;
+    s.intro = s.end = true;
+    s.text = text;
+    return s;
+}
 
 } // namespace
 
@@ -71,18 +52,12 @@ private slots:
         QFETCH(QString, dot);
         const std::string text = "\xCC\xC8\xD0 73, \xDD\xD5\xCE";
         MemorySink file;
-        {
-            platform::testing::TestServices beside;
-            render::RenderPlayer player(file, 44100, 0);
-            render::ScopedRenderServices services(player);
-            Windows windows(text, dot);
-            windows.form1->SpeedButton1Click();
-        }
+        renderfixture::RenderToMemory(TextSettings(text, dot), file);
         std::optional<e2e::Recording> live;
         QString error;
         {
             e2e::RealServices real;
-            Windows windows(text, dot);
+            Windows windows(TextSettings(text, dot));
             live = e2e::recordSink([&] { windows.form1->SpeedButton1Click(); }, &error);
         }
         QVERIFY2(live.has_value(), qPrintable(error));
