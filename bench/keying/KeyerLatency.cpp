@@ -225,6 +225,12 @@ int main(int argc, char **argv)
     Form2->Edit2->setText(QString::number(DotMs));
     Form2->ComboBox1->setCurrentText("3/1");
 
+    // TIKTON_BENCH_KEYDELAY sets KeyDelay as a transmission's start would (its element-pause
+    // factor times the dot length); 0, as before any transmission, without it.
+    KeyDelay = qEnvironmentVariableIntValue("TIKTON_BENCH_KEYDELAY");
+    if (KeyDelay > 0)
+        std::printf("KeyDelay %d ms\n", int(KeyDelay));
+
     MonitorCapture capture;
     if (!capture.start()) {
         std::fprintf(stderr, "keyer_latency: cannot record tikton.monitor\n");
