@@ -32,18 +32,22 @@ run_us() {
 "$render" tone --frequency 440 --duration 32767 --waveform sine --bits 16 --rate 96000 \
     -o "$work/ours.wav"
 bytes=$(stat -c %s "$work/ours.wav")
-: >"$work/render.txt"; : >"$work/sox.txt"; : >"$work/dd.txt"
+: >"$work/render.txt"; : >"$work/sox.txt"; : >"$work/dd.txt"; : >"$work/sox48.txt"
 for run in 1 2 3 4 5 6 7; do
     run_us "$render" tone --frequency 440 --duration 32767 --waveform sine --bits 16 \
         --rate 96000 -o "$work/ours.wav" >>"$work/render.txt"
     # The rate goes before -n: it is the rate sox synthesises at. -D: no dither.
     run_us sox -D -r 96000 -n -b 16 -c 1 "$work/sox.wav" synth 32.767 sine 440 >>"$work/sox.txt"
+    # For comparison only: with the rate after -n, sox synthesises at its default 48000 Hz,
+    # then resamples to 96000 and dithers.
+    run_us sox -n -r 96000 -b 16 "$work/sox48.wav" synth 32.767 sine 440 >>"$work/sox48.txt"
     run_us dd if=/dev/zero of="$work/dd.bin" bs="$bytes" count=1 >>"$work/dd.txt"
 done
 median() { sort -n "$1" | sed -n 4p; }
 render_us=$(median "$work/render.txt")
 sox_us=$(median "$work/sox.txt")
 dd_us=$(median "$work/dd.txt")
+sox48_us=$(median "$work/sox48.txt")
 sox_bytes=$(stat -c %s "$work/sox.wav")
 sox_rate=$(soxi -r "$work/sox.wav" 2>/dev/null || echo "?")
 
@@ -51,6 +55,7 @@ echo "whole processes, median of 7 wall-clock runs:"
 printf "  %-62s %9d us\n" "tikton-render tone ... --bits 16 --rate 96000 ($bytes bytes)" "$render_us"
 printf "  %-62s %9d us\n" "sox -D -r 96000 -n -b 16 -c 1 x.wav synth 32.767 sine 440 ($sox_bytes bytes, $sox_rate Hz)" "$sox_us"
 printf "  %-62s %9d us\n" "dd if=/dev/zero bs=$bytes count=1" "$dd_us"
+printf "  %-62s %9d us\n" "(not like with like: sox -n -r 96000 ..., 48000 Hz resampled, dithered)" "$sox48_us"
 awk -v r="$render_us" -v s="$sox_us" -v d="$dd_us" 'BEGIN {
     printf "  sox / tikton-render: %.2fx;  tikton-render / dd: %.2fx\n", s / r, r / d }'
 
