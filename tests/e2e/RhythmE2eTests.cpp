@@ -374,6 +374,43 @@ private slots:
             QVERIFY(!(std::int64_t(tone.onset) > typedAt && std::int64_t(tone.onset) < stoppedAt));
     }
 
+    // A dot of five seconds: the tone itself is a long wait. A stop silences it at once and
+    // the transmission ends; nothing of the sign sounds after the stop.
+    void stopSilencesALongTone()
+    {
+        settings(5000, 1, 1, "1", false);
+        m_form1->N10Click();
+        e2e::SinkRecorder recorder;
+        QString error;
+        QVERIFY2(recorder.start(&error), qPrintable(error));
+        QTest::qWait(100);
+        Steady::time_point clicked;
+        std::int64_t stoppedAt = -1;
+        QTimer::singleShot(1000, m_form1.get(), [&] {
+            stoppedAt = recorder.captureIndexNow();
+            clicked = Steady::now();
+            QTest::mouseClick(m_form1->SpeedButton3, Qt::LeftButton);
+        });
+        double stopToReturnMs = -1;
+        {
+            Watchdog watchdog("the five-second tones", std::chrono::seconds(60));
+            m_form1->SpeedButton1->click();
+            stopToReturnMs = MsSince(clicked);
+        }
+        QTest::qWait(300);
+        const e2e::Recording recording = recorder.stop();
+        const auto tones = e2e::findTones(recording.left, recording.rateHz);
+        QCOMPARE(int(tones.size()), 1);
+        QVERIFY(stoppedAt > 0);
+        const double soundAfterStopMs = recording.ms(tones[0].offset) - recording.ms(std::size_t(stoppedAt));
+        qInfo("from the stop click to the end of the transmission: %.2f ms; the tone sounded "
+              "%.1f ms after the click",
+              stopToReturnMs, soundAfterStopMs);
+        QVERIFY2(stopToReturnMs >= 0 && stopToReturnMs < 1000,
+                 qPrintable(QString::number(stopToReturnMs)));
+        QVERIFY2(soundAfterStopMs < 100, qPrintable(QString::number(soundAfterStopMs)));
+    }
+
     // The sound server goes away and comes back under the running program: no play hangs
     // while it is away, and the first sign after it is back sounds.
     void soundComesBackAfterAServerRestart()
