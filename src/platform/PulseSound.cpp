@@ -5,8 +5,8 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -345,8 +345,7 @@ struct PulseSound::Impl
             return;
         if (tone.stream == &stream) {
             pa_usec_t now = 0;
-            if (tone.writing || !tone.endKnown ||
-                pa_stream_get_time(stream.handle, &now) != 0 ||
+            if (tone.writing || !tone.endKnown || pa_stream_get_time(stream.handle, &now) != 0 ||
                 now < pa_bytes_to_usec(tone.endIndex, &stream.sampleSpec))
                 return;
         }

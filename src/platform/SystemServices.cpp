@@ -107,8 +107,7 @@ protected:
         }
         if (!isHeldInput(type) || !(receiver->isWidgetType() || type == QEvent::Shortcut))
             return false;
-        const bool mouse = type == QEvent::MouseButtonPress ||
-                           type == QEvent::MouseButtonRelease ||
+        const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                            type == QEvent::MouseButtonDblClick;
         if (marked && mouse) {
             m_ended = m_ended || type == QEvent::MouseButtonRelease;

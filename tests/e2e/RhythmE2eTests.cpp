@@ -172,7 +172,8 @@ private slots:
         QCOMPARE(int(tones.size()), 2);
         const double silenceMs = recording->ms(tones[1].onset - tones[0].offset);
         // After the first dot: its gaps (4 dots), the idle time, then the whole KeyDelay.
-        const double idleMs = std::chrono::duration<double, std::milli>(typedAgain - handled).count();
+        const double idleMs =
+            std::chrono::duration<double, std::milli>(typedAgain - handled).count();
         const double expectedMs = 4 * 50 + idleMs + 800;
         qInfo("silence %.2f ms, expected %.2f ms (idle %.2f ms)", silenceMs, expectedMs, idleMs);
         QVERIFY2(silenceMs > expectedMs - 15 && silenceMs < expectedMs + 30,
@@ -250,7 +251,8 @@ private slots:
               qPrintable(Describe(decoded.wordGapsMs)));
         QCOMPARE(int(decoded.text.size()), 2 + 1 + 2);
         QVERIFY(releasedAt > 0);
-        QVERIFY2(Near(decoded.elementGapsMs, 30, 0.25), qPrintable(Describe(decoded.elementGapsMs)));
+        QVERIFY2(Near(decoded.elementGapsMs, 30, 0.25),
+                 qPrintable(Describe(decoded.elementGapsMs)));
         QVERIFY2(Near(decoded.signGapsMs, 120, 0.25), qPrintable(Describe(decoded.signGapsMs)));
         // The first sign of the second group follows the release by the player's lead.
         std::size_t next = 0;
@@ -291,7 +293,8 @@ private slots:
         qInfo("%s | element gaps %s | sign gaps %s | word gaps %s", decoded.text.c_str(),
               qPrintable(Describe(decoded.elementGapsMs)), qPrintable(Describe(decoded.signGapsMs)),
               qPrintable(Describe(decoded.wordGapsMs)));
-        QVERIFY2(Near(decoded.elementGapsMs, 30, 0.25), qPrintable(Describe(decoded.elementGapsMs)));
+        QVERIFY2(Near(decoded.elementGapsMs, 30, 0.25),
+                 qPrintable(Describe(decoded.elementGapsMs)));
         QVERIFY2(Near(decoded.signGapsMs, 120, 0.25), qPrintable(Describe(decoded.signGapsMs)));
         // Between groups: the sign's gaps and GroupPause; after the intro twice GroupPause.
         std::vector<double> groupGaps = decoded.wordGapsMs;
@@ -402,7 +405,8 @@ private slots:
         const auto tones = e2e::findTones(recording.left, recording.rateHz);
         QCOMPARE(int(tones.size()), 1);
         QVERIFY(stoppedAt > 0);
-        const double soundAfterStopMs = recording.ms(tones[0].offset) - recording.ms(std::size_t(stoppedAt));
+        const double soundAfterStopMs =
+            recording.ms(tones[0].offset) - recording.ms(std::size_t(stoppedAt));
         qInfo("from the stop click to the end of the transmission: %.2f ms; the tone sounded "
               "%.1f ms after the click",
               stopToReturnMs, soundAfterStopMs);
@@ -421,7 +425,8 @@ private slots:
         settings(30, 1, 1, "1", false);
         const auto server = [](const char *command) {
             QProcess process;
-            process.start(QStringLiteral(TIKTON_SOUND_SERVER_SCRIPT), {QString::fromLatin1(command)});
+            process.start(QStringLiteral(TIKTON_SOUND_SERVER_SCRIPT),
+                          {QString::fromLatin1(command)});
             return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
                    process.exitCode() == 0;
         };
