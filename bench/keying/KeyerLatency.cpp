@@ -22,10 +22,10 @@
 
 #include <QComboBox>
 #include <QEventLoop>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -225,6 +225,12 @@ int main(int argc, char **argv)
     Form2->Edit2->setText(QString::number(DotMs));
     Form2->ComboBox1->setCurrentText("3/1");
 
+    // TIKTON_BENCH_KEYDELAY sets KeyDelay as a transmission's start would (its element-pause
+    // factor times the dot length); 0, as before any transmission, without it.
+    KeyDelay = qEnvironmentVariableIntValue("TIKTON_BENCH_KEYDELAY");
+    if (KeyDelay > 0)
+        std::printf("KeyDelay %d ms\n", int(KeyDelay));
+
     MonitorCapture capture;
     if (!capture.start()) {
         std::fprintf(stderr, "keyer_latency: cannot record tikton.monitor\n");
@@ -319,8 +325,8 @@ int main(int argc, char **argv)
                 latencies.empty() ? NAN : *std::max_element(latencies.begin(), latencies.end()));
     if (!idleTimes.empty()) {
         for (const auto &[idleMs, values] : latencyAfterIdle)
-            std::printf("  after %6d ms idle (%zu presses): p50 %.2f  p99 %.2f  max %.2f\n",
-                        idleMs, values.size(), percentile(values, 0.5), percentile(values, 0.99),
+            std::printf("  after %6d ms idle (%zu presses): p50 %.2f  p99 %.2f  max %.2f\n", idleMs,
+                        values.size(), percentile(values, 0.5), percentile(values, 0.99),
                         *std::max_element(values.begin(), values.end()));
     }
     std::printf("gap error against nominal, ms (%zu gaps): p50 %.3f  p99 %.3f  max %.3f  (goal "

@@ -20,10 +20,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QLineEdit>
-#include <QTimer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <chrono>
@@ -65,8 +65,10 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    platform::SoundPlayer *sound = real ? static_cast<platform::SoundPlayer *>(pulse.get()) : &silent;
-    platform::OutputVolume *output = real ? static_cast<platform::OutputVolume *>(pulse.get()) : &volume;
+    platform::SoundPlayer *sound =
+        real ? static_cast<platform::SoundPlayer *>(pulse.get()) : &silent;
+    platform::OutputVolume *output =
+        real ? static_cast<platform::OutputVolume *>(pulse.get()) : &volume;
     platform::services() = platform::Services{sound, output, &clock, &random, &pump, &beep};
     {
         auto form1 = std::make_unique<TForm1>();

@@ -250,8 +250,8 @@ int main(int argc, char **argv)
                      {12, "mixed", false}};
         std::vector<double> allErrors;
         for (const auto &m : modes) {
-            const Run run = Transmit(*form1, m.mode, 30, m.mode == 10 ? groups : groups / 2, words,
-                                     m.intro);
+            const Run run =
+                Transmit(*form1, m.mode, 30, m.mode == 10 ? groups : groups / 2, words, m.intro);
             if (!run.matched) {
                 ++failures;
                 continue;

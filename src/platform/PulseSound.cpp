@@ -1,10 +1,12 @@
 #include "platform/PulseSound.h"
 
+#include "platform/LongWait.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -47,6 +49,10 @@ constexpr auto stalledStreamGrace = std::chrono::milliseconds(250);
 // new connection this long: a server that is away costs a play next to nothing.
 constexpr auto reconnectInterval = std::chrono::milliseconds(200);
 constexpr auto reconnectTimeout = std::chrono::milliseconds(300);
+// A synchronous tone longer than this keeps the windows painted while it sounds; its last
+// stretch is waited for precisely.
+constexpr auto longToneTime = std::chrono::milliseconds(100);
+constexpr auto longToneTail = std::chrono::milliseconds(30);
 
 std::uint16_t getLe16(const std::uint8_t *p)
 {
@@ -339,8 +345,7 @@ struct PulseSound::Impl
             return;
         if (tone.stream == &stream) {
             pa_usec_t now = 0;
-            if (tone.writing || !tone.endKnown ||
-                pa_stream_get_time(stream.handle, &now) != 0 ||
+            if (tone.writing || !tone.endKnown || pa_stream_get_time(stream.handle, &now) != 0 ||
                 now < pa_bytes_to_usec(tone.endIndex, &stream.sampleSpec))
                 return;
         }
@@ -568,6 +573,11 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
                              : float(std::int16_t(getLe16(wave->samples + 2 * k))) / 32768.0f;
     }
 
+    // After a stop or a close request ended a long wait, the rest of the run's long tones
+    // are not played (see LongWait.h).
+    const bool longTone = mode == PlayMode::Sync && toneLength > longToneTime && canKeepWindows();
+    if (longTone && longWaitsCut())
+        return;
     if (!d.loop) {
         sleepRest();
         return;
@@ -652,6 +662,16 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
 
     if (mode != PlayMode::Sync)
         return;
+    // A long tone keeps the windows painted while it sounds; a stop or a close request
+    // silences it (see LongWait.h).
+    if (longTone && !waitKeepingWindows(started + toneLength - longToneTail)) {
+        pa_threaded_mainloop_lock(d.loop);
+        if (d.generation == playGeneration)
+            d.cutOff();
+        pa_threaded_mainloop_unlock(d.loop);
+        cutLongWaits();
+        return;
+    }
     if (!d.waitSounded(playGeneration, deadline)) {
         // A tone that could not sound in its time must not sound later, after its play.
         pa_threaded_mainloop_lock(d.loop);

@@ -1,5 +1,6 @@
 #include "platform/SystemServices.h"
 
+#include "platform/LongWait.h"
 #include "platform/Services.h"
 
 #include <QAbstractEventDispatcher>
@@ -106,8 +107,7 @@ protected:
         }
         if (!isHeldInput(type) || !(receiver->isWidgetType() || type == QEvent::Shortcut))
             return false;
-        const bool mouse = type == QEvent::MouseButtonPress ||
-                           type == QEvent::MouseButtonRelease ||
+        const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                            type == QEvent::MouseButtonDblClick;
         if (marked && mouse) {
             m_ended = m_ended || type == QEvent::MouseButtonRelease;
@@ -122,36 +122,6 @@ private:
     bool m_ended = false;
 };
 
-// A wait on the event loop's thread that keeps the windows painted; false when it was ended
-// early.
-bool waitKeepingWindows(double ms)
-{
-    const auto deadline =
-        Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                            std::chrono::duration<double, std::milli>(ms));
-    LongWaits &waits = longWaits();
-    bool ended = false;
-    {
-        InputHold hold;
-        ++waits.running;
-        while (!hold.ended() && deadline - Steady::now() > longWaitTail) {
-            const auto step = std::min<Steady::duration>(longWaitStep,
-                                                         deadline - Steady::now() - longWaitTail);
-            QTimer wakeUp;
-            wakeUp.setTimerType(Qt::PreciseTimer);
-            wakeUp.setSingleShot(true);
-            wakeUp.start(int(std::max<std::int64_t>(
-                1, std::chrono::duration_cast<std::chrono::milliseconds>(step).count())));
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        }
-        --waits.running;
-        ended = hold.ended();
-    }
-    if (!ended)
-        std::this_thread::sleep_until(deadline);
-    return !ended;
-}
-
 } // namespace
 
 void endsLongWaits(QObject *object)
@@ -162,6 +132,43 @@ void endsLongWaits(QObject *object)
 bool longWaitRunning()
 {
     return longWaits().running > 0;
+}
+
+bool canKeepWindows()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool waitKeepingWindows(Steady::time_point until)
+{
+    LongWaits &waits = longWaits();
+    InputHold hold;
+    ++waits.running;
+    while (!hold.ended() && until - Steady::now() > longWaitTail) {
+        const auto step =
+            std::min<Steady::duration>(longWaitStep, until - Steady::now() - longWaitTail);
+        QTimer wakeUp;
+        wakeUp.setTimerType(Qt::PreciseTimer);
+        wakeUp.setSingleShot(true);
+        wakeUp.start(int(std::max<std::int64_t>(
+            1, std::chrono::duration_cast<std::chrono::milliseconds>(step).count())));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    --waits.running;
+    return !hold.ended();
+}
+
+bool longWaitsCut()
+{
+    return longWaits().cut;
+}
+
+void cutLongWaits()
+{
+    longWaits().cut = true;
+    if (SoundPlayer *sound = services().sound)
+        sound->breakTimeline();
 }
 
 double SystemClock::nowMs() const
@@ -193,19 +200,19 @@ void SystemClock::sleep(std::int32_t ms)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(waitMs));
         return;
     }
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(waitMs));
+    const auto until = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                           std::chrono::duration<double, std::milli>(waitMs));
+    if (!canKeepWindows()) {
+        std::this_thread::sleep_until(until);
         return;
     }
-    LongWaits &waits = longWaits();
-    if (waits.cut || !waitKeepingWindows(waitMs)) {
-        // The rest of this run is cut short: no tone may be placed where the wait would have
-        // ended.
-        waits.cut = true;
-        if (SoundPlayer *sound = services().sound)
-            sound->breakTimeline();
+    // A wait ended early cuts the rest of this run short: no tone may be placed where the
+    // wait would have ended.
+    if (longWaitsCut() || !waitKeepingWindows(until)) {
+        cutLongWaits();
+        return;
     }
+    std::this_thread::sleep_until(until);
 }
 
 void XoshiroRandom::fill(std::uint32_t n, std::uint32_t *out, std::size_t count)

@@ -172,7 +172,8 @@ private slots:
         QCOMPARE(int(tones.size()), 2);
         const double silenceMs = recording->ms(tones[1].onset - tones[0].offset);
         // After the first dot: its gaps (4 dots), the idle time, then the whole KeyDelay.
-        const double idleMs = std::chrono::duration<double, std::milli>(typedAgain - handled).count();
+        const double idleMs =
+            std::chrono::duration<double, std::milli>(typedAgain - handled).count();
         const double expectedMs = 4 * 50 + idleMs + 800;
         qInfo("silence %.2f ms, expected %.2f ms (idle %.2f ms)", silenceMs, expectedMs, idleMs);
         QVERIFY2(silenceMs > expectedMs - 15 && silenceMs < expectedMs + 30,
@@ -250,7 +251,8 @@ private slots:
               qPrintable(Describe(decoded.wordGapsMs)));
         QCOMPARE(int(decoded.text.size()), 2 + 1 + 2);
         QVERIFY(releasedAt > 0);
-        QVERIFY2(Near(decoded.elementGapsMs, 30, 0.25), qPrintable(Describe(decoded.elementGapsMs)));
+        QVERIFY2(Near(decoded.elementGapsMs, 30, 0.25),
+                 qPrintable(Describe(decoded.elementGapsMs)));
         QVERIFY2(Near(decoded.signGapsMs, 120, 0.25), qPrintable(Describe(decoded.signGapsMs)));
         // The first sign of the second group follows the release by the player's lead.
         std::size_t next = 0;
@@ -291,7 +293,8 @@ private slots:
         qInfo("%s | element gaps %s | sign gaps %s | word gaps %s", decoded.text.c_str(),
               qPrintable(Describe(decoded.elementGapsMs)), qPrintable(Describe(decoded.signGapsMs)),
               qPrintable(Describe(decoded.wordGapsMs)));
-        QVERIFY2(Near(decoded.elementGapsMs, 30, 0.25), qPrintable(Describe(decoded.elementGapsMs)));
+        QVERIFY2(Near(decoded.elementGapsMs, 30, 0.25),
+                 qPrintable(Describe(decoded.elementGapsMs)));
         QVERIFY2(Near(decoded.signGapsMs, 120, 0.25), qPrintable(Describe(decoded.signGapsMs)));
         // Between groups: the sign's gaps and GroupPause; after the intro twice GroupPause.
         std::vector<double> groupGaps = decoded.wordGapsMs;
@@ -374,6 +377,44 @@ private slots:
             QVERIFY(!(std::int64_t(tone.onset) > typedAt && std::int64_t(tone.onset) < stoppedAt));
     }
 
+    // A dot of five seconds: the tone itself is a long wait. A stop silences it at once and
+    // the transmission ends; nothing of the sign sounds after the stop.
+    void stopSilencesALongTone()
+    {
+        settings(5000, 1, 1, "1", false);
+        m_form1->N10Click();
+        e2e::SinkRecorder recorder;
+        QString error;
+        QVERIFY2(recorder.start(&error), qPrintable(error));
+        QTest::qWait(100);
+        Steady::time_point clicked;
+        std::int64_t stoppedAt = -1;
+        QTimer::singleShot(1000, m_form1.get(), [&] {
+            stoppedAt = recorder.captureIndexNow();
+            clicked = Steady::now();
+            QTest::mouseClick(m_form1->SpeedButton3, Qt::LeftButton);
+        });
+        double stopToReturnMs = -1;
+        {
+            Watchdog watchdog("the five-second tones", std::chrono::seconds(60));
+            m_form1->SpeedButton1->click();
+            stopToReturnMs = MsSince(clicked);
+        }
+        QTest::qWait(300);
+        const e2e::Recording recording = recorder.stop();
+        const auto tones = e2e::findTones(recording.left, recording.rateHz);
+        QCOMPARE(int(tones.size()), 1);
+        QVERIFY(stoppedAt > 0);
+        const double soundAfterStopMs =
+            recording.ms(tones[0].offset) - recording.ms(std::size_t(stoppedAt));
+        qInfo("from the stop click to the end of the transmission: %.2f ms; the tone sounded "
+              "%.1f ms after the click",
+              stopToReturnMs, soundAfterStopMs);
+        QVERIFY2(stopToReturnMs >= 0 && stopToReturnMs < 1000,
+                 qPrintable(QString::number(stopToReturnMs)));
+        QVERIFY2(soundAfterStopMs < 100, qPrintable(QString::number(soundAfterStopMs)));
+    }
+
     // The sound server goes away and comes back under the running program: no play hangs
     // while it is away, and the first sign after it is back sounds.
     void soundComesBackAfterAServerRestart()
@@ -384,7 +425,8 @@ private slots:
         settings(30, 1, 1, "1", false);
         const auto server = [](const char *command) {
             QProcess process;
-            process.start(QStringLiteral(TIKTON_SOUND_SERVER_SCRIPT), {QString::fromLatin1(command)});
+            process.start(QStringLiteral(TIKTON_SOUND_SERVER_SCRIPT),
+                          {QString::fromLatin1(command)});
             return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
                    process.exitCode() == 0;
         };
