@@ -22,10 +22,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sndfile.h>
@@ -693,6 +695,40 @@ private slots:
         chooser.cancel();
         windows.form1->N14Click();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"урок.wav"});
+    }
+
+    // Cancel in the progress dialog stops the render as the stop button stops a transmission:
+    // no file, the window at rest, the groups drawn so far in the editor.
+    void mainWindowSaveCancelled()
+    {
+        QTemporaryDir dir;
+        platform::testing::TestServices services;
+        platform::ScriptedFileChooser chooser;
+        platform::ScopedFileChooser scoped(chooser);
+        Settings s;
+        s.mode = "digits";
+        s.groups = "100000";
+        s.size = "5";
+        s.end = true;
+        Windows windows(s);
+        chooser.answer(dir.filePath("long.flac"));
+        bool cancelled = false;
+        QTimer::singleShot(100, [&] {
+            if (auto *progress = windows.form1->findChild<QProgressDialog *>()) {
+                progress->cancel();
+                cancelled = true;
+            }
+        });
+        windows.form1->N14Click();
+        QVERIFY(cancelled);
+        QVERIFY(windows.form1->FStopped);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+        QVERIFY(windows.form1->Gauge1->isHidden());
+        QVERIFY(windows.form1->Memo1->isEnabled());
+        const std::string key = windows.form1->Memo1->text();
+        QVERIFY(!key.empty() && key.size() < 100000u * 7u);
+        QVERIFY(services.sound.m_played.empty());
     }
 };
 
