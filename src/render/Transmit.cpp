@@ -74,7 +74,7 @@ constexpr const char *Help =
     "  --mode M              groups: digits, letters or mixed\n"
     "  --latin               groups: Latin letters instead of Cyrillic\n"
     "  --seed S              groups: a number, 0 to 4611686018427387903 (the time of day)\n"
-    "  --file FILE           text: read the text from FILE\n"
+    "  --file FILE           text: read the text from FILE (- for standard input)\n"
     "  --encoding E          text: utf-8 or windows-1251 (utf-8)\n"
     "  -o OUT                the sound file to write\n"
     "  --quiet               no progress bar\n"
@@ -343,9 +343,12 @@ std::string ReadText(const Request &request)
     QByteArray bytes;
     std::string source = "the text";
     if (request.textFile) {
-        source = "'" + *request.textFile + "'";
+        source = *request.textFile == "-" ? std::string("the standard input")
+                                          : "'" + *request.textFile + "'";
         QFile file(QString::fromLocal8Bit(request.textFile->c_str()));
-        if (!file.open(QIODevice::ReadOnly))
+        const bool opened = *request.textFile == "-" ? file.open(stdin, QIODevice::ReadOnly)
+                                                     : file.open(QIODevice::ReadOnly);
+        if (!opened)
             throw UsageProblem{"--file: cannot read '" + *request.textFile +
                                "': " + file.errorString().toStdString()};
         // UTF-8 takes at most two bytes for a character the editor can hold.

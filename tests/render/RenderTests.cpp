@@ -523,6 +523,19 @@ private slots:
             QFile::remove(out);
         }
         {
+            // The text on standard input.
+            QProcess process;
+            process.start(QStringLiteral(TIKTON_RENDER),
+                          {"text", "--file", "-", "--intro", "off", "--end", "off", "-o", out});
+            process.write("73 \xd1\x8d\xd1\x85\xd0\xbe"); // "73 эхо" in UTF-8
+            process.closeWriteChannel();
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(QByteArray::fromStdString(Decode(Reopen(out).samples, 44100, 30).text),
+                     QByteArray("73 \xDD\xD5\xCE"));
+            QFile::remove(out);
+        }
+        {
             // 100 MB: beyond what the editor holds; refused before anything is rendered.
             QFile huge(dir.filePath("huge.txt"));
             QVERIFY(huge.open(QIODevice::WriteOnly));
