@@ -56,9 +56,13 @@ void TForm1::N14Click()
     });
 
     try {
-        {
+        try {
             render::ScopedRenderServices Services(Player);
             SpeedButton1Click();
+        } catch (...) {
+            // A save that failed on the way leaves the window at rest, as after a stop.
+            btStopClick();
+            throw;
         }
         if (Cancelled)
             File->discard();

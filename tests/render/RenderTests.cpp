@@ -705,6 +705,28 @@ private slots:
             QCOMPARE(QString::fromUtf8(error.what()),
                      "Cannot create file " + dir.filePath("нет/урок.mp3"));
         }
+        // A disk that fills up on the way: the document save's write error, no file.
+        {
+            rlimit saved{};
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 300000;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            Form2->Edit4->setText(QStringLiteral("200"));
+            chooser.answer(dir.filePath("full.wav"));
+            QString message;
+            try {
+                windows.form1->N14Click();
+            } catch (const platform::Error &error) {
+                message = QString::fromUtf8(error.what());
+            }
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+            QCOMPARE(message, QStringLiteral("Stream write error"));
+            QVERIFY(windows.form1->Gauge1->isHidden());
+            QVERIFY(windows.form1->CheckBox1->isEnabled());
+        }
         chooser.cancel();
         windows.form1->N14Click();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"урок.wav"});
