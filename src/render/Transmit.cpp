@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -192,12 +193,12 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
         } else if (groups && option == "--seed") {
             const std::string text = value();
             std::int64_t seed = 0;
-            bool good = !text.empty() && text.size() <= 19;
-            for (const char c : text)
-                good = good && c >= '0' && c <= '9';
+            bool good = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
             if (good) {
-                seed = std::stoll(text);
-                good = seed <= (std::int64_t(1) << 62) - 1;
+                const auto [end, error] =
+                    std::from_chars(text.data(), text.data() + text.size(), seed);
+                good = error == std::errc() && end == text.data() + text.size() &&
+                       seed <= (std::int64_t(1) << 62) - 1;
             }
             if (!good)
                 throw UsageProblem{"--seed: '" + text +

@@ -471,6 +471,9 @@ private slots:
         QTest::newRow("seed not a number")
             << QStringList{"groups", "--mode", "digits", "--seed", "12a"} << 2
             << "--seed: '12a' is not a number";
+        QTest::newRow("seed beyond 64 bits")
+            << QStringList{"groups", "--mode", "digits", "--seed", "99999999999999999999"} << 2
+            << "--seed: '99999999999999999999' is not a number";
         QTest::newRow("no mode") << QStringList{"groups"} << 2 << "no --mode";
         QTest::newRow("groups on text") << text({"--groups", "3"}) << 2 << "unknown option";
         QTest::newRow("missing folder")
