@@ -15,6 +15,7 @@
 
 void TForm1::N14Click()
 {
+    SaveSoundDialog1.setSuffixFromFilter(true);
     if (!SaveSoundDialog1.execute(this))
         return;
     QString FileName = SaveSoundDialog1.fileName();

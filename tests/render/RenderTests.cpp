@@ -684,6 +684,7 @@ private slots:
         QCOMPARE(chooser.m_requests[0].nameFilters,
                  (QStringList{"звук WAV (*.wav)", "звук FLAC (*.flac)", "звук Ogg Vorbis (*.ogg)",
                               "звук MP3 (*.mp3)"}));
+        QVERIFY(chooser.m_requests[0].suffixFromFilter);
         // Nothing sounded live, and the live clock did not move.
         QVERIFY(services.sound.m_played.empty());
         QCOMPARE(services.clock.nowMs(), 0.0);

@@ -1,6 +1,7 @@
 #include "platform/widgets/FileChooser.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -35,6 +36,21 @@ std::optional<QString> DialogFileChooser::choose(QWidget *parent, const FileDial
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    if (request.suffixFromFilter) {
+        // "Description (*.ext ...)": the first pattern's extension.
+        const auto suffixOf = [](const QString &filter) {
+            const qsizetype star = filter.indexOf(QLatin1String("*."));
+            if (star < 0)
+                return QString();
+            const qsizetype end = filter.indexOf(QRegularExpression(QStringLiteral("[ );]")), star);
+            return filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
+        };
+        dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, suffixOf](const QString &filter) {
+                             dialog.setDefaultSuffix(suffixOf(filter));
+                         });
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
@@ -80,8 +96,8 @@ FileDialog::FileDialog(FileDialogKind kind, const QString &filter, const QString
 
 bool FileDialog::execute(QWidget *parent)
 {
-    const std::optional<QString> chosen =
-        fileChooser().choose(parent, FileDialogRequest{m_kind, m_nameFilters, m_fileName});
+    const std::optional<QString> chosen = fileChooser().choose(
+        parent, FileDialogRequest{m_kind, m_nameFilters, m_fileName, m_suffixFromFilter});
     if (!chosen)
         return false;
     m_fileName = *chosen;
