@@ -167,6 +167,20 @@ Run Transmit(TForm1 &form1, int mode, int dotMs, int groups, const std::string &
     if (tones.size() != nominal.toneMs.size()) {
         std::fprintf(stderr, "mode %d dot %d: %zu tones heard, %zu sent\n", mode, dotMs,
                      tones.size(), nominal.toneMs.size());
+        for (std::size_t i = 0; i < std::min(tones.size(), nominal.toneMs.size()); ++i) {
+            if (std::abs(recording->ms(tones[i].length()) - nominal.toneMs[i]) > 0.5) {
+                std::fprintf(stderr,
+                             "  first difference at tone %zu: %.2f ms heard at %.1f ms, "
+                             "%.0f ms sent\n",
+                             i, recording->ms(tones[i].length()), recording->ms(tones[i].onset),
+                             nominal.toneMs[i]);
+                break;
+            }
+        }
+        const QString dump =
+            QStringLiteral("/tmp/tikton-rhythm-mode%1-dot%2.wav").arg(mode).arg(dotMs);
+        if (e2e::writeWav(dump, *recording))
+            std::fprintf(stderr, "  recording kept in %s\n", qPrintable(dump));
         return run;
     }
     run.matched = true;
