@@ -5,6 +5,8 @@
 #
 #   eval "$(scripts/sound-server.sh start)"   starts it and prints the export lines to use it
 #   scripts/sound-server.sh stop               stops the server named by $XDG_RUNTIME_DIR
+#   scripts/sound-server.sh kill               ends that server at once, as a crash would
+#   scripts/sound-server.sh restart            starts it again in the same place (same socket)
 #
 # The sink is recorded through "tikton.monitor".
 set -euo pipefail
@@ -12,7 +14,7 @@ set -euo pipefail
 start() {
     command -v pulseaudio >/dev/null || { echo "sound-server: pulseaudio is not installed" >&2; exit 1; }
     local dir
-    dir=$(mktemp -d "${TMPDIR:-/tmp}/tikton-sound.XXXXXX")
+    dir=${1:-$(mktemp -d "${TMPDIR:-/tmp}/tikton-sound.XXXXXX")}
     chmod 700 "$dir"
     export XDG_RUNTIME_DIR=$dir
     export PULSE_RUNTIME_PATH=$dir/pulse
@@ -40,10 +42,20 @@ start() {
         sleep 0.1
     done
     pactl set-default-sink tikton >/dev/null
+    [ $# -gt 0 ] && return 0
     printf 'export XDG_RUNTIME_DIR=%q\n' "$dir"
     printf 'export PULSE_RUNTIME_PATH=%q\n' "$PULSE_RUNTIME_PATH"
     printf 'export PULSE_STATE_PATH=%q\n' "$PULSE_STATE_PATH"
     printf 'export PULSE_SERVER=%q\n' "$PULSE_SERVER"
+}
+
+kill_server() {
+    local dir=$1 pid
+    [ -f "$dir/server.pid" ] || return 0
+    pid=$(cat "$dir/server.pid")
+    kill -9 "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+    rm -f "$dir/pulse/native" "$dir/pulse/pid"
 }
 
 stop_dir() {
@@ -66,8 +78,17 @@ stop)
     [ -n "${XDG_RUNTIME_DIR:-}" ] || { echo "sound-server: XDG_RUNTIME_DIR is not set" >&2; exit 1; }
     stop_dir "$XDG_RUNTIME_DIR"
     ;;
+kill)
+    [ -n "${XDG_RUNTIME_DIR:-}" ] || { echo "sound-server: XDG_RUNTIME_DIR is not set" >&2; exit 1; }
+    kill_server "$XDG_RUNTIME_DIR"
+    ;;
+restart)
+    [ -n "${XDG_RUNTIME_DIR:-}" ] || { echo "sound-server: XDG_RUNTIME_DIR is not set" >&2; exit 1; }
+    kill_server "$XDG_RUNTIME_DIR"
+    start "$XDG_RUNTIME_DIR" >/dev/null
+    ;;
 *)
-    echo "usage: $0 start|stop" >&2
+    echo "usage: $0 start|stop|kill|restart" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,11 @@
 //
 // Run through run.sh, which starts the private sound server. Prints the figures; exits non-zero
 // only when the measurement itself could not be made.
+//
+// Usage: keyer_latency [presses [idle ms, ...]]
+// Without idle times the presses lie 150 to 350 ms apart. With them, each press follows an
+// idle event loop of the next idle time in turn (for example 300 3000 30000), and the latency
+// is also given for each idle time.
 
 #include "platform/PulseSound.h"
 #include "platform/Services.h"
@@ -16,9 +21,11 @@
 #include <pulse/simple.h>
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +33,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -160,7 +169,17 @@ struct Press
 {
     double atMs = 0;
     std::string codes; // elements of the signs it plays, signs separated by ' '
+    int idleMs = 0;    // the idle time before it
 };
+
+// The program waits for the user: the event loop blocks until the time is up, as the main
+// loop does between key presses.
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 } // namespace
 
@@ -169,6 +188,9 @@ int main(int argc, char **argv)
     int presses = 60;
     if (argc > 1)
         presses = std::max(1, std::atoi(argv[1]));
+    std::vector<int> idleTimes;
+    for (int i = 2; i < argc; ++i)
+        idleTimes.push_back(std::max(0, std::atoi(argv[i])));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int appArgc = 1;
     char *appArgv[] = {argv[0], nullptr};
@@ -203,6 +225,12 @@ int main(int argc, char **argv)
     Form2->Edit2->setText(QString::number(DotMs));
     Form2->ComboBox1->setCurrentText("3/1");
 
+    // TIKTON_BENCH_KEYDELAY sets KeyDelay as a transmission's start would (its element-pause
+    // factor times the dot length); 0, as before any transmission, without it.
+    KeyDelay = qEnvironmentVariableIntValue("TIKTON_BENCH_KEYDELAY");
+    if (KeyDelay > 0)
+        std::printf("KeyDelay %d ms\n", int(KeyDelay));
+
     MonitorCapture capture;
     if (!capture.start()) {
         std::fprintf(stderr, "keyer_latency: cannot record tikton.monitor\n");
@@ -222,8 +250,10 @@ int main(int argc, char **argv)
     std::vector<Press> done;
     for (int i = 0; i < presses; ++i) {
         const Input &input = inputs[std::size_t(i) % std::size(inputs)];
-        QTest::qWait(150 + int(random.random(200)));
-        Press press{steadyMs(), input.codes};
+        const int idleMs = idleTimes.empty() ? 150 + int(random.random(200))
+                                             : idleTimes[std::size_t(i) % idleTimes.size()];
+        idle(idleMs);
+        Press press{steadyMs(), input.codes, idleMs};
         if (input.utf8) {
             const QString text = QString::fromUtf8(input.utf8);
             QTest::sendKeyEvent(QTest::Press, Form1->Button(46),
@@ -246,6 +276,7 @@ int main(int argc, char **argv)
         for (std::size_t i = 0; i < std::min<std::size_t>(done.size(), 8); ++i)
             std::printf("press at %.2f ms\n", done[i].atMs - done[0].atMs);
     }
+    std::map<int, std::vector<double>> latencyAfterIdle;
     std::vector<double> latencies, gapErrors, signedGaps, toneErrors, elementGaps, signGaps;
     int mismatched = 0;
     std::size_t next = 0;
@@ -265,6 +296,7 @@ int main(int argc, char **argv)
             continue;
         }
         latencies.push_back(frameMs(mine[0].begin) - done[p].atMs);
+        latencyAfterIdle[done[p].idleMs].push_back(latencies.back());
         std::size_t e = 0;
         for (std::size_t c = 0; c < std::strlen(done[p].codes.c_str()); ++c) {
             const char code = done[p].codes[c];
@@ -276,6 +308,9 @@ int main(int argc, char **argv)
                 const bool signEnds = done[p].codes[c + 1] == ' ';
                 const double nominal = signEnds ? 4 * DotMs : DotMs;
                 signedGaps.push_back(lengthMs(mine[e + 1].begin - mine[e].end) - nominal);
+                if (std::abs(signedGaps.back()) > 1)
+                    std::printf("press %zu (after %d ms idle), gap %zu: %+.3f ms\n", p,
+                                done[p].idleMs, e, signedGaps.back());
                 gapErrors.push_back(std::abs(signedGaps.back()));
                 (signEnds ? signGaps : elementGaps).push_back(signedGaps.back());
             }
@@ -285,11 +320,17 @@ int main(int argc, char **argv)
 
     std::printf("presses %zu, tones found %zu, presses whose tones did not match: %d\n",
                 done.size(), tones.size(), mismatched);
-    std::printf("key press to first sound, ms: p50 %.2f  p99 %.2f  max %.2f  (goal <= 15)\n",
+    std::printf("key press to first sound, ms: p50 %.2f  p99 %.2f  max %.2f  (goal <= 10 at p99)\n",
                 percentile(latencies, 0.5), percentile(latencies, 0.99),
                 latencies.empty() ? NAN : *std::max_element(latencies.begin(), latencies.end()));
+    if (!idleTimes.empty()) {
+        for (const auto &[idleMs, values] : latencyAfterIdle)
+            std::printf("  after %6d ms idle (%zu presses): p50 %.2f  p99 %.2f  max %.2f\n", idleMs,
+                        values.size(), percentile(values, 0.5), percentile(values, 0.99),
+                        *std::max_element(values.begin(), values.end()));
+    }
     std::printf("gap error against nominal, ms (%zu gaps): p50 %.3f  p99 %.3f  max %.3f  (goal "
-                "<= 1 at p99)\n",
+                "<= 0.25 at p99)\n",
                 gapErrors.size(), percentile(gapErrors, 0.5), percentile(gapErrors, 0.99),
                 gapErrors.empty() ? NAN : *std::max_element(gapErrors.begin(), gapErrors.end()));
     std::printf("  inside a sign (%zu): p50 %+.3f  p99 %+.3f;  between signs (%zu): p50 %+.3f  "

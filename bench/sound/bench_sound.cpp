@@ -10,8 +10,8 @@
 //   gap error          tone 30 ms, sleep 30 ms, tone 30 ms ...: each recorded gap minus the
 //                      nominal 30 ms, and minus the time really spent between the plays;
 //                      once with a plain sleep (the player's lead shows in every gap) and once
-//                      with the platform's sleep, which counts from the tone's end with the
-//                      lead included, as the keyer sleeps.
+//                      with the platform's sleep, as the keyer sleeps: there the wait moves the
+//                      player's cursor and the next tone is written at it, to the sample.
 // Usage: bench_sound [rounds [tone sample rate]]   (default 100 rounds, 44100 Hz)
 
 #include "Analyser.h"

@@ -13,7 +13,9 @@ public:
     virtual double nowMs() const = 0;
     // Milliseconds since local midnight, for reseeding the random generator.
     virtual std::int64_t timeOfDayMs() const = 0;
-    // Blocks the calling thread; 0 or less returns at once.
+    // Blocks the calling thread; 0 or less returns at once. The wait counts on the sound's
+    // timeline (SoundPlayer::takeWaitCredit). The system clock keeps the windows painted during
+    // a long wait, and a stop or a close request ends it early (see SystemClock).
     virtual void sleep(std::int32_t ms) = 0;
 };
 

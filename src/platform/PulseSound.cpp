@@ -1,9 +1,12 @@
 #include "platform/PulseSound.h"
 
+#include "platform/LongWait.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -22,29 +25,34 @@ constexpr pa_usec_t targetLatencyUs = 20000;            // buffer plus sink, mic
 // latency to the buffer, which rides out a slow wake-up, and little to the sink, which
 // renders that far ahead.
 constexpr pa_usec_t minRequestUs = 8000;
-// A tone is placed at least this far ahead of the sample sounding now, so that every tone
-// starts the same time after its play, whatever the phase of the sink's rendering. A sink seen
-// to render further ahead (its latency) raises a stream's lead for good: a tone placed inside
-// what the sink has already taken would lose its first milliseconds.
+// A tone that starts a new run is placed at least this far ahead of the sample sounding now,
+// so that every such tone starts the same time after its play, whatever the phase of the
+// sink's rendering. A sink seen to render further ahead (its latency) raises a stream's lead
+// for good: a tone placed inside what the sink has already taken would lose its first
+// milliseconds.
 constexpr pa_usec_t minLeadUs = 5000;
 constexpr pa_usec_t leadMarginUs = 2000;
 // When a tone's start reached the server only after the sink had taken that stretch (a busy
 // machine), the lead grows by a step, up to a limit.
 constexpr pa_usec_t leadStepUs = 1000;
 constexpr pa_usec_t maxLeadUs = 40000;
+// A wait on the timeline returns this long before the next tone has to be written, for the
+// caller's work in between (building the image, processing messages) and a late wake-up.
+constexpr pa_usec_t workMarginUs = 4000;
 // How long a new stream may take for the sink's latency to come down to what it asked for.
 constexpr auto settleTime = std::chrono::milliseconds(500);
 constexpr auto pollStep = std::chrono::microseconds(200);
-// A tone that follows a synchronous one within this time is placed from where that one ended,
-// if that lies within the slack of where the stream's time would put it.
-constexpr auto anchorLifetime = std::chrono::seconds(2);
-constexpr pa_usec_t anchorSlackUs = 2000;
-// Waits are counted from the last tone's end only this long after it: a later wait is a plain
-// one.
-constexpr auto waitAccountLifetime = std::chrono::seconds(2);
 // How long a synchronous play may wait beyond its tone's end before it gives up on a stream
 // whose time has stopped (for instance corked by the server).
 constexpr auto stalledStreamGrace = std::chrono::milliseconds(250);
+// After the server was lost, a play tries to connect again at most this often, and gives a
+// new connection this long: a server that is away costs a play next to nothing.
+constexpr auto reconnectInterval = std::chrono::milliseconds(200);
+constexpr auto reconnectTimeout = std::chrono::milliseconds(300);
+// A synchronous tone longer than this keeps the windows painted while it sounds; its last
+// stretch is waited for precisely.
+constexpr auto longToneTime = std::chrono::milliseconds(100);
+constexpr auto longToneTail = std::chrono::milliseconds(30);
 
 std::uint16_t getLe16(const std::uint8_t *p)
 {
@@ -130,6 +138,10 @@ struct PulseSound::Impl
         pa_sample_spec sampleSpec{};
         pa_stream *handle = nullptr;
         pa_usec_t leadUs = minLeadUs;
+        // The stream rests (corked, so neither the server nor the mainloop's thread wakes for
+        // it) while the program waits for the user; the next play starts it again.
+        bool corked = false;
+        bool restWhenSounded = false; // rest once the tone in it has sounded
 
         void observe(const pa_timing_info &info)
         {
@@ -152,6 +164,15 @@ struct PulseSound::Impl
         std::uint64_t endIndex = 0;   // the stream's byte index just after the last sample
     };
 
+    // The rhythm's cursor (caller's thread, under the mainloop's lock): where on `stream` the
+    // next tone goes, in microseconds of the stream's time, while a run of tones and waits
+    // goes on. No stream: the run is broken, the next tone starts as soon as it can.
+    struct Timeline
+    {
+        Stream *stream = nullptr;
+        double cursorUs = 0;
+    };
+
     pa_threaded_mainloop *loop = nullptr;
     pa_context *context = nullptr;
     std::vector<std::unique_ptr<Stream>> streams;
@@ -159,25 +180,11 @@ struct PulseSound::Impl
     std::uint64_t generation = 0; // counts plays and stops
     std::vector<float> scratch;
     std::atomic<std::uint32_t> volume{0xFFFFFFFFu};
-    // The account of the waits after the last synchronous tone (caller's thread): the lead
-    // still owed to them, and from when on the time passed is not yet accounted for.
-    struct WaitAccount
-    {
-        bool open = false;
-        double owedMs = 0;
-        Steady::time_point since{};
-        Steady::time_point toneEnded{};
-    } waits;
-    // Where the last synchronous tone ended and when its play returned: the next tone on the
-    // same stream is placed by the steady clock from there, which keeps the stream time's
-    // interpolation jitter out of the gap between the two.
-    struct Anchor
-    {
-        Stream *stream = nullptr;
-        std::uint64_t endIndex = 0;
-        Steady::time_point returnedAt{};
-    } anchor;
+    Timeline timeline;
+    bool resting = true; // caller's thread: every stream rests or will once its tone sounded
     bool reported = false;
+    bool everConnected = false;
+    Steady::time_point lastAttempt{};
     std::chrono::milliseconds timeout{1500};
 
     ~Impl() { shutdown(); }
@@ -187,7 +194,9 @@ struct PulseSound::Impl
         if (reported)
             return;
         reported = true;
-        std::fputs("tikton: no sound output (no sound server answered); tones are silent\n",
+        std::fputs(everConnected
+                       ? "tikton: the sound server went away; tones are silent until it is back\n"
+                       : "tikton: no sound output (no sound server answered); tones are silent\n",
                    stderr);
     }
 
@@ -210,48 +219,66 @@ struct PulseSound::Impl
         return true;
     }
 
-    void connect()
+    void start()
     {
         loop = pa_threaded_mainloop_new();
-        if (!loop) {
+        if (!loop || pa_threaded_mainloop_start(loop) < 0) {
+            if (loop)
+                pa_threaded_mainloop_free(loop);
+            loop = nullptr;
             reportNoOutput();
             return;
         }
+        pa_threaded_mainloop_lock(loop);
+        openContext(timeout);
+        pa_threaded_mainloop_unlock(loop);
+        if (!contextReady())
+            reportNoOutput();
+    }
+
+    // Connects a new context (mainloop locked); whatever the old one held is dropped.
+    void openContext(std::chrono::milliseconds within)
+    {
+        dropConnection();
+        lastAttempt = Steady::now();
         pa_proplist *props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Tikton");
         pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "tikton");
         context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "Tikton", props);
         pa_proplist_free(props);
-        if (!context || pa_threaded_mainloop_start(loop) < 0) {
-            shutdown();
-            reportNoOutput();
+        if (!context)
             return;
-        }
-        pa_threaded_mainloop_lock(loop);
-        bool ready = false;
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0)
             waitLocked(
                 [this] {
                     const pa_context_state_t state = pa_context_get_state(context);
                     return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
                 },
-                Steady::now() + timeout);
-            ready = contextReady();
-        }
-        pa_threaded_mainloop_unlock(loop);
-        if (!ready) {
-            shutdown();
-            reportNoOutput();
+                Steady::now() + within);
+        if (contextReady()) {
+            everConnected = true;
+            reported = false;
+        } else {
+            dropConnection();
         }
     }
 
-    void shutdown()
+    // After the server went away (killed, restarted, an update): a play connects again, at
+    // most every reconnectInterval, so that a server that is away never holds a play up.
+    void reconnectIfLost()
     {
-        if (!loop)
+        if (contextReady() || Steady::now() - lastAttempt < reconnectInterval)
             return;
-        pa_threaded_mainloop_lock(loop);
+        openContext(reconnectTimeout);
+        if (contextReady() && everConnected)
+            std::fputs("tikton: connected to the sound server again\n", stderr);
+    }
+
+    void dropConnection()
+    {
         cancelOperation(tone.timing);
         tone = Tone{};
+        timeline = {};
         for (auto &stream : streams) {
             pa_stream_set_write_callback(stream->handle, nullptr, nullptr);
             pa_stream_disconnect(stream->handle);
@@ -263,6 +290,14 @@ struct PulseSound::Impl
             pa_context_unref(context);
             context = nullptr;
         }
+    }
+
+    void shutdown()
+    {
+        if (!loop)
+            return;
+        pa_threaded_mainloop_lock(loop);
+        dropConnection();
         pa_threaded_mainloop_unlock(loop);
         pa_threaded_mainloop_stop(loop);
         pa_threaded_mainloop_free(loop);
@@ -274,6 +309,7 @@ struct PulseSound::Impl
         auto *stream = static_cast<Stream *>(userdata);
         try {
             stream->owner->feed(*stream, bytes);
+            stream->owner->restIfSounded(*stream);
         } catch (...) {
             // Out of memory for the scratch buffer: the server asks again.
         }
@@ -291,6 +327,29 @@ struct PulseSound::Impl
             return;
         if (std::uint64_t(info->read_index) > self->tone.startIndex)
             stream->leadUs = std::min(stream->leadUs + leadStepUs, maxLeadUs);
+    }
+
+    void cork(Stream &stream)
+    {
+        stream.restWhenSounded = false;
+        if (stream.corked || pa_stream_get_state(stream.handle) != PA_STREAM_READY)
+            return;
+        dropOperation(pa_stream_cork(stream.handle, 1, nullptr, nullptr));
+        stream.corked = true;
+    }
+
+    // Lets the stream rest once nothing of a tone in it is still to sound.
+    void restIfSounded(Stream &stream)
+    {
+        if (!stream.restWhenSounded)
+            return;
+        if (tone.stream == &stream) {
+            pa_usec_t now = 0;
+            if (tone.writing || !tone.endKnown || pa_stream_get_time(stream.handle, &now) != 0 ||
+                now < pa_bytes_to_usec(tone.endIndex, &stream.sampleSpec))
+                return;
+        }
+        cork(stream);
     }
 
     // Writes `bytes` (whole frames) to the stream: the tone's next samples if the tone plays on
@@ -336,6 +395,8 @@ struct PulseSound::Impl
             // The server ended the stream (its sink went away, say): open a new one.
             if (tone.stream == found)
                 cutOff();
+            if (timeline.stream == found)
+                timeline = {};
             pa_stream_set_write_callback(found->handle, nullptr, nullptr);
             pa_stream_disconnect(found->handle);
             pa_stream_unref(found->handle);
@@ -415,6 +476,18 @@ struct PulseSound::Impl
         ++generation;
     }
 
+    // True while a tone is still to sound on its stream (mainloop locked).
+    bool toneSounding()
+    {
+        if (!tone.stream)
+            return false;
+        if (tone.writing || !tone.endKnown)
+            return true;
+        pa_usec_t now = 0;
+        return pa_stream_get_time(tone.stream->handle, &now) == 0 &&
+               now < pa_bytes_to_usec(tone.endIndex, &tone.stream->sampleSpec);
+    }
+
     // Waits until the stream's time has passed the tone's last sample. Returns false when the
     // stream cannot tell (it failed, or its time stopped).
     bool waitSounded(std::uint64_t playGeneration, Steady::time_point deadline)
@@ -446,6 +519,7 @@ struct PulseSound::Impl
                 // where that was.
                 const std::uint64_t start =
                     std::uint64_t(info->write_index) - tone.writtenSinceFlush;
+                tone.startIndex = start;
                 tone.endIndex = start + tone.samples.size() * std::uint64_t(frameBytes);
                 tone.endKnown = true;
             } else if (!tone.endKnown && !tone.timing) {
@@ -473,7 +547,7 @@ struct PulseSound::Impl
 PulseSound::PulseSound(std::chrono::milliseconds connectTimeout) : m_impl(std::make_unique<Impl>())
 {
     m_impl->timeout = connectTimeout;
-    m_impl->connect();
+    m_impl->start();
 }
 
 PulseSound::~PulseSound() = default;
@@ -481,8 +555,6 @@ PulseSound::~PulseSound() = default;
 void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode)
 {
     Impl &d = *m_impl;
-    d.waits = {};
-    const Impl::Anchor anchor = std::exchange(d.anchor, Impl::Anchor{});
     const std::optional<WaveTone> wave = parseWaveImage(image, size);
     const auto started = Steady::now();
     const auto toneLength = std::chrono::duration_cast<Steady::duration>(
@@ -501,12 +573,19 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
                              : float(std::int16_t(getLe16(wave->samples + 2 * k))) / 32768.0f;
     }
 
+    // After a stop or a close request ended a long wait, the rest of the run's long tones
+    // are not played (see LongWait.h).
+    const bool longTone = mode == PlayMode::Sync && toneLength > longToneTime && canKeepWindows();
+    if (longTone && longWaitsCut())
+        return;
     if (!d.loop) {
         sleepRest();
         return;
     }
     pa_threaded_mainloop_lock(d.loop);
+    d.resting = false;
     Impl::Stream *stream = nullptr;
+    d.reconnectIfLost();
     if (!d.contextReady()) {
         d.cutOff();
         pa_threaded_mainloop_unlock(d.loop);
@@ -516,6 +595,8 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
     }
     if (!samples.empty())
         stream = d.streamFor(wave->sampleRateHz);
+    // Taken after streamFor, which forgets a cursor on a stream that the server ended.
+    const Impl::Timeline timeline = std::exchange(d.timeline, Impl::Timeline{});
     // A tone on another stream stops at once; one on this stream sounds on until the new one
     // starts in its place.
     if (!stream || d.tone.stream != stream)
@@ -526,6 +607,11 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
             sleepRest();
         return;
     }
+    for (auto &other : d.streams) {
+        if (other.get() != stream)
+            d.cork(*other);
+    }
+    stream->restWhenSounded = false;
     cancelOperation(d.tone.timing);
     d.tone.timing = nullptr;
     ++d.generation;
@@ -539,22 +625,17 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
     std::size_t firstBytes = pa_usec_to_bytes(targetLatencyUs, &stream->sampleSpec);
     const pa_timing_info *info = pa_stream_get_timing_info(stream->handle);
     pa_usec_t now = 0;
-    if (info && pa_stream_get_time(stream->handle, &now) == 0) {
-        // The tone goes a fixed distance ahead of the sample sounding now, over what the stream
-        // holds from there on: every tone starts the same time after its play.
+    if (!stream->corked && info && pa_stream_get_time(stream->handle, &now) == 0) {
+        // A tone that goes on the run of tones and waits starts at the cursor; any other a
+        // fixed distance ahead of the sample sounding now, so that it starts the same time
+        // after its play. A cursor that fell behind that (the program's work between took
+        // longer than the wait) starts the run afresh.
         stream->observe(*info);
-        std::uint64_t start = pa_usec_to_bytes(now + stream->leadUs, &stream->sampleSpec);
-        if (anchor.stream == stream) {
-            const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
-                Steady::now() - anchor.returnedAt);
-            const std::uint64_t anchored =
-                anchor.endIndex +
-                pa_usec_to_bytes(pa_usec_t(since.count()) + stream->leadUs, &stream->sampleSpec);
-            // Only close to where the stream's own time puts it: else the anchor is stale.
-            const std::uint64_t slack = pa_usec_to_bytes(anchorSlackUs, &stream->sampleSpec);
-            if (since < anchorLifetime && anchored + slack >= start && anchored <= start + slack)
-                start = anchored;
-        }
+        const pa_usec_t earliestUs = now + stream->leadUs;
+        pa_usec_t startUs = earliestUs;
+        if (timeline.stream == stream && timeline.cursorUs >= double(earliestUs))
+            startUs = pa_usec_t(std::llround(timeline.cursorUs));
+        const std::uint64_t start = pa_usec_to_bytes(startUs, &stream->sampleSpec);
         if (!info->write_index_corrupt && info->write_index > 0 &&
             std::uint64_t(info->write_index) > start)
             firstBytes = std::max<std::size_t>(firstBytes, info->write_index - start);
@@ -564,9 +645,14 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
         d.feed(*stream, firstBytes, std::int64_t(start), PA_SEEK_ABSOLUTE);
         d.tone.timing = pa_stream_update_timing_info(stream->handle, &Impl::onStartTiming, &d);
     } else {
-        // Without the stream's time: drop what it holds and start at its read index.
+        // A resting stream, or one without its time: drop what it holds and start at its read
+        // index; a resting stream starts again with the tone at its head.
         dropOperation(pa_stream_flush(stream->handle, nullptr, nullptr));
         d.feed(*stream, firstBytes);
+        if (stream->corked) {
+            dropOperation(pa_stream_cork(stream->handle, 0, nullptr, nullptr));
+            stream->corked = false;
+        }
         d.tone.timing = pa_stream_update_timing_info(stream->handle, nullptr, nullptr);
     }
     const std::uint64_t playGeneration = d.generation;
@@ -576,6 +662,16 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
 
     if (mode != PlayMode::Sync)
         return;
+    // A long tone keeps the windows painted while it sounds; a stop or a close request
+    // silences it (see LongWait.h).
+    if (longTone && !waitKeepingWindows(started + toneLength - longToneTail)) {
+        pa_threaded_mainloop_lock(d.loop);
+        if (d.generation == playGeneration)
+            d.cutOff();
+        pa_threaded_mainloop_unlock(d.loop);
+        cutLongWaits();
+        return;
+    }
     if (!d.waitSounded(playGeneration, deadline)) {
         // A tone that could not sound in its time must not sound later, after its play.
         pa_threaded_mainloop_lock(d.loop);
@@ -586,43 +682,66 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
         return;
     }
     pa_threaded_mainloop_lock(d.loop);
-    const auto returned = Steady::now();
-    d.waits = {true, double(stream->leadUs) / 1000.0, returned, returned};
     if (d.generation == playGeneration && d.tone.stream == stream && d.tone.endKnown)
-        d.anchor = {stream, d.tone.endIndex, returned};
+        d.timeline = {stream, double(pa_bytes_to_usec(d.tone.endIndex, &stream->sampleSpec))};
     pa_threaded_mainloop_unlock(d.loop);
 }
 
 double PulseSound::takeWaitCredit(double ms)
 {
-    Impl::WaitAccount &w = m_impl->waits;
-    const auto now = Steady::now();
-    if (!w.open || ms <= 0)
+    Impl &d = *m_impl;
+    if (!d.loop || !d.timeline.stream || ms <= 0)
         return 0;
-    if (now - w.toneEnded > waitAccountLifetime) {
-        w = {};
-        return 0;
+    pa_threaded_mainloop_lock(d.loop);
+    Impl::Stream *stream = d.timeline.stream;
+    double credit = 0;
+    pa_usec_t now = 0;
+    if (d.contextReady() && !stream->corked &&
+        pa_stream_get_state(stream->handle) == PA_STREAM_READY &&
+        pa_stream_get_time(stream->handle, &now) == 0) {
+        d.timeline.cursorUs += 1000.0 * ms;
+        // The caller wakes when the next tone must be written: its lead, and a margin for the
+        // work that comes before it, ahead of the cursor.
+        const double blockUs =
+            d.timeline.cursorUs - double(now) - double(stream->leadUs + workMarginUs);
+        credit = std::clamp(ms - blockUs / 1000.0, 0.0, ms);
+    } else {
+        d.timeline = {};
     }
-    const double covered =
-        w.owedMs + std::chrono::duration<double, std::milli>(now - w.since).count();
-    const double credit = std::min(ms, covered);
-    // What is left of the account after this wait, and the wait's end, from which on time
-    // counts again.
-    w.owedMs = covered - credit;
-    w.since = now + std::chrono::duration_cast<Steady::duration>(
-                        std::chrono::duration<double, std::milli>(ms - credit));
+    pa_threaded_mainloop_unlock(d.loop);
     return credit;
+}
+
+void PulseSound::breakTimeline()
+{
+    Impl &d = *m_impl;
+    d.timeline.stream = nullptr;
+    if (d.resting || !d.loop)
+        return;
+    d.resting = true;
+    pa_threaded_mainloop_lock(d.loop);
+    d.timeline = {};
+    for (auto &stream : d.streams) {
+        if (d.tone.stream == stream.get() && d.toneSounding())
+            stream->restWhenSounded = true;
+        else
+            d.cork(*stream);
+    }
+    pa_threaded_mainloop_unlock(d.loop);
 }
 
 void PulseSound::stop()
 {
     Impl &d = *m_impl;
-    d.waits = {};
-    d.anchor = {};
     if (!d.loop)
         return;
     pa_threaded_mainloop_lock(d.loop);
-    d.cutOff();
+    // A stop that silences nothing (the tone component stops before every play) leaves the
+    // rhythm's cursor alone; one that cuts a tone short ends the run.
+    if (d.toneSounding()) {
+        d.timeline = {};
+        d.cutOff();
+    }
     pa_threaded_mainloop_unlock(d.loop);
 }
 

@@ -28,17 +28,20 @@ struct WaveTone
 std::optional<WaveTone> parseWaveImage(const std::uint8_t *image, std::size_t size);
 
 // The process's sound player and output volume over the sound server (libpulse, asynchronous
-// API). One long-lived stereo stream per sample rate, opened on first use and fed silence
-// between tones, so that its timeline runs on without underruns; the program's volume is a
-// software gain on that stream. Each tone is written a fixed lead (5 ms, more on a sink that
-// renders further ahead) after the sample sounding at the call, so every tone starts the same
-// time after its play. A synchronous play returns when the stream's timing says that the last
-// sample has sounded; the waits that follow it are then counted from the tone's end, with the
-// lead included (takeWaitCredit), so the gaps a caller sleeps between synchronous plays sound
-// as long as they were asked for.
+// API). One stereo stream per sample rate, opened on first use; the program's volume is a
+// software gain on that stream. The rhythm is a cursor on the stream's own sample clock (see
+// SoundPlayer): a tone that follows a synchronous one and the waits after it is written at the
+// cursor, to the sample; a tone that starts a run is written a fixed lead (5 ms, more on a sink
+// that renders further ahead) after the sample sounding at the call. While the run goes on the
+// stream is fed silence between tones, so that its clock runs on; when the program waits for
+// the user (breakTimeline) the stream rests, corked, so an idle program costs no processor
+// time, and the next play starts it again with the tone at its head. A synchronous play
+// returns when the stream's timing says that the last sample has sounded.
 //
 // Without a reachable sound server the program runs on: one line on standard error says so,
-// a synchronous play sleeps the tone's length and the other plays return at once.
+// a synchronous play sleeps the tone's length and the other plays return at once. A server
+// that went away (restarted, updated) is connected again by a later play, tried at most every
+// 200 ms, so that no play waits for a server that is not there.
 class PulseSound : public SoundPlayer, public OutputVolume
 {
 public:
@@ -50,6 +53,7 @@ public:
     void play(const std::uint8_t *image, std::size_t size, PlayMode mode) override;
     void stop() override;
     double takeWaitCredit(double ms) override;
+    void breakTimeline() override;
 
     std::uint32_t volume() const override;
     void setVolume(std::uint32_t leftRight) override;

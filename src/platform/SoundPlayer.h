@@ -16,6 +16,19 @@ enum class PlayMode
 // One player per process: a new play cuts off the one in progress, stop() silences at once.
 // A synchronous play returns when the last sample has sounded. The player copies what it needs,
 // so the caller may release the image after play() returns.
+//
+// The rhythm is one timeline: a cursor on the sound's own sample clock. A synchronous tone is
+// placed at the cursor and moves it to the tone's end; a wait (Clock::sleep, through
+// takeWaitCredit) moves it by the wait's length. The program's own work between them (building
+// the next image, processing pending messages) is absorbed as long as the cursor stays ahead of
+// what is sounding, so gaps sound exactly as long as asked. The chain breaks only when the
+// program waits for the user (an idle event loop, a pause, a modal dialog): the event pump then
+// calls breakTimeline(), the next tone starts as soon as it can, and every wait before it lasts
+// as long as asked from its own start. A stop that silences nothing (the tone component stops
+// before every play) leaves the cursor where it is.
+//
+// A player without a sink (a file renderer on a virtual clock) keeps the same cursor with no
+// breaks: it may leave both hooks at their defaults and advance its clock by every whole wait.
 class SoundPlayer
 {
 public:
@@ -23,16 +36,22 @@ public:
     virtual void play(const std::uint8_t *image, std::size_t size, PlayMode mode) = 0;
     virtual void stop() = 0;
 
-    // Waits between tones are counted on the sound's own timeline. Once a synchronous play has
-    // returned, a wait of ms starting now may be shortened by what that timeline has already
-    // covered: the lead by which the next tone will start later than asked, and the time since
-    // the tone ended that no earlier wait accounted for (the caller's own work in between).
-    // Returns that part, in milliseconds, at most ms. Any play or stop ends the account.
+    // A wait of ms milliseconds starts now. When it directly follows a synchronous tone in the
+    // same run of the program's work, it counts on the timeline from that tone's end: the cursor
+    // moves by ms, and the result is the part of the wait that the caller need not block for
+    // (time already passed since the tone's end, and the distance by which the next tone is
+    // placed ahead of what is sounding). Otherwise the result is 0 and the wait lasts as asked.
+    // Between 0 and ms.
     virtual double takeWaitCredit(double ms)
     {
         (void)ms;
         return 0;
     }
+
+    // The program waits for the user: the chain of tones and waits ends here. Called by the
+    // event pump, often (every time the event loop is about to block); must be cheap. A player
+    // may also let its output rest until the next play.
+    virtual void breakTimeline() {}
 };
 
 // The program's own output volume in the 32-bit encoding: low word left, high word right,

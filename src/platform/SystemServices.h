@@ -4,15 +4,32 @@
 #include "platform/EventPump.h"
 #include "platform/Random.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 namespace platform {
 
+// Real time. A wait counts on the sound's timeline (SoundPlayer::takeWaitCredit). What is left
+// of it blocks the calling thread; on the event loop's thread a wait longer than longWaitMs
+// keeps the windows painted meanwhile (timers and paint events are processed), holds other
+// input until the wait is over, and ends early when an object marked by endsLongWaits() gets a
+// mouse click or a close request. After that every further long wait returns at once, until
+// the program next waits for the user.
 class SystemClock : public Clock
 {
 public:
     double nowMs() const override;
     std::int64_t timeOfDayMs() const override;
     void sleep(std::int32_t ms) override;
+
+    static constexpr double longWaitMs = 100;
 };
+
+// Marks a control whose clicks, or a window whose close request, end a long wait of the
+// system clock (the stop button, the main window).
+void endsLongWaits(QObject *object);
+// True while a long wait of the system clock is running (for a handler run inside it).
+bool longWaitRunning();
 
 // xoshiro256** (fast, 2^256 - 1 period, passes the usual statistical batteries) with an unbiased
 // bounded draw: multiply-and-shift, rejecting the few products whose low word falls in the short
@@ -62,12 +79,26 @@ private:
                                 0x2545F4914F6CDD1Du};
 };
 
-// Qt's event loop of the calling thread.
+// Qt's event loop of the calling thread. It watches the thread's event dispatcher: whenever
+// the loop is about to block, or runs outside the program's own processEvents() (the idle main
+// loop, a modal dialog, waitForEvents), the program waits for the user, and the registered
+// sound player's timeline breaks (SoundPlayer::breakTimeline). Create it after the
+// application object.
 class QtEventPump : public EventPump
 {
 public:
+    QtEventPump();
+    ~QtEventPump() override;
+    QtEventPump(const QtEventPump &) = delete;
+    QtEventPump &operator=(const QtEventPump &) = delete;
+
     void processEvents() override;
     void waitForEvents(int timeoutMs) override;
+
+private:
+    int m_depth = 0; // processEvents() calls running
+    QMetaObject::Connection m_aboutToBlock;
+    QMetaObject::Connection m_awake;
 };
 
 } // namespace platform

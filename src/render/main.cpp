@@ -1,7 +1,9 @@
-// tikton-render: writes the tones of the tone generator to WAV files, without sound.
+// tikton-render: writes the tone generator's tones and whole transmissions to sound files,
+// without sound.
 
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
+#include "render/Transmit.h"
 #include "tonesynth/ToneSynth.h"
 
 #include <QByteArray>
@@ -220,14 +222,29 @@ int main(int argc, char **argv)
 {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty())
-        return UsageError("no command", ToneUsage);
+        return UsageError("no command (tone, text or groups; --help)", ToneUsage);
     const std::string_view command = args.front();
     args.erase(args.begin());
-    if (command == "--help" || command == "-h") {
-        std::printf("usage: %s\n", ToneUsage);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::printf("usage: %s\n%s", ToneUsage, render::transmitHelp());
         return 0;
+    }
+    if (command == "--version") {
+        std::printf("tikton-render %s\n", TIKTON_VERSION);
+        return 0;
+    }
+    for (const std::string_view arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::printf("usage: %s\n%s", ToneUsage, render::transmitHelp());
+            return 0;
+        }
     }
     if (command == "tone")
         return RunTone(args);
-    return UsageError("unknown command '" + std::string(command) + "'", ToneUsage);
+    if (command == "text")
+        return render::runText(args, argv[0]);
+    if (command == "groups")
+        return render::runGroups(args, argv[0]);
+    return UsageError("unknown command '" + std::string(command) + "' (tone, text or groups)",
+                      ToneUsage);
 }

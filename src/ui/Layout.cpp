@@ -102,6 +102,8 @@ void TForm1::CreateControls()
     N8 = N1->addSeparator();
     N8->setObjectName(QStringLiteral("N8"));
     N9 = action(N1, "N9", QStringLiteral("Выход"));
+    N1->addSeparator();
+    N14 = action(N1, "N14", QStringLiteral("Сохранить звук…"));
     N2 = MainMenu1->addMenu(QStringLiteral("&Передача"));
     N2->setObjectName(QStringLiteral("N2"));
     N10 = action(N2, "N10", QStringLiteral("только цифры"));

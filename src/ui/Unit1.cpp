@@ -3,6 +3,7 @@
 #include "ui/CopySession.h"
 
 #include "platform/Codec1251.h"
+#include "platform/SystemServices.h"
 #include "platform/widgets/Activation.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/HandlerGuard.h"
@@ -32,6 +33,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     CreateControls();
     ConnectHandlers();
     FCopySession = new CopySession(this);
+    // A long wait of a transmission ends at a click on stop or a close request.
+    platform::endsLongWaits(SpeedButton3);
+    platform::endsLongWaits(this);
 
     ToneSynth1 = std::make_unique<TToneSynth>();
     ToneSynth1->SetLoading(true);
@@ -89,6 +93,7 @@ void TForm1::ConnectHandlers()
     connect(N6, &QAction::triggered, this, guarded(this, &TForm1::N6Click));
     connect(N7, &QAction::triggered, this, guarded(this, &TForm1::N7Click));
     connect(N9, &QAction::triggered, this, guarded(this, &TForm1::N9Click));
+    connect(N14, &QAction::triggered, this, guarded(this, &TForm1::N14Click));
     connect(N10, &QAction::triggered, this, guarded(this, &TForm1::N10Click));
     connect(N11, &QAction::triggered, this, guarded(this, &TForm1::N11Click));
     connect(N12, &QAction::triggered, this, guarded(this, &TForm1::N12Click));
@@ -153,8 +158,12 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // Closing the main window ends the program, without a question, also while the settings
     // window is open. The window stays until the main loop ends: when a handler is running
-    // (a transmission processing messages), that is after it has returned.
+    // (a transmission processing messages), that is after it has returned. A transmission
+    // held in a long wait (a pause factor of thousands) is stopped, so that the program ends
+    // in a moment instead of hours.
     event->ignore();
+    if (platform::longWaitRunning())
+        FStopped = true;
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
 }

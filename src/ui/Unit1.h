@@ -49,6 +49,7 @@ public:
     QMenuBar *MainMenu1 = nullptr;
     QMenu *N1 = nullptr; // "&Текст"
     QAction *N5 = nullptr, *N6 = nullptr, *N7 = nullptr, *N8 = nullptr, *N9 = nullptr;
+    QAction *N14 = nullptr; // "Сохранить звук…", after the menu's own items
     QMenu *N2 = nullptr; // "&Передача"
     QAction *N10 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr;
     QAction *N3 = nullptr, *N4 = nullptr;
@@ -81,6 +82,12 @@ public:
     platform::FileDialog SaveDialog1{platform::FileDialogKind::Save,
                                      QStringLiteral("файлы с кодом Морзе (*.tkn)|*.tkn"),
                                      QStringLiteral("текст1.tkn")};
+    // The sound-file dialog (ui/SoundSave.cpp).
+    platform::FileDialog SaveSoundDialog1{
+        platform::FileDialogKind::Save,
+        QStringLiteral("звук WAV (*.wav)|*.wav|звук FLAC (*.flac)|*.flac|"
+                       "звук Ogg Vorbis (*.ogg)|*.ogg|звук MP3 (*.mp3)|*.mp3"),
+        QStringLiteral("передача1.wav")};
 
     // The copy check, its menu items and its windows (ui/CopySession.cpp); owned by the window.
     CopySession *FCopySession = nullptr;
@@ -123,6 +130,7 @@ public:
     void N7Click();
     void N9Click();
     void N4Click();
+    void N14Click(); // "Сохранить звук…" (ui/SoundSave.cpp)
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

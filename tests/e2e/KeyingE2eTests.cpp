@@ -94,14 +94,13 @@ private slots:
                      qPrintable(Describe(decoded.dotsMs)));
             QVERIFY2(Within(decoded.dashesMs, 3 * DotMs - 1, 3 * DotMs + 1),
                      qPrintable(Describe(decoded.dashesMs)));
-            // The waits count from the tone's end with the player's lead included, so each
-            // silence is the slept gap plus the next tone's synthesis, a fraction of a
-            // millisecond (a little headroom for a loaded machine's wake-ups).
-            QVERIFY2(Within(decoded.elementGapsMs, DotMs - 0.5, DotMs + 3),
+            // Tones and waits lie on one timeline, the stream's sample clock: each silence is
+            // the slept gap, to a sample or so.
+            QVERIFY2(Within(decoded.elementGapsMs, DotMs - 0.25, DotMs + 0.25),
                      qPrintable(Describe(decoded.elementGapsMs)));
             // The "." key's three signs lie a dot plus three dots apart.
             QCOMPARE(int(decoded.signGapsMs.size()), 2);
-            QVERIFY2(Within(decoded.signGapsMs, 4 * DotMs - 0.5, 4 * DotMs + 3),
+            QVERIFY2(Within(decoded.signGapsMs, 4 * DotMs - 0.25, 4 * DotMs + 0.25),
                      qPrintable(Describe(decoded.signGapsMs)));
             for (const e2e::Segment &tone : tones) {
                 const double hz = e2e::frequencyHz(recording->left, recording->rateHz, tone);

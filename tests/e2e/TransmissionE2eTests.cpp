@@ -23,7 +23,7 @@ QString Describe(const std::vector<double> &values)
 {
     QStringList parts;
     for (const double v : values)
-        parts << QString::number(v, 'f', 1);
+        parts << QString::number(v, 'f', 2);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -88,16 +88,17 @@ private slots:
                     return v >= lowMs && v <= highMs;
                 });
             };
-            // Tones are sample-exact; a silence is what was slept plus the next tone's synthesis,
-            // a fraction of a millisecond (with headroom for a loaded machine's wake-ups).
-            QVERIFY2(within(decoded.dotsMs, 59, 61.5), qPrintable(Describe(decoded.dotsMs)));
-            QVERIFY2(within(decoded.dashesMs, 179, 181.5), qPrintable(Describe(decoded.dashesMs)));
-            QVERIFY2(within(decoded.elementGapsMs, 59.5, 63),
+            // Tones are sample-exact, and so is every silence: tones and waits lie on one
+            // timeline, the stream's sample clock.
+            QVERIFY2(within(decoded.dotsMs, 59.75, 60.25), qPrintable(Describe(decoded.dotsMs)));
+            QVERIFY2(within(decoded.dashesMs, 179.75, 180.25),
+                     qPrintable(Describe(decoded.dashesMs)));
+            QVERIFY2(within(decoded.elementGapsMs, 59.75, 60.25),
                      qPrintable(Describe(decoded.elementGapsMs)));
-            QVERIFY2(within(decoded.signGapsMs, 239.5, 243),
+            QVERIFY2(within(decoded.signGapsMs, 239.75, 240.25),
                      qPrintable(Describe(decoded.signGapsMs)));
             QCOMPARE(int(decoded.wordGapsMs.size()), 2);
-            QVERIFY2(within(decoded.wordGapsMs, 599.5, 603),
+            QVERIFY2(within(decoded.wordGapsMs, 599.75, 600.25),
                      qPrintable(Describe(decoded.wordGapsMs)));
             const double frequency =
                 e2e::frequencyHz(recording->left, recording->rateHz, tones.front());

@@ -120,6 +120,7 @@ private slots:
     void newPlayCutsOffLoop();
     void volumeChangeReachesLoopInProgress();
     void streamEndedByServerIsOpenedAgain();
+    void restingStreamIsCorkedAndPlaysItsNextToneInFull();
     void syncPlayOnSuspendedSinkReturns();
 
 private:
@@ -602,11 +603,15 @@ void TestTone::platformSleepsSoundAsAsked()
 
     const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
     QCOMPARE(tones.size(), std::size_t(8));
-    // Sub-millisecond for gaps above the lead; a shorter gap can't start before the lead.
+    // Gaps above the lead lie on the stream's sample clock, exact to a sample; a shorter gap
+    // can't start before the lead, counted from the play's return (a late wake-up on a loaded
+    // machine adds to it).
+    const bool exact = gapMs > 10;
     const double expected = std::max(double(gapMs), 5.0);
     for (std::size_t k = 1; k < tones.size(); ++k) {
         const double gap = recording->ms(tones[k].onset - tones[k - 1].offset);
-        QVERIFY2(gap >= expected - 0.5 && gap <= expected + 1.5,
+        QVERIFY2(exact ? std::abs(gap - expected) <= 0.25
+                       : gap >= expected - 0.5 && gap <= expected + 3,
                  qPrintable(QString("gap %1: %2 ms").arg(k).arg(gap)));
     }
 }
@@ -709,6 +714,32 @@ void TestTone::streamEndedByServerIsOpenedAgain()
     QVERIFY(pactl({"set-default-sink", "tikton"}));
     QTest::qSleep(100);
 
+    const std::optional<e2e::Recording> recording =
+        record([&] { m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync); });
+    QVERIFY(recording);
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
+    QCOMPARE(tones.size(), std::size_t(1));
+    QCOMPARE(tones[0].length(), std::size_t(2205 - 1));
+}
+
+void TestTone::restingStreamIsCorkedAndPlaysItsNextToneInFull()
+{
+    REQUIRE_SERVER();
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 50, 44100, 16);
+    m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
+    // The program waits for the user: the stream rests, so that neither the server nor the
+    // player's thread wakes for it.
+    m_player->breakTimeline();
+    QTest::qSleep(200);
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sink-inputs"});
+    QVERIFY(pactl.waitForFinished(5000));
+    const QString inputs = QString::fromUtf8(pactl.readAllStandardOutput());
+    QVERIFY2(inputs.contains(QStringLiteral("Corked: yes")) &&
+                 !inputs.contains(QStringLiteral("Corked: no")),
+             qPrintable(inputs));
+
+    // The next tone starts it again, and sounds from its first sample to its last.
     const std::optional<e2e::Recording> recording =
         record([&] { m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync); });
     QVERIFY(recording);

@@ -458,6 +458,77 @@ private slots:
         QCOMPARE(Recorded(*services), Expected(GroupSteps(form1->Memo1->text(), 180), 30));
     }
 
+    // The sound as heard, with a player that places tones as the live one does (a lead of
+    // 5 ms, waits after a tone counted from its end): a pause is a wait for the user, so the
+    // waits after it last as long as asked and the idle time owes them nothing.
+    void heardGapsAroundAPause_data()
+    {
+        QTest::addColumn<bool>("textPass");
+        QTest::addColumn<int>("pauseAt");
+        QTest::addColumn<double>("silenceMs");
+        // Т, space, Т at a 40 ms dot: the pause pressed after the first sign is acted on
+        // before the space, and GroupPause (240) follows the release.
+        QTest::newRow("text: a pause at a space, then the whole GroupPause")
+            << true << 2 << 4 * 40 + 900 + 240.0;
+        // Two groups of one digit at a 30 ms dot: pressed at the group's end, acted on before
+        // the next group, after GroupPause (180) was slept.
+        QTest::newRow("groups: a pause between groups") << false << 3 << 4 * 30 + 180 + 900.0;
+    }
+
+    void heardGapsAroundAPause()
+    {
+        QFETCH(bool, textPass);
+        QFETCH(int, pauseAt);
+        QFETCH(double, silenceMs);
+        services->sound.m_leadMs = 5;
+        if (textPass) {
+            settings("40", "1", "1");
+            form1->N13Click();
+            form1->Memo1->setText("\xD2 \xD2");
+        } else {
+            settings("30", "1", "2");
+        }
+        services->pump.at(pauseAt, [&] { form1->SpeedButton2->click(); });
+        services->pump.at(pauseAt + 2, [&] {
+            services->clock.advance(900);
+            form1->SpeedButton2->click();
+        });
+        start();
+        const auto &played = services->sound.m_played;
+        QVERIFY(played.size() >= 2);
+        QVERIFY(services->sound.m_breaks > 0);
+        // The longest silence is the one around the pause; every other is exact.
+        std::vector<double> silences;
+        for (std::size_t i = 0; i + 1 < played.size(); ++i)
+            silences.push_back(played[i + 1].heardMs - played[i].heardMs - played[i].durationMs);
+        const auto longest = std::max_element(silences.begin(), silences.end());
+        QCOMPARE(*longest, silenceMs);
+        const int dot = textPass ? 40 : 30;
+        for (auto it = silences.begin(); it != silences.end(); ++it) {
+            if (it != longest)
+                QCOMPARE(*it, double(dot));
+        }
+    }
+
+    // A key typed after idle time waits its whole KeyDelay from the moment it is typed; the
+    // idle time before it owes it nothing.
+    void keyAfterIdleWaitsItsWholeKeyDelay()
+    {
+        services->sound.m_leadMs = 5;
+        Form2->Edit2->setText(QStringLiteral("50"));
+        KeyDelay = 800;
+        form1->FormKeyPress('e');
+        services->pump.idle(services->clock, 1000);
+        form1->FormKeyPress('e');
+        const auto &played = services->sound.m_played;
+        QCOMPARE(int(played.size()), 2);
+        // The first dot's gaps (4 dots), the idle second, then KeyDelay.
+        QCOMPARE(played[1].heardMs - played[0].heardMs - played[0].durationMs, 200 + 1000 + 800.0);
+        // Inside one run the dot's gaps are exact, and the key's play comes the lead before
+        // the sound.
+        QCOMPARE(played[0].heardMs - played[0].startMs, 5.0);
+    }
+
     void pauseClickedWhileIdle()
     {
         form1->SpeedButton2->click();

@@ -65,6 +65,12 @@ class CopyCheckTests : public QObject
     std::unique_ptr<TForm2> form2;
 
     CopySession &session() const { return *form1->FCopySession; }
+    // The editor's text as the program reads it, what was just appended included.
+    QString editorText() const
+    {
+        return platform::fromWindows1251(form1->Memo1->text())
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
     QString recordPath() const { return dir->filePath(QStringLiteral("data/record.sqlite")); }
 
     void makeWindows()
@@ -215,7 +221,7 @@ private slots:
         // What was kept is what sounded, and the typed keys played nothing.
         QCOMPARE(soundedCodes(), codesOf(session().sentGroups()));
         // Nothing of the groups was written; the copy typed is all there, across passes.
-        QCOMPARE(form1->Memo1->toPlainText(), QStringLiteral("12 3"));
+        QCOMPARE(editorText(), QStringLiteral("12 3"));
         QVERIFY(form1->Memo1->isEnabled());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form1->Memo1));
         QVERIFY(session().checkCopy->isEnabled());
@@ -235,7 +241,7 @@ private slots:
         form1->Memo1->setText("5");
         form1->SpeedButton1Click();
         QVERIFY(!session().checkCopy->isEnabled());
-        QCOMPARE(form1->Memo1->toPlainText(), QStringLiteral("5"));
+        QCOMPARE(editorText(), QStringLiteral("5"));
         // A check asked for now does nothing.
         session().checkCopyClick();
         QVERIFY(!session().resultWindow());
@@ -293,9 +299,9 @@ private slots:
         QVERIFY(result->recordNote->isHidden());
 
         // The editor: the copy, and below it what was sent.
-        QCOMPARE(form1->Memo1->toPlainText(), u(sent[0]) + QStringLiteral("  ") + u(second) +
-                                                  QStringLiteral("\n\nПередано:\n") + u(sent[0]) +
-                                                  QStringLiteral("  ") + u(sent[1]));
+        QCOMPARE(editorText(), u(sent[0]) + QStringLiteral("  ") + u(second) +
+                                   QStringLiteral("\n\nПередано:\n") + u(sent[0]) +
+                                   QStringLiteral("  ") + u(sent[1]));
         QVERIFY(!session().checkCopy->isEnabled()); // one check per transmission
 
         record::Record rec(recordPath());
@@ -321,18 +327,18 @@ private slots:
             tonesBefore = services->sound.m_played.size();
             form1->Button(13)->click(); // Й: .---
             tonesAfter = services->sound.m_played.size();
-            duringText = form1->Memo1->toPlainText();
+            duringText = editorText();
         });
         form1->SpeedButton1Click();
         QCOMPARE(tonesAfter - tonesBefore, std::size_t(4));
         QCOMPARE(duringText, QStringLiteral("12"));
         form1->Button(28)->click(); // А, after the end, before the check
-        QCOMPARE(form1->Memo1->toPlainText(), QStringLiteral("12"));
+        QCOMPARE(editorText(), QStringLiteral("12"));
         QVERIFY(form1->Memo1->isEnabled());
         session().checkCopyClick();
         // Once checked, the keypad writes its hints again.
         form1->Button(28)->click();
-        QVERIFY(form1->Memo1->toPlainText().contains(QChar(0x0410)));
+        QVERIFY(editorText().contains(QChar(0x0410)));
         QVERIFY(!form1->Memo1->isEnabled());
     }
 

@@ -439,8 +439,13 @@ void MainWindowTests::menu()
     QVERIFY(!Form1->N3->menu());
     QVERIFY(!Form1->N4->menu());
 
-    const QList<QAction *> text = Form1->N1->actions();
+    // The menu's own items come first; the sound save follows them behind a separator.
+    const QList<QAction *> text = Form1->N1->actions().mid(0, 5);
     QCOMPARE(text, (QList<QAction *>{Form1->N5, Form1->N6, Form1->N7, Form1->N8, Form1->N9}));
+    QCOMPARE(Form1->N1->actions().size(), 7);
+    QVERIFY(Form1->N1->actions()[5]->isSeparator());
+    QCOMPARE(Form1->N1->actions()[6], Form1->N14);
+    QCOMPARE(Form1->N14->text(), QStringLiteral("Сохранить звук…"));
     QCOMPARE(Form1->N5->text(), QStringLiteral("Открыть"));
     QCOMPARE(Form1->N6->text(), QStringLiteral("Сохранить как..."));
     QCOMPARE(Form1->N7->text(), QStringLiteral("Новый"));

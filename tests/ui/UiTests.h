@@ -17,6 +17,7 @@ private slots:
     void memoLongLinesReadBackWhole();
     void memoReturnTypedInALongLine_data();
     void memoReturnTypedInALongLine();
+    void memoAppendedTextReachesTheDocument();
     void memoCharAtOutsideTheText_data();
     void memoCharAtOutsideTheText();
     void gaugePercent_data();

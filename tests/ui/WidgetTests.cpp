@@ -205,6 +205,40 @@ void WidgetTests::memoCacheFollowsEveryChange()
     QCOMPARE(memo.length(), 0);
 }
 
+void WidgetTests::memoAppendedTextReachesTheDocument()
+{
+    platform::Memo memo;
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.setText("ab");
+    memo.appendText("1\r\n2");
+    // Read through the class, the text is there at once; the document gets it from the loop.
+    QCOMPARE(QByteArray::fromStdString(memo.text()), QByteArray("ab1\r\n2"));
+    QCOMPARE(memo.charAt(5), int('\n'));
+    QCOMPARE(memo.length(), 6);
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.toPlainText(), QStringLiteral("ab1\n2"));
+    QCOMPARE(QByteArray::fromStdString(memo.text()), QByteArray("ab1\r\n2"));
+
+    // A key typed while text waits comes after it.
+    memo.appendText("3");
+    memo.moveCursor(QTextCursor::End);
+    QTest::sendKeyEvent(QTest::Press, &memo, Qt::Key_unknown, QStringLiteral("x"), Qt::NoModifier);
+    QCOMPARE(memo.toPlainText(), QStringLiteral("ab1\n23x"));
+    QCOMPARE(QByteArray::fromStdString(memo.text()), QByteArray("ab1\r\n23x"));
+
+    // Clearing or setting the text drops what waited.
+    memo.appendText("4");
+    memo.clearText();
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.toPlainText(), QString());
+    memo.appendText("5");
+    memo.setText("z");
+    QCoreApplication::processEvents();
+    QCOMPARE(QByteArray::fromStdString(memo.text()), QByteArray("z"));
+    QCOMPARE(memo.toPlainText(), QStringLiteral("z"));
+}
+
 void WidgetTests::memoCharAtOutsideTheText_data()
 {
     QTest::addColumn<int>("pos");

@@ -1,5 +1,7 @@
 #include "platform/testing/Doubles.h"
 
+#include <algorithm>
+
 namespace platform::testing {
 
 namespace {
@@ -17,8 +19,12 @@ std::uint16_t le16(const std::uint8_t *p)
 void VirtualClock::sleep(std::int32_t ms)
 {
     m_sleeps.push_back(ms);
-    if (ms > 0)
-        m_nowMs += ms;
+    if (ms <= 0)
+        return;
+    double waitMs = ms;
+    if (SoundPlayer *sound = services().sound)
+        waitMs -= sound->takeWaitCredit(waitMs);
+    m_nowMs += waitMs;
 }
 
 void FakeVolume::setVolume(std::uint32_t leftRight)
@@ -43,9 +49,33 @@ void RecordingSoundPlayer::play(const std::uint8_t *image, std::size_t size, Pla
         if (bytesPerSecond > 0)
             tone.durationMs = 1000.0 * tone.dataSize / bytesPerSecond;
     }
-    if (mode == PlayMode::Sync)
-        m_clock.advance(tone.durationMs);
+    tone.heardMs = tone.startMs;
+    if (m_leadMs > 0) {
+        const double earliest = tone.startMs + m_leadMs;
+        tone.heardMs = m_inRun && m_cursorMs >= earliest ? m_cursorMs : earliest;
+    }
+    m_inRun = false;
+    if (mode == PlayMode::Sync) {
+        m_clock.advance(tone.heardMs + tone.durationMs - tone.startMs);
+        m_cursorMs = tone.heardMs + tone.durationMs;
+        m_inRun = m_leadMs > 0;
+    }
     m_played.push_back(std::move(tone));
+}
+
+double RecordingSoundPlayer::takeWaitCredit(double ms)
+{
+    if (!m_inRun || ms <= 0)
+        return 0;
+    m_cursorMs += ms;
+    const double block = m_cursorMs - m_clock.nowMs() - m_leadMs;
+    return std::clamp(ms - block, 0.0, ms);
+}
+
+void RecordingSoundPlayer::breakTimeline()
+{
+    ++m_breaks;
+    m_inRun = false;
 }
 
 void ScriptedPump::processEvents()
@@ -64,7 +94,16 @@ void ScriptedPump::processEvents()
 void ScriptedPump::waitForEvents(int)
 {
     ++m_waits;
+    if (SoundPlayer *sound = services().sound)
+        sound->breakTimeline();
     processEvents();
+}
+
+void ScriptedPump::idle(VirtualClock &clock, double ms)
+{
+    if (SoundPlayer *sound = services().sound)
+        sound->breakTimeline();
+    clock.advance(ms);
 }
 
 TestServices::TestServices() : m_saved(services())

@@ -31,6 +31,7 @@ public:
 struct PlayedTone
 {
     double startMs = 0; // virtual time the play started
+    double heardMs = 0; // virtual time its first sample sounds (startMs without a lead)
     PlayMode mode = PlayMode::Sync;
     std::uint32_t sampleRate = 0;
     std::uint16_t bitsPerSample = 0;
@@ -43,6 +44,13 @@ struct PlayedTone
 
 // Records every play with the virtual time it started and advances the clock by the tone's
 // length for a synchronous play.
+//
+// With a lead set it models the live player's timeline (see SoundPlayer): a synchronous tone
+// is heard at the cursor when it follows a run of tones and waits and the cursor is still
+// ahead of now + lead, else at now + lead, and its play returns when it has sounded; a wait
+// directly after a tone counts from the tone's end (takeWaitCredit, which the virtual clock
+// asks as the system clock does); breakTimeline() ends the run. Without a lead every tone is
+// heard when it is played and every wait lasts as asked.
 class RecordingSoundPlayer : public SoundPlayer
 {
 public:
@@ -52,21 +60,30 @@ public:
 
     void play(const std::uint8_t *image, std::size_t size, PlayMode mode) override;
     void stop() override { ++m_stops; }
+    double takeWaitCredit(double ms) override;
+    void breakTimeline() override;
 
     std::vector<PlayedTone> m_played;
     int m_stops = 0;
+    int m_breaks = 0;
+    double m_leadMs = 0;
 
 private:
     VirtualClock &m_clock;
     const OutputVolume &m_volume;
+    bool m_inRun = false;
+    double m_cursorMs = 0;
 };
 
-// Runs scripted actions at chosen calls of processEvents() (1 = the first call).
+// Runs scripted actions at chosen calls of processEvents() (1 = the first call). A wait for
+// events is a wait for the user: it breaks the sound's timeline, as the real pump does.
 class ScriptedPump : public EventPump
 {
 public:
     void processEvents() override;
     void waitForEvents(int timeoutMs) override;
+    // The program's main loop waits for the user for ms of the clock.
+    void idle(VirtualClock &clock, double ms);
 
     void at(int call, std::function<void()> action) { m_actions.emplace(call, std::move(action)); }
     // An action run at every call, after the scripted one.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace platform {
@@ -51,6 +52,21 @@ std::optional<QString> DialogFileChooser::choose(QWidget *parent, const FileDial
     }
     if (const QString folder = startFolderFor(request.fileName); !folder.isEmpty())
         dialog.setDirectory(folder);
+    if (request.suffixFromFilter) {
+        // "Description (*.ext ...)": the first pattern's extension.
+        const auto suffixOf = [](const QString &filter) {
+            const qsizetype star = filter.indexOf(QLatin1String("*."));
+            if (star < 0)
+                return QString();
+            const qsizetype end = filter.indexOf(QRegularExpression(QStringLiteral("[ );]")), star);
+            return filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
+        };
+        dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, suffixOf](const QString &filter) {
+                             dialog.setDefaultSuffix(suffixOf(filter));
+                         });
+    }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted)
@@ -95,8 +111,8 @@ FileDialog::FileDialog(FileDialogKind kind, const QString &filter, const QString
 
 bool FileDialog::execute(QWidget *parent)
 {
-    const std::optional<QString> chosen =
-        fileChooser().choose(parent, FileDialogRequest{m_kind, m_nameFilters, m_fileName});
+    const std::optional<QString> chosen = fileChooser().choose(
+        parent, FileDialogRequest{m_kind, m_nameFilters, m_fileName, m_suffixFromFilter});
     if (!chosen)
         return false;
     m_fileName = *chosen;

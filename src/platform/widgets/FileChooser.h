@@ -23,6 +23,8 @@ struct FileDialogRequest
     FileDialogKind kind = FileDialogKind::Open;
     QStringList nameFilters; // Qt name filters, "Description (*.ext)"; the first is selected
     QString fileName;        // offered in the name field; empty for none
+    // A save dialog adds the selected filter's extension to a name typed without one.
+    bool suffixFromFilter = false;
 };
 
 // The standard open and save dialogs. Tests replace the real one with a scripted double, so no
@@ -97,6 +99,7 @@ public:
 
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &fileName) { m_fileName = fileName; }
+    void setSuffixFromFilter(bool on) { m_suffixFromFilter = on; }
     const QStringList &nameFilters() const { return m_nameFilters; }
 
     // "a|*.x|b|*.*" gives {"a (*.x)", "b (*.*)"}; a description that already ends with its
@@ -107,6 +110,7 @@ private:
     FileDialogKind m_kind;
     QStringList m_nameFilters;
     QString m_fileName;
+    bool m_suffixFromFilter = false;
 };
 
 } // namespace platform

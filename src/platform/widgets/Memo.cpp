@@ -3,6 +3,7 @@
 #include "platform/Codec1251.h"
 
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -103,11 +104,13 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
 std::string Memo::text() const
 {
     rebuildCache();
-    return m_cache;
+    return m_cache + m_appended;
 }
 
 void Memo::setText(std::string_view text)
 {
+    m_appendedQt.clear();
+    m_appended.clear();
     std::vector<int> pieces;
     setPlainText(toQtText(text, &pieces));
     m_hasPieces = !pieces.empty();
@@ -119,13 +122,56 @@ void Memo::appendText(std::string_view text)
 {
     if (text.empty())
         return;
+    const QString qt = toQtText(text);
+    m_appendedQt += qt;
+    for (const char c : toWindows1251(qt)) {
+        if (c == '\n')
+            m_appended.push_back('\r');
+        m_appended.push_back(c);
+    }
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(this, &Memo::flushAppended, Qt::QueuedConnection);
+    }
+}
+
+void Memo::flushAppended()
+{
+    m_flushPosted = false;
+    if (m_appendedQt.isEmpty())
+        return;
+    rebuildCache();
+    const std::string appended = std::move(m_appended);
+    const QString appendedQt = std::move(m_appendedQt);
+    m_appended.clear();
+    m_appendedQt.clear();
     QTextCursor cursor(document());
+    // Inside an edit block the cursor doesn't lay the line out to learn its own x.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(toQtText(text));
+    cursor.insertText(appendedQt);
+    cursor.endEditBlock();
+    // The document now holds what the cache and the appended text held.
+    m_cache += appended;
+    m_cacheValid = true;
+}
+
+bool Memo::event(QEvent *e)
+{
+    flushAppended();
+    return QPlainTextEdit::event(e);
+}
+
+bool Memo::viewportEvent(QEvent *e)
+{
+    flushAppended();
+    return QPlainTextEdit::viewportEvent(e);
 }
 
 void Memo::clearText()
 {
+    m_appendedQt.clear();
+    m_appended.clear();
     clear();
     m_hasPieces = false;
 }
@@ -133,15 +179,17 @@ void Memo::clearText()
 int Memo::length() const
 {
     rebuildCache();
-    return int(m_cache.size());
+    return int(m_cache.size() + m_appended.size());
 }
 
 int Memo::charAt(int pos) const
 {
     rebuildCache();
-    if (pos < 1 || std::size_t(pos) > m_cache.size())
+    if (pos < 1 || std::size_t(pos) > m_cache.size() + m_appended.size())
         return -1;
-    return static_cast<unsigned char>(m_cache[std::size_t(pos) - 1]);
+    const std::size_t i = std::size_t(pos) - 1;
+    return static_cast<unsigned char>(i < m_cache.size() ? m_cache[i]
+                                                         : m_appended[i - m_cache.size()]);
 }
 
 void Memo::rebuildCache() const

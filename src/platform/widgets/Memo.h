@@ -20,6 +20,11 @@ namespace platform {
 // clipboard see the line whole; Backspace and Delete step over a piece's break. In a large text,
 // short lines share a block the same way, each ended by a line separator instead of a block break,
 // so the document holds few blocks.
+//
+// Appended text reaches the document when the widget next handles an event (a paint, a key)
+// or the event loop runs, and before any other change of the text: laying out a long line
+// again for every sign appended to it would cost as much as the line. Reading the text through
+// this class always includes what was appended.
 class Memo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -45,6 +50,8 @@ public:
     }
 
 protected:
+    bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     QMimeData *createMimeDataFromSelection() const override;
     // Backspace at the start of a piece and Delete at the end of one act on the character
     // beyond the piece's break, as they would inside an unbroken line.
@@ -52,9 +59,13 @@ protected:
 
 private:
     void rebuildCache() const;
+    void flushAppended();
     // The text between two document positions, the line pieces joined again.
     QString plainBetween(int start, int end) const;
     bool m_hasPieces = false; // some block may continue the line of the one before
+    QString m_appendedQt;     // appended text not yet in the document, in Qt's form
+    std::string m_appended;   // the same in Windows-1251 with CR LF
+    bool m_flushPosted = false;
     mutable std::string m_cache;
     mutable bool m_cacheValid = false;
 };

@@ -1,0 +1,116 @@
+#include "render/RenderPlayer.h"
+
+#include "platform/PulseSound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace render {
+
+// A sample of the live player's float stream (-1..1, times the gain) as a 16-bit sample.
+std::int16_t RenderPlayer::toSample(float value, float gain)
+{
+    const float scaled = std::nearbyint(value * gain * 32768.0f);
+    return std::int16_t(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
+RenderPlayer::RenderPlayer(SampleSink &sink, std::uint32_t rateHz, std::int64_t timeOfDayBaseMs)
+    : m_sink(sink), m_rateHz(rateHz), m_timeOfDayBaseMs(timeOfDayBaseMs)
+{}
+
+void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::PlayMode mode)
+{
+    (void)mode;
+    const std::optional<platform::WaveTone> tone = platform::parseWaveImage(image, size);
+    if (!tone)
+        throw ToneError("not a PCM mono tone image");
+    if (tone->sampleRateHz != m_rateHz)
+        throw ToneError("a tone at " + std::to_string(tone->sampleRateHz) + " Hz in a file at " +
+                        std::to_string(m_rateHz) + " Hz");
+    // A tone starts at the sample the cursor stands in.
+    const std::uint64_t start = m_cursor / 1000;
+    if (start > m_samples) {
+        m_sink.writeSilence(std::size_t(start - m_samples));
+        m_samples = start;
+    }
+    const float gain = float(m_volume & 0xFFFFu) / 65535.0f;
+    m_buffer.resize(tone->frameCount);
+    const std::uint8_t *in = tone->samples;
+    if (tone->bitsPerSample == 8) {
+        // 256 values at one volume: a table, made again when the volume changes.
+        if (m_table8Volume != m_volume || !m_table8Valid) {
+            for (int u = 0; u < 256; ++u)
+                m_table8[std::size_t(u)] = toSample(float(u - 128) / 128.0f, gain);
+            m_table8Volume = m_volume;
+            m_table8Valid = true;
+        }
+        for (std::size_t k = 0; k < tone->frameCount; ++k)
+            m_buffer[k] = m_table8[in[k]];
+    } else {
+        for (std::size_t k = 0; k < tone->frameCount; ++k)
+            m_buffer[k] = toSample(
+                float(std::int16_t(std::uint16_t(in[2 * k] | (in[2 * k + 1] << 8)))) / 32768.0f,
+                gain);
+    }
+    m_sink.write(m_buffer.data(), m_buffer.size());
+    m_samples += tone->frameCount;
+    m_cursor += std::uint64_t(tone->frameCount) * 1000;
+    ++m_tones;
+}
+
+double RenderPlayer::nowMs() const
+{
+    return double(m_cursor) / double(m_rateHz);
+}
+
+std::int64_t RenderPlayer::timeOfDayMs() const
+{
+    return m_timeOfDayBaseMs + std::int64_t(m_cursor / m_rateHz);
+}
+
+void RenderPlayer::sleep(std::int32_t ms)
+{
+    if (ms <= 0)
+        return;
+    m_cursor += std::uint64_t(ms) * m_rateHz;
+    const std::uint64_t end = m_cursor / 1000;
+    if (end > m_samples) {
+        m_sink.writeSilence(std::size_t(end - m_samples));
+        m_samples = end;
+    }
+}
+
+void RenderPlayer::processEvents()
+{
+    if (m_hook)
+        m_hook();
+}
+
+void RenderPlayer::waitForEvents(int timeoutMs)
+{
+    (void)timeoutMs;
+    if (m_hook)
+        m_hook();
+}
+
+ScopedRenderServices::ScopedRenderServices(RenderPlayer &player)
+    : m_saved(platform::services()), m_random(player)
+{
+    m_random.randomize();
+    platform::Services &services = platform::services();
+    services.sound = &player;
+    services.volume = &player;
+    services.clock = &player;
+    services.pump = &player;
+    services.beep = &player;
+    services.random = &m_random;
+}
+
+ScopedRenderServices::~ScopedRenderServices()
+{
+    platform::services() = m_saved;
+}
+
+} // namespace render

@@ -1,0 +1,268 @@
+#include "render/SoundFile.h"
+
+#include <sndfile.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace render {
+
+namespace {
+
+std::string lowerExtension(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+std::string systemError(int error)
+{
+    return std::strerror(error);
+}
+
+int sndfileFormat(FileFormat format)
+{
+    switch (format) {
+    case FileFormat::Wav:
+        return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case FileFormat::Flac:
+        return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    case FileFormat::Ogg:
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case FileFormat::Mp3:
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    }
+    return 0;
+}
+
+constexpr std::size_t silenceBlock = 16384;
+// Samples gathered before they go to the encoder: large writes, few system calls. The Vorbis
+// encoder moves what it holds at every block it takes, so it is fed in small pieces.
+std::size_t bufferSamplesFor(FileFormat format)
+{
+    return format == FileFormat::Ogg ? 4096 : 128 * 1024;
+}
+const std::array<std::int16_t, silenceBlock> zeros{};
+
+} // namespace
+
+std::optional<FileFormat> formatForPath(const std::string &path)
+{
+    const std::string ext = lowerExtension(path);
+    if (ext == ".wav")
+        return FileFormat::Wav;
+    if (ext == ".flac")
+        return FileFormat::Flac;
+    if (ext == ".ogg")
+        return FileFormat::Ogg;
+    if (ext == ".mp3")
+        return FileFormat::Mp3;
+    return std::nullopt;
+}
+
+const char *formatName(FileFormat format)
+{
+    switch (format) {
+    case FileFormat::Wav:
+        return "WAV";
+    case FileFormat::Flac:
+        return "FLAC";
+    case FileFormat::Ogg:
+        return "Ogg Vorbis";
+    case FileFormat::Mp3:
+        return "MP3";
+    }
+    return "";
+}
+
+std::uint32_t maxRateHz(FileFormat format)
+{
+    return format == FileFormat::Mp3 ? 48000 : 192000;
+}
+
+SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t rateHz)
+    : m_path(path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    m_folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    if (m_folder.empty())
+        m_folder = "/";
+    struct stat target
+    {
+    };
+    if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+        throw FileError(FileError::Kind::Create, "is a folder");
+
+    m_fd = ::open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // No nameless files here: a hidden temporary one beside the target.
+        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::string name =
+            (slash == std::string::npos ? std::string() : m_folder) + "." + base + ".XXXXXX";
+        m_fd = ::mkstemp(name.data());
+        if (m_fd >= 0) {
+            m_tempName = name;
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(m_fd, 0666 & ~mask);
+        }
+    }
+    if (m_fd < 0)
+        throw FileError(FileError::Kind::Create, systemError(errno));
+
+    SF_INFO info{};
+    info.samplerate = int(rateHz);
+    info.channels = 1;
+    info.format = sndfileFormat(format);
+    if (!sf_format_check(&info)) {
+        removeTemporary();
+        throw FileError(FileError::Kind::Create, std::string(formatName(format)) + " cannot hold " +
+                                                     std::to_string(rateHz) +
+                                                     " samples per second");
+    }
+    m_bufferSamples = bufferSamplesFor(format);
+    m_buffered.reserve(m_bufferSamples);
+    m_file = sf_open_fd(m_fd, SFM_WRITE, &info, SF_FALSE);
+    if (!m_file) {
+        const std::string why = sf_strerror(nullptr);
+        removeTemporary();
+        throw FileError(FileError::Kind::Create, why);
+    }
+    m_format = format;
+}
+
+SoundFile::~SoundFile()
+{
+    if (!m_done)
+        discard();
+}
+
+void SoundFile::write(const std::int16_t *samples, std::size_t count)
+{
+    if (count == 0)
+        return;
+    // A RIFF file counts its size in 32 bits.
+    if (m_format == FileFormat::Wav && (m_samples + count) * 2 + 44 > 0xFFFFFFFFu)
+        throw FileError(FileError::Kind::Write,
+                        "a WAV file holds at most 4 GiB of sound (use .flac for longer ones)");
+    m_samples += count;
+    while (count > 0) {
+        const std::size_t n = std::min(count, m_bufferSamples - m_buffered.size());
+        m_buffered.insert(m_buffered.end(), samples, samples + n);
+        samples += n;
+        count -= n;
+        if (m_buffered.size() == m_bufferSamples)
+            flushBuffer();
+    }
+}
+
+void SoundFile::writeSilence(std::size_t count)
+{
+    while (count > 0) {
+        const std::size_t n = std::min(count, silenceBlock);
+        write(zeros.data(), n);
+        count -= n;
+    }
+}
+
+void SoundFile::flushBuffer()
+{
+    if (m_buffered.empty())
+        return;
+    const sf_count_t size = sf_count_t(m_buffered.size());
+    const sf_count_t written = sf_writef_short(m_file, m_buffered.data(), size);
+    m_buffered.clear();
+    if (written != size)
+        throw FileError(FileError::Kind::Write, sf_strerror(m_file));
+}
+
+void SoundFile::closeEncoder()
+{
+    if (!m_file)
+        return;
+    flushBuffer();
+    SNDFILE *file = m_file;
+    m_file = nullptr;
+    const int error = sf_error(file);
+    const std::string why = error ? sf_strerror(file) : std::string();
+    // Closing writes what the encoder still holds and the header's final sizes.
+    const int closed = sf_close(file);
+    if (error)
+        throw FileError(FileError::Kind::Write, why);
+    if (closed != 0)
+        throw FileError(FileError::Kind::Write, sf_error_number(closed));
+}
+
+void SoundFile::commit()
+{
+    m_done = true;
+    try {
+        closeEncoder();
+        if (::fsync(m_fd) != 0)
+            throw FileError(FileError::Kind::Write, systemError(errno));
+        if (m_tempName.empty()) {
+            // A nameless file gets a hidden name first, which then replaces the target.
+            const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
+            std::mt19937_64 pick{std::random_device{}()};
+            for (int attempt = 0; attempt < 100 && m_tempName.empty(); ++attempt) {
+                const std::size_t slash = m_path.find_last_of('/');
+                const std::string base =
+                    slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+                const std::string name = (slash == std::string::npos ? std::string() : m_folder) +
+                                         "." + base + "." + std::to_string(pick() % 1000000000u);
+                if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0)
+                    m_tempName = name;
+                else if (errno != EEXIST)
+                    throw FileError(FileError::Kind::Create, systemError(errno));
+            }
+            if (m_tempName.empty())
+                throw FileError(FileError::Kind::Create, systemError(EEXIST));
+        }
+        if (::rename(m_tempName.c_str(), m_path.c_str()) != 0)
+            throw FileError(FileError::Kind::Create, systemError(errno));
+        m_tempName.clear();
+        ::close(m_fd);
+        m_fd = -1;
+    } catch (...) {
+        removeTemporary();
+        throw;
+    }
+}
+
+void SoundFile::discard()
+{
+    m_done = true;
+    if (m_file) {
+        sf_close(m_file);
+        m_file = nullptr;
+    }
+    removeTemporary();
+}
+
+void SoundFile::removeTemporary()
+{
+    if (!m_tempName.empty()) {
+        ::unlink(m_tempName.c_str());
+        m_tempName.clear();
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+} // namespace render

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "render/RenderPlayer.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace render {
+
+enum class FileFormat
+{
+    Wav,
+    Flac,
+    Ogg,
+    Mp3
+};
+
+// The format a file name asks for by its extension (.wav .flac .ogg .mp3, in any case).
+std::optional<FileFormat> formatForPath(const std::string &path);
+const char *formatName(FileFormat format);
+// The highest sample rate the format holds (MP3: 48000).
+std::uint32_t maxRateHz(FileFormat format);
+
+// A sound file that cannot be made or written; what() says why.
+class FileError : public std::runtime_error
+{
+public:
+    enum class Kind
+    {
+        Create, // the file could not be made (or put in place at the end)
+        Write   // writing failed on the way (a full disk, an encoder's error)
+    };
+    FileError(Kind kind, const std::string &what) : std::runtime_error(what), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// A mono 16-bit sound file written through libsndfile, in place only once it is complete:
+// the samples go to a nameless file in the target's folder (a hidden temporary one where the
+// file system has no nameless files), which commit() syncs and renames over the target. Until
+// then the target is untouched; a file that is destroyed uncommitted, or a process that dies,
+// leaves nothing behind (with the hidden fallback, a killed process may leave that one file).
+// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
+// layer III) are encoded at libsndfile's default quality (MP3: about 70 kbit/s for Morse;
+// lower settings cut tones above 7.5 kHz).
+class SoundFile : public SampleSink
+{
+public:
+    // Throws FileError(Create) when the temporary file or the encoder cannot be made.
+    SoundFile(const std::string &path, FileFormat format, std::uint32_t rateHz);
+    ~SoundFile() override;
+    SoundFile(const SoundFile &) = delete;
+    SoundFile &operator=(const SoundFile &) = delete;
+
+    // Throw FileError(Write).
+    void write(const std::int16_t *samples, std::size_t count) override;
+    void writeSilence(std::size_t count) override;
+
+    // Finishes the encoding, syncs and puts the file in place. Throws FileError; the target is
+    // then untouched and the temporary file gone.
+    void commit();
+    // Drops what was written; the target stays as it was.
+    void discard();
+
+    std::uint64_t samples() const { return m_samples; }
+
+private:
+    void flushBuffer();
+    void closeEncoder();
+    void removeTemporary();
+
+    std::string m_path;
+    std::string m_folder;
+    std::string m_tempName; // empty for a nameless file
+    int m_fd = -1;
+    SNDFILE *m_file = nullptr;
+    FileFormat m_format = FileFormat::Wav;
+    std::uint64_t m_samples = 0;
+    std::vector<std::int16_t> m_buffered;
+    std::size_t m_bufferSamples = 0;
+    bool m_done = false;
+};
+
+} // namespace render

@@ -1,0 +1,600 @@
+#include "render/Transmit.h"
+
+#include "platform/Codec1251.h"
+#include "platform/Error.h"
+#include "platform/ProfileFile.h"
+#include "platform/StrToInt.h"
+#include "platform/SystemServices.h"
+#include "render/RenderPlayer.h"
+#include "render/SoundFile.h"
+#include "settings/Unit2.h"
+#include "ui/Documents.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStringDecoder>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace render {
+
+namespace {
+
+constexpr const char *Help =
+    "tikton-render text [OPTIONS] (TEXT | --file FILE) -o OUT\n"
+    "tikton-render groups [OPTIONS] --mode digits|letters|mixed [--latin] [--groups N]\n"
+    "                     [--size K] [--seed S] -o OUT\n"
+    "\n"
+    "  text     sends a text as the program's text pass plays it: every letter, digit and\n"
+    "           , / ? as its sign, a space as the pause between groups, other characters\n"
+    "           silent. TEXT is UTF-8; a --file is UTF-8 too, or Windows-1251 with\n"
+    "           --encoding windows-1251.\n"
+    "  groups   random groups as the program's group passes draw them; the groups are\n"
+    "           printed on standard output as the key to the file. The same --seed and\n"
+    "           settings give the same groups again.\n"
+    "\n"
+    "The output's extension picks the format: .wav (16-bit PCM), .flac, .ogg (Vorbis) or\n"
+    ".mp3. The file appears only when it is complete.\n"
+    "\n"
+    "Settings (the program's own defaults; --settings reads its Morse.ini first, options\n"
+    "given here override it):\n"
+    "  --dot MS              dot length, 10 to 32767 ms (30)\n"
+    "  --ratio R             dash to dot: 3/1, 4/1, 5/1 or 6/1 (3/1)\n"
+    "  --frequency HZ        tone frequency, 20 to 20000 Hz (1000)\n"
+    "  --waveform W          sine, square, triangle, sawtooth or noise (sine)\n"
+    "  --element-factor N    pause factor between dot and dash; the program waits it before\n"
+    "                        a typed key, a file does not use it (1)\n"
+    "  --sign-factor N       pause between groups and after a space: N x 6 dots (1)\n"
+    "  --intro on|off        the opening signal, three times Ж (on)\n"
+    "  --end on|off          the closing signal, АР (on)\n"
+    "  --volume PERCENT      0 to 100, as the main window's volume control (50)\n"
+    "  --rate 44100|96000    samples per second (44100)\n"
+    "  --bits 8|16           resolution of the tones before they are written (8)\n"
+    "  --settings FILE       take the seven stored settings from a Morse.ini\n"
+    "  --groups N            groups: how many, 1 or more (10)\n"
+    "  --size K              groups: signs in a group, 1 or more (5)\n"
+    "  --mode M              groups: digits, letters or mixed\n"
+    "  --latin               groups: Latin letters instead of Cyrillic\n"
+    "  --seed S              groups: a number, 0 to 4611686018427387903 (the time of day)\n"
+    "  --file FILE           text: read the text from FILE (- for standard input)\n"
+    "  --encoding E          text: utf-8 or windows-1251 (utf-8)\n"
+    "  -o OUT                the sound file to write\n"
+    "  --quiet               no progress bar\n"
+    "\n"
+    "Exit status: 0 written, 1 the file could not be written or the render was interrupted,\n"
+    "2 a bad option or value (nothing is written then).\n";
+
+enum class Command
+{
+    Text,
+    Groups
+};
+
+// A bad option or value: one line, exit status 2.
+struct UsageProblem
+{
+    std::string text;
+};
+
+// The settings as texts, keyed by the option that gives them; each also names where its value
+// came from, for the error line.
+struct Setting
+{
+    std::string value;
+    std::string source;
+};
+
+struct Request
+{
+    Command command = Command::Text;
+    std::map<std::string, Setting> settings;
+    std::optional<std::string> settingsFile;
+    std::optional<std::string> text;
+    std::optional<std::string> textFile;
+    std::string encoding = "utf-8";
+    std::string mode;
+    bool latin = false;
+    std::optional<std::int64_t> seed;
+    std::string output;
+    bool quiet = false;
+};
+
+// Options that take a value and land in a setting.
+constexpr std::array<const char *, 13> SettingOptions{
+    "--dot",         "--ratio",  "--frequency", "--waveform", "--element-factor",
+    "--sign-factor", "--intro",  "--end",       "--volume",   "--rate",
+    "--bits",        "--groups", "--size"};
+
+bool IsSettingOption(std::string_view option)
+{
+    for (const char *o : SettingOptions)
+        if (option == o)
+            return true;
+    return false;
+}
+
+Request Parse(Command command, const std::vector<std::string_view> &args)
+{
+    Request request;
+    request.command = command;
+    request.settings = {{"--dot", {"30", ""}},
+                        {"--ratio", {"3/1", ""}},
+                        {"--frequency", {"1000", ""}},
+                        {"--waveform", {"sine", ""}},
+                        {"--element-factor", {"1", ""}},
+                        {"--sign-factor", {"1", ""}},
+                        {"--intro", {"on", ""}},
+                        {"--end", {"on", ""}},
+                        {"--volume", {"50", ""}},
+                        {"--rate", {"44100", ""}},
+                        {"--bits", {"8", ""}},
+                        {"--groups", {"10", ""}},
+                        {"--size", {"5", ""}}};
+    std::map<std::string, std::string> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string option(args[i]);
+        std::optional<std::string> inlineValue;
+        if (option.starts_with("--")) {
+            if (const std::size_t eq = option.find('='); eq != std::string::npos) {
+                inlineValue = option.substr(eq + 1);
+                option.resize(eq);
+            }
+        }
+        const auto value = [&]() -> std::string {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= args.size())
+                throw UsageProblem{"missing value after " + option};
+            return std::string(args[++i]);
+        };
+        const auto flag = [&] {
+            if (inlineValue)
+                throw UsageProblem{option + " takes no value"};
+        };
+        const bool groups = command == Command::Groups;
+        if (IsSettingOption(option) && (groups || (option != "--groups" && option != "--size"))) {
+            given[option] = value();
+        } else if (option == "--settings") {
+            request.settingsFile = value();
+        } else if (option == "-o" || option == "--output") {
+            request.output = value();
+            if (request.output.empty())
+                throw UsageProblem{"empty output file name after -o"};
+        } else if (option == "--quiet") {
+            flag();
+            request.quiet = true;
+        } else if (groups && option == "--mode") {
+            request.mode = value();
+            if (request.mode != "digits" && request.mode != "letters" && request.mode != "mixed")
+                throw UsageProblem{"--mode: '" + request.mode +
+                                   "' is none of digits, letters, mixed"};
+        } else if (groups && option == "--latin") {
+            flag();
+            request.latin = true;
+        } else if (groups && option == "--seed") {
+            const std::string text = value();
+            std::int64_t seed = 0;
+            bool good = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            if (good) {
+                const auto [end, error] =
+                    std::from_chars(text.data(), text.data() + text.size(), seed);
+                good = error == std::errc() && end == text.data() + text.size() &&
+                       seed <= (std::int64_t(1) << 62) - 1;
+            }
+            if (!good)
+                throw UsageProblem{"--seed: '" + text +
+                                   "' is not a number from 0 to 4611686018427387903"};
+            request.seed = seed;
+        } else if (!groups && option == "--file") {
+            request.textFile = value();
+        } else if (!groups && option == "--encoding") {
+            request.encoding = value();
+            if (request.encoding != "utf-8" && request.encoding != "windows-1251")
+                throw UsageProblem{"--encoding: '" + request.encoding +
+                                   "' is neither utf-8 nor windows-1251"};
+        } else if (!groups && !option.starts_with("-") && !inlineValue) {
+            if (request.text)
+                throw UsageProblem{"more than one text ('" + option +
+                                   "'); quote a text of several words"};
+            request.text = option;
+        } else if (option.starts_with("-")) {
+            throw UsageProblem{"unknown option '" + option + "'"};
+        } else {
+            throw UsageProblem{"unexpected argument '" + option + "'"};
+        }
+    }
+    if (request.output.empty())
+        throw UsageProblem{"no output file (-o OUT.wav|.flac|.ogg|.mp3)"};
+    if (command == Command::Groups && request.mode.empty())
+        throw UsageProblem{"no --mode (digits, letters or mixed)"};
+    if (command == Command::Text && request.text.has_value() == request.textFile.has_value())
+        throw UsageProblem{request.text ? "both a TEXT and --file given"
+                                        : "no text (TEXT or --file FILE)"};
+
+    // The settings file first, then the options given on the command line.
+    if (request.settingsFile) {
+        const QString path = QString::fromLocal8Bit(request.settingsFile->c_str());
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly))
+            throw UsageProblem{"--settings: cannot read '" + *request.settingsFile +
+                               "': " + probe.errorString().toStdString()};
+        probe.close();
+        const platform::ProfileFile ini(path);
+        const QString section = QStringLiteral("Config");
+        const QString missing = QStringLiteral("4");
+        const std::array<std::pair<const char *, const char *>, 7> keys{
+            {{"Long", "--dot"},
+             {"freg", "--frequency"},
+             {"time_znak", "--element-factor"},
+             {"time_slow", "--sign-factor"},
+             {"tire/tck", "--ratio"},
+             {"group", "--groups"},
+             {"zn_group", "--size"}}};
+        for (const auto &[key, option] : keys)
+            request.settings[option] = {
+                ini.readString(section, QString::fromLatin1(key), missing).toStdString(),
+                std::string(key) + " in " + *request.settingsFile};
+    }
+    for (const auto &[option, value] : given)
+        request.settings[option] = {value, option};
+    return request;
+}
+
+std::string Where(const Setting &setting, const char *option)
+{
+    return setting.source.empty() ? std::string(option) : setting.source;
+}
+
+// The setting as the program converts it, within [low, high].
+std::int32_t Integer(const Request &request, const char *option, std::int64_t low,
+                     std::int64_t high, const char *unit = "")
+{
+    const Setting &setting = request.settings.at(option);
+    std::int32_t value = 0;
+    try {
+        value = platform::strToInt(QString::fromStdString(setting.value));
+    } catch (const platform::Error &error) {
+        throw UsageProblem{Where(setting, option) + ": " + error.what()};
+    }
+    if (value < low || value > high)
+        throw UsageProblem{Where(setting, option) + ": " + setting.value + " is out of range (" +
+                           std::to_string(low) + " to " + std::to_string(high) + unit + ")"};
+    return value;
+}
+
+std::string OneOf(const Request &request, const char *option,
+                  std::initializer_list<const char *> values)
+{
+    const Setting &setting = request.settings.at(option);
+    std::string list;
+    for (const char *v : values) {
+        if (setting.value == v)
+            return setting.value;
+        list += (list.empty() ? "" : ", ") + std::string(v);
+    }
+    throw UsageProblem{Where(setting, option) + ": '" + setting.value + "' is none of " + list};
+}
+
+// The values checked, in the controls' own texts.
+struct Checked
+{
+    std::int32_t dotMs = 30;
+    std::int32_t volume = 50;
+    int waveItem = 0;
+    bool intro = true, end = true;
+    std::uint32_t rateHz = 44100;
+    bool bits16 = false;
+};
+
+Checked Check(const Request &request)
+{
+    Checked c;
+    c.dotMs = Integer(request, "--dot", 10, 32767, " ms");
+    const std::string ratio = OneOf(request, "--ratio", {"3/1", "4/1", "5/1", "6/1"});
+    if (std::int64_t(ratio[0] - '0') * c.dotMs > 32767)
+        throw UsageProblem{"--dot " + std::to_string(c.dotMs) + " with --ratio " + ratio +
+                           ": a dash would be longer than 32767 ms"};
+    Integer(request, "--frequency", 20, 20000, " Hz");
+    Integer(request, "--element-factor", 0, 32767);
+    // Twice the group pause (after the intro, before the end) stays within 32 bits.
+    Integer(request, "--sign-factor", 0, std::numeric_limits<std::int32_t>::max() / 12 / c.dotMs);
+    c.volume = Integer(request, "--volume", 0, 100, " %");
+    // The radio items stand in their own order: sine, noise, square, sawtooth, triangle.
+    const std::string wave =
+        OneOf(request, "--waveform", {"sine", "noise", "square", "sawtooth", "triangle"});
+    const std::array<const char *, 5> items{"sine", "noise", "square", "sawtooth", "triangle"};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (wave == items[i])
+            c.waveItem = int(i);
+    c.intro = OneOf(request, "--intro", {"on", "off"}) == "on";
+    c.end = OneOf(request, "--end", {"on", "off"}) == "on";
+    c.rateHz = OneOf(request, "--rate", {"44100", "96000"}) == "96000" ? 96000 : 44100;
+    c.bits16 = OneOf(request, "--bits", {"8", "16"}) == "16";
+    const std::int32_t groups = Integer(request, "--groups", 1, 1000000000);
+    const std::int32_t size = Integer(request, "--size", 1, 1000000000);
+    if (request.command == Command::Groups &&
+        std::int64_t(groups) * size > std::numeric_limits<std::int32_t>::max())
+        throw UsageProblem{"--groups " + std::to_string(groups) + " of --size " +
+                           std::to_string(size) + ": more than 2147483647 signs"};
+    return c;
+}
+
+// The text in Windows-1251, as the editor holds it.
+std::string ReadText(const Request &request)
+{
+    QByteArray bytes;
+    std::string source = "the text";
+    if (request.textFile) {
+        source = *request.textFile == "-" ? std::string("the standard input")
+                                          : "'" + *request.textFile + "'";
+        QFile file(QString::fromLocal8Bit(request.textFile->c_str()));
+        const bool opened = *request.textFile == "-" ? file.open(stdin, QIODevice::ReadOnly)
+                                                     : file.open(QIODevice::ReadOnly);
+        if (!opened)
+            throw UsageProblem{"--file: cannot read '" + *request.textFile +
+                               "': " + file.errorString().toStdString()};
+        // UTF-8 takes at most two bytes for a character the editor can hold.
+        const qint64 limit = qint64(2 * MemoCapacity);
+        bytes = file.read(limit + 1);
+        if (bytes.size() > limit)
+            throw UsageProblem{source + " is larger than the editor holds (" +
+                               std::to_string(MemoCapacity / (1024 * 1024)) + " MiB)"};
+    } else {
+        bytes = QByteArray::fromStdString(*request.text);
+    }
+    QString text;
+    if (request.encoding == "utf-8") {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        text = decoder.decode(bytes);
+        if (decoder.hasError())
+            throw UsageProblem{source + " is not valid UTF-8" +
+                               (request.textFile ? " (a Windows-1251 file needs --encoding "
+                                                   "windows-1251)"
+                                                 : "")};
+    } else {
+        text = platform::fromWindows1251(std::string_view(bytes.constData(), bytes.size()));
+    }
+    std::string windows1251;
+    windows1251.reserve(std::size_t(text.size()));
+    qsizetype position = 0;
+    for (const QChar ch : text) {
+        ++position;
+        const char byte = platform::toWindows1251Char(ch);
+        if (byte == platform::NoCharacterByte)
+            throw UsageProblem{source + ": character " + std::to_string(position) + " (U+" +
+                               QString::number(ch.unicode(), 16).toUpper().toStdString() +
+                               ") is not in Windows-1251"};
+        windows1251.push_back(byte);
+    }
+    if (windows1251.empty())
+        throw UsageProblem{source + " is empty"};
+    if (windows1251.size() > MemoCapacity)
+        throw UsageProblem{source + " is larger than the editor holds (" +
+                           std::to_string(MemoCapacity / (1024 * 1024)) + " MiB)"};
+    return windows1251;
+}
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnSignal(int)
+{
+    interrupted.store(true);
+}
+
+struct Interrupted
+{
+};
+
+// A progress bar on standard error, drawn when it is a terminal and the render has taken half
+// a second, at most ten times a second.
+class ProgressBar
+{
+public:
+    explicit ProgressBar(bool enabled) : m_enabled(enabled && ::isatty(2)) {}
+    ~ProgressBar() { clear(); }
+
+    void update(int percent, double soundMs)
+    {
+        if (!m_enabled)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_start < std::chrono::milliseconds(500) ||
+            now - m_drawn < std::chrono::milliseconds(100))
+            return;
+        m_drawn = now;
+        percent = std::clamp(percent, 0, 100);
+        const int width = 30;
+        const int filled = percent * width / 100;
+        const long long seconds = (long long)(soundMs / 1000);
+        std::fprintf(stderr, "\r[%s%s] %3d%%  %lld:%02lld:%02lld of sound",
+                     std::string(std::size_t(filled), '#').c_str(),
+                     std::string(std::size_t(width - filled), '.').c_str(), percent, seconds / 3600,
+                     seconds / 60 % 60, seconds % 60);
+        std::fflush(stderr);
+        m_shown = true;
+    }
+
+    void clear()
+    {
+        if (m_shown)
+            std::fprintf(stderr, "\r\033[K");
+        m_shown = false;
+    }
+
+private:
+    bool m_enabled;
+    bool m_shown = false;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_drawn{};
+};
+
+int Fail(const std::string &line, int status)
+{
+    std::fprintf(stderr, "tikton-render: %s\n", line.c_str());
+    return status;
+}
+
+int Run(Command command, const std::vector<std::string_view> &args, const char *programPath)
+{
+    Request request;
+    Checked checked;
+    std::string text;
+    std::optional<FileFormat> format;
+    try {
+        request = Parse(command, args);
+        format = formatForPath(request.output);
+        if (!format)
+            throw UsageProblem{"'" + request.output +
+                               "': unknown extension (use .wav, .flac, .ogg or .mp3)"};
+        checked = Check(request);
+        if (checked.rateHz > maxRateHz(*format))
+            throw UsageProblem{std::string(formatName(*format)) + " holds at most " +
+                               std::to_string(maxRateHz(*format)) +
+                               " samples per second; use --rate 44100"};
+        if (command == Command::Text)
+            text = ReadText(request);
+    } catch (const UsageProblem &problem) {
+        return Fail(problem.text, 2);
+    }
+
+    std::optional<SoundFile> file;
+    try {
+        file.emplace(request.output, *format, checked.rateHz);
+    } catch (const FileError &error) {
+        return Fail("cannot create '" + request.output + "': " + error.what(), 1);
+    }
+
+    // The windows are made but never shown; the toolkit's own notices are of no use here.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    int appArgc = 1;
+    char *appArgv[] = {const_cast<char *>(programPath), nullptr};
+    QApplication app(appArgc, appArgv);
+
+    const std::int64_t base = request.seed ? *request.seed : platform::SystemClock().timeOfDayMs();
+    RenderPlayer player(*file, checked.rateHz, base);
+    ProgressBar bar(!request.quiet);
+    std::string key;
+    int status = 0;
+    {
+        ScopedRenderServices services(player);
+        TForm1 form1;
+        TForm2 form2;
+        Form2 = &form2;
+        const auto setting = [&](const char *option) {
+            return QString::fromStdString(request.settings.at(option).value);
+        };
+        form2.Edit1->setText(setting("--frequency"));
+        form2.Edit2->setText(setting("--dot"));
+        form2.Edit3->setText(setting("--element-factor"));
+        form2.Edit6->setText(setting("--sign-factor"));
+        form2.Edit4->setText(setting("--groups"));
+        form2.Edit5->setText(setting("--size"));
+        form2.ComboBox1->setEditText(setting("--ratio"));
+        form2.RadioGroup1->setItemIndex(checked.waveItem);
+        form2.CheckBox1->setChecked(checked.intro);
+        form2.CheckBox2->setChecked(checked.end);
+        form1.TrackBar1->setValue(checked.volume);
+        form1.ToneSynth1->SetQuality(checked.rateHz == 96000 ? tsHiQ : tsLoQ);
+        form1.ToneSynth1->SetResolution(checked.bits16 ? ts16Bit : ts8Bit);
+        // One layout: the other toggle's click leaves only this one's pass.
+        if (request.latin)
+            form1.BitBtn4Click();
+        else
+            form1.BitBtn3Click();
+        if (command == Command::Text) {
+            form1.N13Click();
+            form1.Memo1->setText(text);
+        } else if (request.mode == "digits") {
+            form1.N10Click();
+        } else if (request.mode == "letters") {
+            form1.N11Click();
+        } else {
+            form1.N12Click();
+        }
+
+        player.setHook([&] {
+            if (interrupted.load())
+                throw Interrupted{};
+            bar.update(form1.Gauge1->percentDone(), player.nowMs());
+        });
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        std::signal(SIGHUP, OnSignal);
+        try {
+            form1.SpeedButton1Click();
+            if (interrupted.load())
+                throw Interrupted{};
+            file->commit();
+            if (command == Command::Groups) {
+                std::string groups = form1.Memo1->text();
+                while (!groups.empty() && groups.back() == ' ')
+                    groups.pop_back();
+                key = platform::fromWindows1251(groups).toStdString();
+            }
+        } catch (const Interrupted &) {
+            file->discard();
+            bar.clear();
+            status = Fail("interrupted; nothing written", 1);
+        } catch (const FileError &error) {
+            file->discard();
+            bar.clear();
+            status = Fail("cannot write '" + request.output + "': " + error.what(), 1);
+        } catch (const ToneError &error) {
+            file->discard();
+            bar.clear();
+            status = Fail(error.what(), 1);
+        } catch (const platform::Error &error) {
+            file->discard();
+            bar.clear();
+            status = Fail(error.what(), 2);
+        } catch (const std::exception &error) {
+            file->discard();
+            bar.clear();
+            status = Fail(error.what(), 1);
+        }
+        bar.clear();
+        Form2 = nullptr;
+    }
+    if (status == 0 && !key.empty())
+        std::printf("%s\n", key.c_str());
+    return status;
+}
+
+} // namespace
+
+int runText(const std::vector<std::string_view> &args, const char *programPath)
+{
+    return Run(Command::Text, args, programPath);
+}
+
+int runGroups(const std::vector<std::string_view> &args, const char *programPath)
+{
+    return Run(Command::Groups, args, programPath);
+}
+
+const char *transmitHelp()
+{
+    return Help;
+}
+
+} // namespace render

@@ -1,0 +1,775 @@
+// The rendering player on the program's own transmissions: the file's rhythm against the
+// virtual-clock timeline, to the sample; the formats reopened; the command line's bad input,
+// interruption and keys; the main window's sound save.
+
+#include "Analyser.h"
+#include "MorseDecoder.h"
+#include "RenderFixture.h"
+#include "keying/SymvolTable.h"
+#include "platform/Codec1251.h"
+#include "platform/Error.h"
+#include "platform/PulseSound.h"
+#include "platform/testing/Doubles.h"
+#include "render/RenderPlayer.h"
+#include "render/SoundFile.h"
+#include "settings/Unit2.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using renderfixture::MemorySink;
+using renderfixture::Settings;
+using renderfixture::Windows;
+
+constexpr std::int64_t SeedMs = 12 * 3600 * 1000; // the virtual clock's time of day at 0
+
+// The sample a time on the timeline falls in.
+std::size_t SampleAt(double ms, std::uint32_t rateHz)
+{
+    return std::size_t(std::floor(ms * rateHz / 1000.0 + 1e-6));
+}
+
+// What the live player makes of an image's samples at a volume word.
+std::vector<std::int16_t> Converted(const std::vector<std::uint8_t> &image, std::uint32_t volume)
+{
+    const std::optional<platform::WaveTone> tone =
+        platform::parseWaveImage(image.data(), image.size());
+    std::vector<std::int16_t> out;
+    const float gain = float(volume & 0xFFFFu) / 65535.0f;
+    for (std::size_t k = 0; k < tone->frameCount; ++k) {
+        const float s =
+            tone->bitsPerSample == 8
+                ? float(int(tone->samples[k]) - 128) / 128.0f
+                : float(std::int16_t(tone->samples[2 * k] | (tone->samples[2 * k + 1] << 8))) /
+                      32768.0f;
+        out.push_back(
+            std::int16_t(std::clamp(std::nearbyint(s * gain * 32768.0f), -32768.0f, 32767.0f)));
+    }
+    return out;
+}
+
+// The rhythm pinned for the keyer and transmissions, in milliseconds: each element is followed
+// by one dot, each sign by three more, a space by the group pause.
+QStringList PinnedRhythm(const std::string &signs, int dotMs, int dashDots, int groupPauseMs,
+                         bool intro, bool end, bool groups)
+{
+    QStringList lines;
+    double t = 0;
+    const auto sign = [&](char symvol) {
+        const TSymvolRec *rec = FindSymvol(std::string(1, symvol));
+        for (const char element : std::string(rec->Kod)) {
+            const double length = element == '.' ? dotMs : dotMs * dashDots;
+            lines << QStringLiteral("%1+%2").arg(t, 0, 'f', 2).arg(length, 0, 'f', 2);
+            t += length + dotMs;
+        }
+        t += 3.0 * dotMs;
+    };
+    if (intro) {
+        for (int i = 0; i < 3; ++i)
+            sign('\xC6');
+        t += 2.0 * groupPauseMs;
+    }
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        const char c = signs[i];
+        if (c == ' ') {
+            // Groups end with two spaces and one pause; a text pauses at every space.
+            if (!groups || (i > 0 && signs[i - 1] != ' '))
+                t += groupPauseMs;
+            continue;
+        }
+        if (const char played = CharSymvol(c))
+            sign(played);
+    }
+    if (end) {
+        t += 2.0 * groupPauseMs;
+        sign('\xC0');
+        sign('\xD0');
+    }
+    lines << QStringLiteral("end %1").arg(t, 0, 'f', 2);
+    return lines;
+}
+
+struct Rendered
+{
+    std::vector<platform::testing::PlayedTone> played; // on the virtual clock
+    double endMs = 0;
+    std::string memo; // the editor after the transmission
+    MemorySink sink;
+    std::uint32_t rateHz = 0;
+};
+
+// The same transmission twice: on the test doubles' virtual clock, and on the rendering player.
+void RenderBoth(const Settings &s, Rendered &out)
+{
+    out.rateHz = s.quality == tsHiQ ? 96000 : 44100;
+    {
+        platform::testing::TestServices services;
+        services.clock.setTimeOfDayBase(SeedMs);
+        Windows windows(s);
+        windows.form1->SpeedButton1Click();
+        out.played = services.sound.m_played;
+        out.endMs = services.clock.nowMs();
+        out.memo = windows.form1->Memo1->text();
+    }
+    platform::testing::TestServices beside; // the registry's other services
+    render::RenderPlayer player(out.sink, out.rateHz, SeedMs);
+    render::ScopedRenderServices services(player);
+    Windows windows(s);
+    windows.form1->SpeedButton1Click();
+    QCOMPARE(windows.form1->Memo1->text(), out.memo);
+}
+
+struct SoundFileInfo
+{
+    bool opened = false;
+    std::int64_t frames = 0;
+    int rateHz = 0, channels = 0, format = 0;
+    std::vector<std::int16_t> samples;
+};
+
+SoundFileInfo Reopen(const QString &path)
+{
+    SoundFileInfo result;
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return result;
+    result.opened = true;
+    result.rateHz = info.samplerate;
+    result.channels = info.channels;
+    result.format = info.format;
+    std::vector<std::int16_t> buffer(65536 * std::size_t(info.channels));
+    for (;;) {
+        const sf_count_t got = sf_readf_short(file, buffer.data(), 65536);
+        if (got <= 0)
+            break;
+        for (sf_count_t k = 0; k < got; ++k)
+            result.samples.push_back(buffer[std::size_t(k * info.channels)]);
+    }
+    result.frames = std::int64_t(result.samples.size());
+    sf_close(file);
+    return result;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+Run RunRender(const QStringList &arguments, const std::function<void()> &inChild = {})
+{
+    QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+    process.start(QStringLiteral(TIKTON_RENDER), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+e2e::DecodedMorse Decode(const std::vector<std::int16_t> &samples, std::uint32_t rateHz,
+                         double dotMs)
+{
+    e2e::Recording recording;
+    recording.rateHz = rateHz;
+    recording.left = samples;
+    recording.right = samples;
+    // Well above what a lossy encoder leaves in the silences, well below the tones.
+    e2e::ToneSearch search;
+    search.threshold = 2000;
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, rateHz, search);
+    return e2e::decodeMorse(tones, recording, dotMs, 5.5 * dotMs);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Settings)
+
+class RenderTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rhythmToTheSample_data()
+    {
+        QTest::addColumn<Settings>("settings");
+        QTest::addColumn<int>("dashDots");
+        QTest::addColumn<int>("groupPause");
+        Settings s;
+        s.text = "\xCC\xC8\xD0 73 \xD1\xCE\xD1";
+        QTest::newRow("text, dot 30 at 44100, 8 bits, no signals") << s << 3 << 180;
+        s.intro = s.end = true;
+        QTest::newRow("text with the intro and end signals") << s << 3 << 180;
+        s.dot = "60";
+        s.ratio = "5/1";
+        s.signFactor = "2";
+        QTest::newRow("dot 60, ratio 5/1, sign factor 2") << s << 5 << 720;
+        s = Settings{};
+        s.text = "AB 1,2\r\n?/";
+        s.dot = "25";
+        s.ratio = "4/1";
+        QTest::newRow("dot 25: tones of 1102 samples, gaps of 1102.5 that add up exactly")
+            << s << 4 << 150;
+        s.dot = "55";
+        s.resolution = ts16Bit;
+        s.wave = 2;
+        s.volume = 100;
+        QTest::newRow("dot 55, 16-bit square at full volume") << s << 4 << 330;
+        s.quality = tsHiQ;
+        s.dot = "33";
+        s.ratio = "6/1";
+        s.wave = 4;
+        s.volume = 7;
+        QTest::newRow("dot 33 at 96000, triangle at volume 7") << s << 6 << 198;
+        s = Settings{};
+        s.mode = "digits";
+        s.intro = s.end = true;
+        QTest::newRow("digit groups with the signals") << s << 3 << 180;
+        s.mode = "mixed";
+        s.dot = "40";
+        s.groups = "3";
+        s.size = "4";
+        s.wave = 1;
+        QTest::newRow("mixed groups of noise, dot 40") << s << 3 << 240;
+    }
+    void rhythmToTheSample()
+    {
+        QFETCH(Settings, settings);
+        QFETCH(int, dashDots);
+        QFETCH(int, groupPause);
+        Rendered r;
+        RenderBoth(settings, r);
+
+        // The timeline is the pinned rhythm (for groups, of the signs they wrote).
+        const bool groups = settings.mode != "text";
+        QStringList recorded;
+        for (const auto &tone : r.played)
+            recorded << QStringLiteral("%1+%2")
+                            .arg(tone.startMs, 0, 'f', 2)
+                            .arg(tone.durationMs, 0, 'f', 2);
+        recorded << QStringLiteral("end %1").arg(r.endMs, 0, 'f', 2);
+        if (settings.dot != "25" && settings.dot != "55" && settings.dot != "33")
+            QCOMPARE(recorded,
+                     PinnedRhythm(groups ? r.memo : settings.text, settings.dot.toInt(), dashDots,
+                                  groupPause, settings.intro, settings.end, groups));
+
+        // The file: every tone where the timeline starts it, as long as its image, holding the
+        // image's samples at the volume in force; silence between; the end where the last wait
+        // ends.
+        std::vector<MemorySink::Run> tones;
+        for (const auto &run : r.sink.m_runs)
+            if (run.tone)
+                tones.push_back(run);
+        QCOMPARE(tones.size(), r.played.size());
+        // The waits between tones are whole milliseconds on the timeline; a tone lasts its
+        // image's whole samples. On the file's clock, counted in thousandths of a sample:
+        std::uint64_t cursor = 0;
+        double previousEndMs = 0;
+        for (std::size_t i = 0; i < tones.size(); ++i) {
+            const auto &tone = r.played[i];
+            const double waitMs = tone.startMs - previousEndMs;
+            QVERIFY(std::abs(waitMs - std::round(waitMs)) < 1e-6);
+            cursor += std::uint64_t(std::llround(waitMs)) * r.rateHz;
+            QCOMPARE(tones[i].start, std::size_t(cursor / 1000));
+            const std::vector<std::int16_t> expected = Converted(tone.image, tone.volume);
+            QCOMPARE(tones[i].length, expected.size());
+            cursor += expected.size() * 1000;
+            previousEndMs = tone.startMs + tone.durationMs;
+            if (settings.wave != 1) // noise draws its own samples each time
+                QVERIFY(std::equal(expected.begin(), expected.end(),
+                                   r.sink.m_samples.begin() + std::ptrdiff_t(tones[i].start)));
+        }
+        // Where the tones are whole milliseconds long, the file's clock is the timeline's.
+        if (settings.dot.toInt() % 10 == 0)
+            for (std::size_t i = 0; i < tones.size(); ++i)
+                QCOMPARE(tones[i].start, SampleAt(r.played[i].startMs, r.rateHz));
+        cursor += std::uint64_t(std::llround(r.endMs - previousEndMs)) * r.rateHz;
+        QCOMPARE(r.sink.m_samples.size(), std::size_t(cursor / 1000));
+        for (const auto &run : r.sink.m_runs)
+            if (!run.tone)
+                QVERIFY(
+                    std::all_of(r.sink.m_samples.begin() + std::ptrdiff_t(run.start),
+                                r.sink.m_samples.begin() + std::ptrdiff_t(run.start + run.length),
+                                [](std::int16_t v) { return v == 0; }));
+    }
+
+    void formatsReopen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("major");
+        QTest::addColumn<bool>("lossless");
+        QTest::addColumn<int>("rateHz");
+        QTest::newRow("WAV") << "a.wav" << int(SF_FORMAT_WAV) << true << 44100;
+        QTest::newRow("WAV at 96000") << "a.WAV" << int(SF_FORMAT_WAV) << true << 96000;
+        QTest::newRow("FLAC") << "a.flac" << int(SF_FORMAT_FLAC) << true << 44100;
+        QTest::newRow("Ogg Vorbis") << "a.ogg" << int(SF_FORMAT_OGG) << false << 44100;
+        QTest::newRow("MP3") << "a.mp3" << int(SF_FORMAT_MPEG) << false << 44100;
+    }
+    void formatsReopen()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, major);
+        QFETCH(bool, lossless);
+        QFETCH(int, rateHz);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        Settings s;
+        s.text = "\xD2\xC8\xCA 5";
+        s.quality = rateHz == 96000 ? tsHiQ : tsLoQ;
+        s.intro = true;
+        MemorySink memory;
+        renderfixture::RenderToMemory(s, memory, std::uint32_t(rateHz), SeedMs);
+        {
+            platform::testing::TestServices beside;
+            const std::string file = QFile::encodeName(path).toStdString();
+            render::SoundFile sound(file, *render::formatForPath(file), std::uint32_t(rateHz));
+            render::RenderPlayer player(sound, std::uint32_t(rateHz), SeedMs);
+            render::ScopedRenderServices services(player);
+            Windows windows(s);
+            windows.form1->SpeedButton1Click();
+            QVERIFY(!QFile::exists(path)); // not before it is complete
+            sound.commit();
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        const SoundFileInfo info = Reopen(path);
+        QVERIFY(info.opened);
+        QCOMPARE(info.format & SF_FORMAT_TYPEMASK, major);
+        QCOMPARE(info.rateHz, rateHz);
+        QCOMPARE(info.channels, 1);
+        QCOMPARE(info.frames, std::int64_t(memory.m_samples.size()));
+        if (lossless)
+            QVERIFY(info.samples == memory.m_samples);
+        // Whatever the encoder did, the signs are all there.
+        QCOMPARE(QByteArray::fromStdString(Decode(info.samples, std::uint32_t(rateHz), 30).text),
+                 QByteArray("\xC6\xC6\xC6 \xD2\xC8\xCA 5"));
+    }
+
+    void renderedTextDecodes_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("dotMs");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::newRow("UTF-8 text, Latin letters as their Cyrillic twins, dot 60")
+            << QStringList{"text", "--dot", "60",  "--intro",
+                           "off",  "--end", "off", "Мир труд май 1945, sos?"}
+            << 60 << QByteArray("\xCC\xC8\xD0 \xD2\xD0\xD3\xC4 \xCC\xC0\xC9 1945, \xD1\xCE\xD1?");
+        QTest::newRow("square wave, ratio 4/1, sign factor 2, both signals")
+            << QStringList{"text",          "--waveform", "square",   "--ratio", "4/1",
+                           "--sign-factor", "2",          "--volume", "100",     "эхо 5"}
+            << 30 << QByteArray("\xC6\xC6\xC6 \xDD\xD5\xCE 5 \xC0\xD0");
+    }
+    void renderedTextDecodes()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, dotMs);
+        QFETCH(QByteArray, decoded);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("t.wav");
+        const Run run = RunRender(arguments << "-o" << path);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.err.isEmpty());
+        const SoundFileInfo info = Reopen(path);
+        QVERIFY(info.opened);
+        e2e::DecodedMorse morse = Decode(info.samples, 44100, dotMs);
+        // The intro's three signs come as one word; the decoder sees a word gap after it.
+        QCOMPARE(QByteArray::fromStdString(morse.text), decoded);
+    }
+
+    void groupsKeyAndSeed()
+    {
+        QTemporaryDir dir;
+        const QStringList common{"groups", "--mode", "letters", "--groups", "4",     "--size", "5",
+                                 "--seed", "1234",   "--intro", "off",      "--end", "off"};
+        const Run first = RunRender(QStringList(common) << "-o" << dir.filePath("a.flac"));
+        const Run again = RunRender(QStringList(common) << "-o" << dir.filePath("b.flac"));
+        const Run other = RunRender(QStringList(common).replaceInStrings("1234", "1235")
+                                    << "-o" << dir.filePath("c.flac"));
+        QCOMPARE(first.exitCode, 0);
+        QCOMPARE(again.out, first.out);
+        QVERIFY(other.out != first.out);
+        const QString key = QString::fromUtf8(first.out).trimmed();
+        QCOMPARE(key.size(), 4 * 5 + 3 * 2);
+        // The file says what the key says.
+        const SoundFileInfo info = Reopen(dir.filePath("a.flac"));
+        QVERIFY(info.opened);
+        QCOMPARE(platform::fromWindows1251(Decode(info.samples, 44100, 30).text),
+                 QString(key).replace(QStringLiteral("  "), QStringLiteral(" ")));
+        QVERIFY(Reopen(dir.filePath("b.flac")).samples == info.samples);
+
+        const Run latin = RunRender({"groups", "--mode", "mixed", "--latin", "--groups", "20",
+                                     "--seed", "7", "-o", dir.filePath("l.wav")});
+        QCOMPARE(latin.exitCode, 0);
+        for (const QChar c : QString::fromUtf8(latin.out).trimmed())
+            QVERIFY2(c == ' ' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'),
+                     latin.out.constData());
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const auto text = [](QStringList more) { return QStringList{"text", "abc"} + more; };
+        QTest::newRow("unknown option")
+            << text({"--speed", "3"}) << 2 << "unknown option '--speed'";
+        QTest::newRow("unknown command") << QStringList{"speak", "abc"} << 2 << "unknown command";
+        QTest::newRow("dot not a number")
+            << text({"--dot", "3x"}) << 2 << "--dot: '3x' is not a valid integer value";
+        QTest::newRow("dot below the generator's range")
+            << text({"--dot", "9"}) << 2 << "--dot: 9 is out of range (10 to 32767 ms)";
+        QTest::newRow("frequency above the range")
+            << text({"--frequency", "20001"}) << 2 << "--frequency: 20001 is out of range";
+        QTest::newRow("volume above 100") << text({"--volume", "101"}) << 2 << "--volume: 101";
+        QTest::newRow("ratio none of the four")
+            << text({"--ratio", "4"}) << 2 << "--ratio: '4' is none of 3/1, 4/1, 5/1, 6/1";
+        QTest::newRow("dash beyond 32767 ms")
+            << text({"--dot", "6000", "--ratio", "6/1"}) << 2 << "a dash would be longer";
+        QTest::newRow("waveform") << text({"--waveform", "saw"}) << 2 << "'saw' is none of";
+        QTest::newRow("rate") << text({"--rate", "48000"}) << 2 << "'48000' is none of";
+        QTest::newRow("missing value") << QStringList{"text", "abc", "-o", "OUT.wav", "--dot"} << 2
+                                       << "missing value after --dot";
+        QTest::newRow("unknown extension")
+            << QStringList{"text", "abc", "-o", "OUT.aiff"} << 2 << "unknown extension";
+        QTest::newRow("MP3 at 96000")
+            << QStringList{"text", "abc", "--rate", "96000", "-o", "OUT.mp3"} << 2
+            << "MP3 holds at most 48000";
+        QTest::newRow("empty text") << QStringList{"text", ""} << 2 << "the text is empty";
+        QTest::newRow("no text") << QStringList{"text"} << 2 << "no text";
+        QTest::newRow("text not in Windows-1251")
+            << QStringList{"text", "a\u4e2d"} << 2 << "character 2 (U+4E2D) is not in Windows-1251";
+        QTest::newRow("groups 0") << QStringList{"groups", "--mode", "digits", "--groups", "0"} << 2
+                                  << "--groups: 0 is out of range";
+        QTest::newRow("seed not a number")
+            << QStringList{"groups", "--mode", "digits", "--seed", "12a"} << 2
+            << "--seed: '12a' is not a number";
+        QTest::newRow("seed beyond 64 bits")
+            << QStringList{"groups", "--mode", "digits", "--seed", "99999999999999999999"} << 2
+            << "--seed: '99999999999999999999' is not a number";
+        QTest::newRow("no mode") << QStringList{"groups"} << 2 << "no --mode";
+        QTest::newRow("groups on text") << text({"--groups", "3"}) << 2 << "unknown option";
+        QTest::newRow("missing folder")
+            << QStringList{"text", "abc", "-o", "/nonexistent/dir/a.wav"} << 1
+            << "cannot create '/nonexistent/dir/a.wav'";
+    }
+    void badInput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        if (!arguments.contains("-o"))
+            arguments << "-o" << dir.filePath("out.wav");
+        else
+            arguments.replaceInStrings("OUT", dir.filePath("out"));
+        const Run run = RunRender(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        const QStringList lines = QString::fromUtf8(run.err).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith("tikton-render: ") && lines[0].contains(message),
+                 qPrintable(lines[0]));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    void badInputFiles()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out.wav");
+        const auto noOutput = [&] { return !QFile::exists(out); };
+        {
+            QFile cp1251(dir.filePath("cp1251.txt"));
+            QVERIFY(cp1251.open(QIODevice::WriteOnly));
+            cp1251.write("\xCC\xC8\xD0"); // МИР
+            cp1251.close();
+            const Run asUtf8 = RunRender({"text", "--file", cp1251.fileName(), "-o", out});
+            QCOMPARE(asUtf8.exitCode, 2);
+            QVERIFY2(asUtf8.err.contains("is not valid UTF-8 (a Windows-1251 file needs "
+                                         "--encoding windows-1251)"),
+                     asUtf8.err.constData());
+            QVERIFY(noOutput());
+            const Run declared =
+                RunRender({"text", "--encoding", "windows-1251", "--file", cp1251.fileName(),
+                           "--intro", "off", "--end", "off", "-o", out});
+            QCOMPARE(declared.exitCode, 0);
+            QCOMPARE(QByteArray::fromStdString(Decode(Reopen(out).samples, 44100, 30).text),
+                     QByteArray("\xCC\xC8\xD0"));
+            QFile::remove(out);
+        }
+        {
+            // The text on standard input.
+            QProcess process;
+            process.start(QStringLiteral(TIKTON_RENDER),
+                          {"text", "--file", "-", "--intro", "off", "--end", "off", "-o", out});
+            process.write("73 \xd1\x8d\xd1\x85\xd0\xbe"); // "73 эхо" in UTF-8
+            process.closeWriteChannel();
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(QByteArray::fromStdString(Decode(Reopen(out).samples, 44100, 30).text),
+                     QByteArray("73 \xDD\xD5\xCE"));
+            QFile::remove(out);
+        }
+        {
+            // 100 MB: beyond what the editor holds; refused before anything is rendered.
+            QFile huge(dir.filePath("huge.txt"));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(100 * 1000 * 1000));
+            huge.close();
+            const Run run = RunRender({"text", "--file", huge.fileName(), "-o", out});
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.err.contains("is larger than the editor holds"), run.err.constData());
+            QVERIFY(noOutput());
+            QFile::remove(huge.fileName());
+        }
+        {
+            const Run run = RunRender({"text", "--file", dir.filePath("none.txt"), "-o", out});
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.err.contains("--file: cannot read"), run.err.constData());
+        }
+        {
+            // A settings file whose ratio key is missing loads "4", as the program loads it.
+            QFile ini(dir.filePath("Morse.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Config]\r\nLong=60\r\nfreg=700\r\n");
+            ini.close();
+            const Run run = RunRender({"text", "--settings", ini.fileName(), "abc", "-o", out});
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(
+                run.err.contains("time_znak in " + ini.fileName().toUtf8() + ": 4") ||
+                    run.err.contains("tire/tck in " + ini.fileName().toUtf8() + ": '4' is none of"),
+                run.err.constData());
+            ini.open(QIODevice::WriteOnly);
+            ini.write("[Config]\r\nLong=60\r\nfreg=700\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                      "tire/tck=3/1\r\ngroup=10\r\nzn_group=5\r\n");
+            ini.close();
+            const Run good = RunRender({"text", "--settings", ini.fileName(), "--intro", "off",
+                                        "--end", "off", "ee", "-o", out});
+            QCOMPARE(good.exitCode, 0);
+            const SoundFileInfo info = Reopen(out);
+            const e2e::DecodedMorse morse = Decode(info.samples, 44100, 60);
+            QCOMPARE(morse.dotsMs.size(), std::size_t(2));
+            QVERIFY2(std::abs(morse.dotsMs[0] - 60.0) < 0.5,
+                     qPrintable(QString::number(morse.dotsMs[0])));
+            std::vector<std::int16_t> samples = info.samples;
+            const auto tones = e2e::findTones(samples, 44100);
+            QVERIFY(std::abs(e2e::frequencyHz(samples, 44100, tones.at(0)) - 700.0) < 2.0);
+            QFile::remove(out);
+        }
+    }
+
+    void writeFailuresLeaveNoFile()
+    {
+        QTemporaryDir dir;
+        // A read-only folder, checked as an ordinary user would meet it.
+        QDir(dir.path()).mkdir("ro");
+        const QString ro = dir.filePath("ro");
+        QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        QFile::setPermissions(dir.path(),
+                              QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther);
+        const Run readOnly = RunRender({"text", "abc", "-o", ro + "/a.wav"}, [] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(99);
+        });
+        QCOMPARE(readOnly.exitCode, 1);
+        QVERIFY2(readOnly.err.contains("cannot create") &&
+                     readOnly.err.contains("Permission denied"),
+                 readOnly.err.constData());
+        QCOMPARE(QDir(ro).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+
+        // A disk that fills up: the file may grow to 200 kB only.
+        const QString full = dir.filePath("full.wav");
+        const Run run = RunRender({"text", "--dot", "100", "paris paris paris", "-o", full}, [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{200000, 200000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("tikton-render: cannot write '" + full.toUtf8() + "'"),
+                 run.err.constData());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    void interruptedRenderLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT: the render stops and says so") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGKILL: the nameless file goes with the process") << int(SIGKILL);
+    }
+    void interruptedRenderLeavesNoFile()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("long.flac");
+        QProcess process;
+        process.start(QStringLiteral(TIKTON_RENDER), {"groups", "--mode", "mixed", "--groups",
+                                                      "1000000", "--dot", "60", "-o", out});
+        QVERIFY(process.waitForStarted());
+        QTest::qWait(700);
+        QCOMPARE(process.state(), QProcess::Running);
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(30000));
+        if (signal != SIGKILL) {
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 1);
+            QCOMPARE(process.readAllStandardError().trimmed(),
+                     QByteArray("tikton-render: interrupted; nothing written"));
+        }
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    void helpAndVersion()
+    {
+        const Run help = RunRender({"--help"});
+        QCOMPARE(help.exitCode, 0);
+        for (const char *option :
+             {"--dot",         "--ratio", "--frequency", "--waveform",   "--element-factor",
+              "--sign-factor", "--intro", "--end",       "--volume",     "--rate",
+              "--settings",    "--seed",  "--groups",    "--size",       "--mode",
+              "--latin",       "--file",  "--encoding",  "windows-1251", "-o"})
+            QVERIFY2(help.out.contains(option), option);
+        const Run version = RunRender({"--version"});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY(version.out.startsWith("tikton-render 1."));
+    }
+
+    // The main window's "Сохранить звук…": the current mode's transmission into the chosen file,
+    // groups left in the editor as the key.
+    void mainWindowSavesSound()
+    {
+        QTemporaryDir dir;
+        platform::testing::TestServices services;
+        platform::ScriptedFileChooser chooser;
+        platform::ScopedFileChooser scoped(chooser);
+        Settings s;
+        s.mode = "digits";
+        s.intro = s.end = true;
+        Windows windows(s);
+        chooser.answer(dir.filePath("урок"));
+        windows.form1->N14Click();
+        QCOMPARE(chooser.m_requests.size(), std::size_t(1));
+        QCOMPARE(chooser.m_requests[0].nameFilters,
+                 (QStringList{"звук WAV (*.wav)", "звук FLAC (*.flac)", "звук Ogg Vorbis (*.ogg)",
+                              "звук MP3 (*.mp3)"}));
+        QVERIFY(chooser.m_requests[0].suffixFromFilter);
+        // Nothing sounded live, and the live clock did not move.
+        QVERIFY(services.sound.m_played.empty());
+        QCOMPARE(services.clock.nowMs(), 0.0);
+        const std::string key = windows.form1->Memo1->text();
+        QCOMPARE(int(key.size()), 2 * (3 + 2));
+        const SoundFileInfo info = Reopen(dir.filePath("урок.wav"));
+        QVERIFY(info.opened);
+        std::string expected =
+            "\xC6\xC6\xC6 " + key.substr(0, 3) + " " + key.substr(5, 3) + " \xC0\xD0";
+        QCOMPARE(QByteArray::fromStdString(Decode(info.samples, 44100, 30).text),
+                 QByteArray::fromStdString(expected));
+        // The window is at rest again.
+        QVERIFY(windows.form1->Gauge1->isHidden());
+        QVERIFY(windows.form1->CheckBox1->isEnabled());
+
+        // A file that cannot be created: the document save's text, nothing left behind.
+        chooser.answer(dir.filePath("нет/урок.mp3"));
+        try {
+            windows.form1->N14Click();
+            QFAIL("no error");
+        } catch (const platform::Error &error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     "Cannot create file " + dir.filePath("нет/урок.mp3"));
+        }
+        // A disk that fills up on the way: the document save's write error, no file.
+        {
+            rlimit saved{};
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 300000;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            Form2->Edit4->setText(QStringLiteral("200"));
+            chooser.answer(dir.filePath("full.wav"));
+            QString message;
+            try {
+                windows.form1->N14Click();
+            } catch (const platform::Error &error) {
+                message = QString::fromUtf8(error.what());
+            }
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+            QCOMPARE(message, QStringLiteral("Stream write error"));
+            QVERIFY(windows.form1->Gauge1->isHidden());
+            QVERIFY(windows.form1->CheckBox1->isEnabled());
+        }
+        chooser.cancel();
+        windows.form1->N14Click();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"урок.wav"});
+    }
+
+    // Cancel in the progress dialog stops the render as the stop button stops a transmission:
+    // no file, the window at rest, the groups drawn so far in the editor.
+    void mainWindowSaveCancelled()
+    {
+        QTemporaryDir dir;
+        platform::testing::TestServices services;
+        platform::ScriptedFileChooser chooser;
+        platform::ScopedFileChooser scoped(chooser);
+        Settings s;
+        s.mode = "digits";
+        s.groups = "100000";
+        s.size = "5";
+        s.end = true;
+        Windows windows(s);
+        chooser.answer(dir.filePath("long.flac"));
+        bool cancelled = false;
+        QTimer::singleShot(100, [&] {
+            if (auto *progress = windows.form1->findChild<QProgressDialog *>()) {
+                progress->cancel();
+                cancelled = true;
+            }
+        });
+        windows.form1->N14Click();
+        QVERIFY(cancelled);
+        QVERIFY(windows.form1->FStopped);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+        QVERIFY(windows.form1->Gauge1->isHidden());
+        QVERIFY(windows.form1->Memo1->isEnabled());
+        const std::string key = windows.form1->Memo1->text();
+        QVERIFY(!key.empty() && key.size() < 100000u * 7u);
+        QVERIFY(services.sound.m_played.empty());
+    }
+};
+
+QTEST_MAIN(RenderTests)
+#include "RenderTests.moc"
