@@ -35,7 +35,7 @@ constexpr pa_usec_t leadMarginUs = 2000;
 // When a tone's start reached the server only after the sink had taken that stretch (a busy
 // machine), the lead grows by a step, up to a limit.
 constexpr pa_usec_t leadStepUs = 1000;
-constexpr pa_usec_t maxLeadUs = 40000;
+constexpr pa_usec_t maxLeadUs = 120000;
 // A wait on the timeline returns this long before the next tone has to be written, for the
 // caller's work in between (building the image, processing messages) and a late wake-up.
 constexpr pa_usec_t workMarginUs = 4000;
@@ -325,8 +325,20 @@ struct PulseSound::Impl
         if (!info || !stream || stream->handle != handle || info->read_index_corrupt ||
             info->read_index < 0)
             return;
-        if (std::uint64_t(info->read_index) > self->tone.startIndex)
-            stream->leadUs = std::min(stream->leadUs + leadStepUs, maxLeadUs);
+        // A server whose reading runs further ahead of the sample it says is sounding than its
+        // sink's latency tells (PipeWire hands its graph whole quanta) needs that much lead.
+        pa_usec_t nowUs = 0;
+        const pa_usec_t readUs =
+            pa_bytes_to_usec(std::uint64_t(info->read_index), &stream->sampleSpec);
+        if (pa_stream_get_time(handle, &nowUs) == 0 && readUs > nowUs)
+            stream->leadUs =
+                std::min(std::max(stream->leadUs, readUs - nowUs + leadMarginUs), maxLeadUs);
+        if (std::uint64_t(info->read_index) <= self->tone.startIndex)
+            return;
+        // Late by this much: the lead grows by it at once, and by a step beyond.
+        const pa_usec_t lateUs = pa_bytes_to_usec(
+            std::uint64_t(info->read_index) - self->tone.startIndex, &stream->sampleSpec);
+        stream->leadUs = std::min(stream->leadUs + lateUs + leadStepUs, maxLeadUs);
     }
 
     void cork(Stream &stream)

@@ -56,6 +56,8 @@ private slots:
         QString error;
         const std::optional<e2e::Recording> recording = e2e::recordSink(body, &error, 400);
         QVERIFY2(recording, qPrintable(error));
+        if (!qEnvironmentVariable("TIKTON_E2E_DUMP").isEmpty())
+            e2e::writeWav(qEnvironmentVariable("TIKTON_E2E_DUMP"), *recording);
         const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
         const e2e::DecodedMorse decoded = e2e::decodeMorse(tones, *recording, DotMs, 7 * DotMs);
         QStringList codes;
