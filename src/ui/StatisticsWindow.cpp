@@ -195,8 +195,11 @@ void StatisticsWindow::refresh()
     // Score and speed per session over time.
     QChart *progress = progressView->chart();
     progress->removeAllSeries();
-    for (QAbstractAxis *axis : progress->axes())
+    // A removed axis is the caller's again.
+    for (QAbstractAxis *axis : progress->axes()) {
         progress->removeAxis(axis);
+        delete axis;
+    }
     auto *score = new QLineSeries;
     score->setName(QStringLiteral("оценка, %"));
     auto *speed = new QLineSeries;
@@ -251,8 +254,11 @@ void StatisticsWindow::refresh()
     // Accuracy per sign as bars, the weakest first.
     QChart *accuracy = accuracyView->chart();
     accuracy->removeAllSeries();
-    for (QAbstractAxis *axis : accuracy->axes())
+    // A removed axis is the caller's again.
+    for (QAbstractAxis *axis : accuracy->axes()) {
         accuracy->removeAxis(axis);
+        delete axis;
+    }
     std::vector<const record::SignSummary *> bySuccess;
     for (const record::SignSummary &s : signs)
         bySuccess.push_back(&s);
