@@ -9,7 +9,7 @@ extern const QColor clRunning;
 
 // How long one wait of a paused transmission lasts at most before it looks again, milliseconds.
 // Any event ends the wait at once, so this bounds only the quiet wake-ups.
-inline constexpr int PauseWaitMs = 100;
+inline constexpr int PauseWaitMs = 1000;
 
 // 32-bit products and sums of the pause values wrap around, as the settings fields accept any
 // integer.
