@@ -15,6 +15,7 @@
 #include "Analyser.h"
 
 #include "keying/SymvolTable.h"
+#include "platform/Codec1251.h"
 #include "platform/PulseSound.h"
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
@@ -165,8 +166,11 @@ Run Transmit(TForm1 &form1, int mode, int dotMs, int groups, const std::string &
     const Nominal nominal = NominalOf(sent, dotMs, 6.0 * dotMs, intro);
     const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
     if (tones.size() != nominal.toneMs.size()) {
-        std::fprintf(stderr, "mode %d dot %d: %zu tones heard, %zu sent\n", mode, dotMs,
-                     tones.size(), nominal.toneMs.size());
+        std::fprintf(stderr,
+                     "mode %d dot %d: %zu tones heard, %zu sent; the signs sent end in \"%s\"\n",
+                     mode, dotMs, tones.size(), nominal.toneMs.size(),
+                     qPrintable(platform::fromWindows1251(
+                         sent.substr(sent.size() > 24 ? sent.size() - 24 : 0))));
         for (std::size_t i = 0; i < std::min(tones.size(), nominal.toneMs.size()); ++i) {
             if (std::abs(recording->ms(tones[i].length()) - nominal.toneMs[i]) > 0.5) {
                 std::fprintf(stderr,

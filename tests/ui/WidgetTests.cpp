@@ -237,6 +237,28 @@ void WidgetTests::memoAppendedTextReachesTheDocument()
     QCoreApplication::processEvents();
     QCOMPARE(QByteArray::fromStdString(memo.text()), QByteArray("z"));
     QCOMPARE(memo.toPlainText(), QStringLiteral("z"));
+
+    // A handler of textChanged that reads the text as it reaches the document reads it once,
+    // and so does everyone after it.
+    QStringList seen;
+    QObject::connect(&memo, &QPlainTextEdit::textChanged, &memo,
+                     [&] { seen << QString::fromStdString(memo.text()); });
+    memo.appendText("6");
+    memo.appendText("7  ");
+    QCoreApplication::processEvents();
+    QCOMPARE(seen, QStringList{QStringLiteral("z67  ")});
+    QCOMPARE(QByteArray::fromStdString(memo.text()), QByteArray("z67  "));
+    QCOMPARE(memo.length(), 5);
+    // A handler that changes the text in its turn is seen too.
+    QObject::disconnect(&memo, &QPlainTextEdit::textChanged, nullptr, nullptr);
+    QObject::connect(&memo, &QPlainTextEdit::textChanged, &memo, [&] {
+        if (memo.toPlainText().endsWith(QLatin1Char('8')))
+            memo.insertPlainText(QStringLiteral("9"));
+    });
+    memo.moveCursor(QTextCursor::End);
+    memo.appendText("8");
+    QCoreApplication::processEvents();
+    QCOMPARE(QByteArray::fromStdString(memo.text()), QByteArray("z67  89"));
 }
 
 void WidgetTests::memoCharAtOutsideTheText_data()

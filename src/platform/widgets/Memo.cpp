@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -98,7 +99,12 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Every change of the text, by the program or by typing, makes the cache stale.
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_cacheValid = false; });
+    // The one change that flushAppended() makes itself leaves the cache as that made it.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (std::exchange(m_ownChange, false))
+            return;
+        m_cacheValid = false;
+    });
 }
 
 std::string Memo::text() const
@@ -141,19 +147,21 @@ void Memo::flushAppended()
     if (m_appendedQt.isEmpty())
         return;
     rebuildCache();
-    const std::string appended = std::move(m_appended);
     const QString appendedQt = std::move(m_appendedQt);
-    m_appended.clear();
     m_appendedQt.clear();
+    // The cache holds the text with the appended part already, so that whoever reads the text
+    // while the document tells of its change (a textChanged handler) reads it once.
+    m_cache += m_appended;
+    m_appended.clear();
+    m_cacheValid = true;
+    m_ownChange = true;
     QTextCursor cursor(document());
     // Inside an edit block the cursor doesn't lay the line out to learn its own x.
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(appendedQt);
     cursor.endEditBlock();
-    // The document now holds what the cache and the appended text held.
-    m_cache += appended;
-    m_cacheValid = true;
+    m_ownChange = false;
 }
 
 bool Memo::event(QEvent *e)

@@ -66,6 +66,7 @@ private:
     QString m_appendedQt;     // appended text not yet in the document, in Qt's form
     std::string m_appended;   // the same in Windows-1251 with CR LF
     bool m_flushPosted = false;
+    bool m_ownChange = false; // the document's next change is flushAppended()'s own
     mutable std::string m_cache;
     mutable bool m_cacheValid = false;
 };
