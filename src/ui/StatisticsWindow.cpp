@@ -218,6 +218,9 @@ void StatisticsWindow::refresh()
     speed->replace(speedPoints);
     score->setPen(QPen(QColor(0, 110, 0), 2));
     speed->setPen(QPen(QColor(30, 70, 200), 2, Qt::DashLine));
+    // A session stands out as a point, also the only one.
+    score->setPointsVisible(true);
+    speed->setPointsVisible(true);
     progress->addSeries(score);
     progress->addSeries(speed);
     auto *time = new QDateTimeAxis;
@@ -227,8 +230,16 @@ void StatisticsWindow::refresh()
     if (!sessions.empty()) {
         QDateTime first = sessions.front().started.toLocalTime();
         QDateTime last = sessions.back().started.toLocalTime();
-        if (first.secsTo(last) < 3600)
+        if (first.secsTo(last) < 3600) {
+            // An hour around sessions close together, so that none sits on the axis.
+            first = first.addSecs(-(3600 - first.secsTo(last)) / 2);
             last = first.addSecs(3600);
+        }
+        // Sessions of a day or two apart by their hours, else by their days.
+        if (first.secsTo(last) < 2 * 24 * 3600) {
+            time->setFormat(QStringLiteral("dd.MM hh:mm"));
+            time->setTickCount(5);
+        }
         time->setRange(first, last);
     }
     auto *percentAxis = new QValueAxis;
