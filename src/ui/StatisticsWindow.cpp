@@ -218,9 +218,10 @@ void StatisticsWindow::refresh()
     speed->replace(speedPoints);
     score->setPen(QPen(QColor(0, 110, 0), 2));
     speed->setPen(QPen(QColor(30, 70, 200), 2, Qt::DashLine));
-    // A session stands out as a point, also the only one.
-    score->setPointsVisible(true);
-    speed->setPointsVisible(true);
+    // A few sessions stand out as points, also the only one; many make a line.
+    const bool points = sessions.size() <= 200;
+    score->setPointsVisible(points);
+    speed->setPointsVisible(points);
     progress->addSeries(score);
     progress->addSeries(speed);
     auto *time = new QDateTimeAxis;
