@@ -57,6 +57,7 @@ QTableWidgetItem *numberItem(double value, const QString &shown)
 constexpr std::size_t BarSigns = 20;
 // A sign copied right less often than this is drawn as weak.
 constexpr int WeakBelowPercent = 80;
+constexpr std::size_t MaxChartPoints = 500; // about one a pixel of the chart's width
 
 QChart *newChart(const QString &title)
 {
@@ -208,11 +209,22 @@ void StatisticsWindow::refresh()
     scorePoints.reserve(qsizetype(sessions.size()));
     speedPoints.reserve(qsizetype(sessions.size()));
     double fastest = 10;
-    for (const record::Session &s : sessions) {
-        const double x = double(s.started.toMSecsSinceEpoch());
-        scorePoints << QPointF(x, s.signsSent > 0 ? 100.0 * s.signsRight / s.signsSent : 0.0);
-        speedPoints << QPointF(x, s.signsPerMinute);
-        fastest = std::max(fastest, s.signsPerMinute);
+    // More sessions than the chart has room for are drawn as the means of runs of consecutive
+    // sessions, at most MaxChartPoints of them: the line looks the same, and draws at once.
+    const std::size_t perPoint = (sessions.size() + MaxChartPoints - 1) / MaxChartPoints;
+    for (std::size_t first = 0; first < sessions.size(); first += perPoint) {
+        const std::size_t end = std::min(sessions.size(), first + perPoint);
+        double x = 0, scoreSum = 0, speedSum = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            const record::Session &s = sessions[i];
+            x += double(s.started.toMSecsSinceEpoch());
+            scoreSum += s.signsSent > 0 ? 100.0 * s.signsRight / s.signsSent : 0.0;
+            speedSum += s.signsPerMinute;
+            fastest = std::max(fastest, s.signsPerMinute);
+        }
+        const double n = double(end - first);
+        scorePoints << QPointF(x / n, scoreSum / n);
+        speedPoints << QPointF(x / n, speedSum / n);
     }
     score->replace(scorePoints);
     speed->replace(speedPoints);
