@@ -22,9 +22,11 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeAxis>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -340,6 +342,56 @@ private slots:
         form1->Button(28)->click();
         QVERIFY(editorText().contains(QChar(0x0410)));
         QVERIFY(!form1->Memo1->isEnabled());
+    }
+
+    void progressChartPoints_data()
+    {
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<int>("points");
+        QTest::newRow("one session: one point, shown") << 1 << 1;
+        QTest::newRow("as many as the chart holds: one point each") << 500 << 500;
+        QTest::newRow("more: means of runs of sessions") << 1201 << 401;
+    }
+
+    void progressChartPoints()
+    {
+        QFETCH(int, sessions);
+        QFETCH(int, points);
+        {
+            record::Record rec(recordPath());
+            const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+            for (int i = 0; i < sessions; ++i) {
+                record::Session s;
+                s.started = start.addSecs(60 * i);
+                s.mode = QStringLiteral("digits");
+                s.dotMs = 60;
+                s.signsPerMinute = i % 2 ? 40 : 60;
+                s.places = {{QStringLiteral("5"), QStringLiteral("5"), true, 0}};
+                s.signsSent = 1;
+                s.signsRight = 1;
+                rec.addSession(s);
+            }
+        }
+        session().statisticsClick();
+        StatisticsWindow *window = session().statisticsWindow();
+        auto *speed = qobject_cast<QLineSeries *>(window->progressView->chart()->series().value(1));
+        QVERIFY(speed);
+        QCOMPARE(speed->count(), points);
+        QCOMPARE(speed->pointsVisible(), sessions <= 200);
+        if (sessions > 500) {
+            // Runs of three sessions: 60, 40, 60 and 40, 60, 40 alternate, the last one alone.
+            QCOMPARE(speed->at(0).y(), (60.0 + 40 + 60) / 3);
+            QCOMPARE(speed->at(1).y(), (40.0 + 60 + 40) / 3);
+            QCOMPARE(speed->at(points - 1).y(), 60.0);
+        }
+        // Every point lies inside the time axis.
+        const auto *time = qobject_cast<QDateTimeAxis *>(
+            window->progressView->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(time);
+        for (int i = 0; i < speed->count(); ++i) {
+            QVERIFY(speed->at(i).x() >= double(time->min().toMSecsSinceEpoch()));
+            QVERIFY(speed->at(i).x() < double(time->max().toMSecsSinceEpoch()) + 1);
+        }
     }
 
     void emptyCopyIsAllMissed()
