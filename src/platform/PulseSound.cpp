@@ -33,7 +33,8 @@ constexpr pa_usec_t minRequestUs = 8000;
 constexpr pa_usec_t minLeadUs = 5000;
 constexpr pa_usec_t leadMarginUs = 2000;
 // When a tone's start reached the server only after the sink had taken that stretch (a busy
-// machine), the lead grows by a step, up to a limit.
+// machine, or a server that reads further ahead than it says), the lead grows by the lateness
+// and a step, up to a limit.
 constexpr pa_usec_t leadStepUs = 1000;
 constexpr pa_usec_t maxLeadUs = 120000;
 // A wait on the timeline returns this long before the next tone has to be written, for the
