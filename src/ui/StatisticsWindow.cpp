@@ -59,6 +59,16 @@ constexpr std::size_t BarSigns = 20;
 constexpr int WeakBelowPercent = 80;
 constexpr std::size_t MaxChartPoints = 500; // about one a pixel of the chart's width
 
+// Takes the series and axes off a chart for a refresh; a removed axis is the caller's again.
+void clearChart(QChart *chart)
+{
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
 QChart *newChart(const QString &title)
 {
     auto *chart = new QChart;
@@ -195,19 +205,14 @@ void StatisticsWindow::refresh()
 
     // Score and speed per session over time.
     QChart *progress = progressView->chart();
-    progress->removeAllSeries();
-    // A removed axis is the caller's again.
-    for (QAbstractAxis *axis : progress->axes()) {
-        progress->removeAxis(axis);
-        delete axis;
-    }
+    clearChart(progress);
     auto *score = new QLineSeries;
     score->setName(QStringLiteral("оценка, %"));
     auto *speed = new QLineSeries;
     speed->setName(QStringLiteral("скорость, знаков в минуту"));
     QList<QPointF> scorePoints, speedPoints;
-    scorePoints.reserve(qsizetype(sessions.size()));
-    speedPoints.reserve(qsizetype(sessions.size()));
+    scorePoints.reserve(qsizetype(std::min(sessions.size(), MaxChartPoints)));
+    speedPoints.reserve(qsizetype(std::min(sessions.size(), MaxChartPoints)));
     double fastest = 10;
     // More sessions than the chart has room for are drawn as the means of runs of consecutive
     // sessions, at most MaxChartPoints of them: the line looks the same, and draws at once.
@@ -277,12 +282,7 @@ void StatisticsWindow::refresh()
 
     // Accuracy per sign as bars, the weakest first.
     QChart *accuracy = accuracyView->chart();
-    accuracy->removeAllSeries();
-    // A removed axis is the caller's again.
-    for (QAbstractAxis *axis : accuracy->axes()) {
-        accuracy->removeAxis(axis);
-        delete axis;
-    }
+    clearChart(accuracy);
     std::vector<const record::SignSummary *> bySuccess;
     for (const record::SignSummary &s : signs)
         bySuccess.push_back(&s);
