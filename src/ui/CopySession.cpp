@@ -121,7 +121,7 @@ void CopySession::checkOptionClick()
 
 void CopySession::transmissionStarting()
 {
-    m_collecting = checkOption->isChecked();
+    m_collecting = checkOption->isChecked() && !suspended;
     m_pending = false;
     checkCopy->setEnabled(false);
     m_editorPrepared = false;

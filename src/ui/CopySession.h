@@ -39,6 +39,10 @@ public:
     // before the record is first used.
     QString recordPath = record::Record::defaultPath();
 
+    // While set, transmissions are not checked: a sound file being saved writes its groups into
+    // the editor as with the check off.
+    bool suspended = false;
+
     // Transmission hooks. A start forgets the copy still to be checked; a group pass of a
     // checked transmission clears, enables and focuses the editor (the first pass only) and
     // returns true: its groups are then kept here and not written.
