@@ -57,21 +57,30 @@ void TForm1::BitBtn4Click()
 {
     platform::services().beep->beep();
     Memo1->clearText();
-    BitBtn4->setEnabled(false);
-    BitBtn4->setVisible(false);
-    BitBtn3->setEnabled(true);
-    BitBtn3->setVisible(true);
-    SetCaptions(*this, &TKeyCaption::Latin);
-    BitBtn3->setFocusPolicy(Qt::FocusPolicy(BitBtn3->focusPolicy() | Qt::TabFocus));
+    ShowLayout(true);
 }
 
 void TForm1::BitBtn3Click()
 {
     platform::services().beep->beep();
     Memo1->clearText();
-    BitBtn3->setVisible(false);
-    BitBtn3->setEnabled(false);
-    BitBtn4->setVisible(true);
-    BitBtn4->setEnabled(true);
-    SetCaptions(*this, &TKeyCaption::Cyrillic);
+    ShowLayout(false);
+}
+
+void TForm1::ShowLayout(bool Latin)
+{
+    if (Latin) {
+        BitBtn4->setEnabled(false);
+        BitBtn4->setVisible(false);
+        BitBtn3->setEnabled(true);
+        BitBtn3->setVisible(true);
+        SetCaptions(*this, &TKeyCaption::Latin);
+        BitBtn3->setFocusPolicy(Qt::FocusPolicy(BitBtn3->focusPolicy() | Qt::TabFocus));
+    } else {
+        BitBtn3->setVisible(false);
+        BitBtn3->setEnabled(false);
+        BitBtn4->setVisible(true);
+        BitBtn4->setEnabled(true);
+        SetCaptions(*this, &TKeyCaption::Cyrillic);
+    }
 }

@@ -68,6 +68,8 @@ char CharSymvol(char c)
         return c;
     if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
         return LatinSymvol(c);
+    if (b == 0xA8 || b == 0xB8) // Ё and ё are sent as Е, as Russian Morse sends them
+        return '\xC5';
     if (b >= 0xC0 && b <= 0xDF && b != 0xDA) // capitals but Ъ
         return c;
     if (b >= 0xE0 && b != 0xFA) // small letters but ъ: the sign of the capital

@@ -12,6 +12,7 @@
 #include "settings/Unit2.h"
 #include "training/Lessons.h"
 #include "training/Speed.h"
+#include "training/Words.h"
 #include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
@@ -33,6 +34,7 @@ const QString SignsKey = QStringLiteral("signs");
 const QString LessonKey = QStringLiteral("lesson");
 const QString AdvanceKey = QStringLiteral("advance");
 const QString WeightedKey = QStringLiteral("weighted");
+const QString KeptLessonKey = QStringLiteral("lastlesson");
 
 // The grid of signs: nine columns of cells, in table order row by row.
 constexpr int GridLeft = 12, GridTop = 8, CellWidth = 34, CellHeight = 18, GridColumns = 9;
@@ -97,7 +99,10 @@ TTrainingSheet::TTrainingSheet(TForm2 *Form) : FForm(Form)
                   QStringLiteral("SignBox%1").arg(i + 1), GridLeft + Column * CellWidth,
                   GridTop + Row * CellHeight, CellWidth, CellHeight);
         connect(Box, &QCheckBox::clicked, this, [this, i](bool Checked) {
-            platform::runGuarded([&] { SignBoxClicked(i, Checked); });
+            platform::runGuarded([&] {
+                SignBoxClicked(i, Checked);
+                emit Changed();
+            });
         });
         SignBoxes[i] = Box;
     }
@@ -109,7 +114,7 @@ TTrainingSheet::TTrainingSheet(TForm2 *Form) : FForm(Form)
     LessonEdit->setValue(training::FirstLesson);
     LessonEdit->setEnabled(false);
     LessonLabel = Place(new QLabel(this), QStringLiteral("LessonLabel"), 130, 106, 180, 13);
-    AdvanceBox = Place(new QCheckBox(QStringLiteral("следующий урок после сеанса на 90 %"), this),
+    AdvanceBox = Place(new QCheckBox(QStringLiteral("следующий урок после занятия на 90 %"), this),
                        QStringLiteral("AdvanceBox"), 12, 128, 300, 17);
     AdvanceBox->setChecked(true);
     AdvanceBox->setEnabled(false);
@@ -126,7 +131,12 @@ TTrainingSheet::TTrainingSheet(TForm2 *Form) : FForm(Form)
     SpeedLabel2->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
     connect(LessonBox, &QCheckBox::toggled, this, platform::guarded([this] { ShowSigns(); }));
-    connect(LessonEdit, &QSpinBox::valueChanged, this, platform::guarded([this] { ShowSigns(); }));
+    connect(LessonEdit, &QSpinBox::valueChanged, this, platform::guarded([this] {
+                ShowSigns();
+                emit Changed();
+            }));
+    for (QCheckBox *Box : {LessonBox, AdvanceBox, WeightedBox})
+        connect(Box, &QCheckBox::clicked, this, [this] { emit Changed(); });
     for (QLineEdit *Edit : {Form->Edit2, Form->Edit5, Form->Edit6})
         connect(Edit, &QLineEdit::textChanged, this,
                 platform::guarded(this, &TTrainingSheet::UpdateSpeed));
@@ -197,6 +207,11 @@ void TTrainingSheet::SetOwnSigns(const training::SignSet &Signs)
     ShowSigns();
 }
 
+int TTrainingSheet::KeptLesson() const
+{
+    return LessonEdit->value();
+}
+
 std::optional<int> TTrainingSheet::Lesson() const
 {
     if (!LessonBox->isChecked())
@@ -215,7 +230,7 @@ void TTrainingSheet::SetLesson(std::optional<int> Lesson)
 
 QString TTrainingSheet::SpeedText() const
 {
-    const QString Unknown = QStringLiteral("≈ — знаков/мин, — групп/мин");
+    const QString Unknown = QStringLiteral("≈ — зн/мин, — гр/мин");
     training::Rhythm Rhythm;
     try {
         Rhythm.dotMs = platform::strToInt(FForm->Edit2->text());
@@ -231,7 +246,7 @@ QString TTrainingSheet::SpeedText() const
     const std::optional<training::Speed> Speed = training::groupSpeed(ModeSigns(Signs()), Rhythm);
     if (!Speed)
         return Unknown;
-    return QStringLiteral("≈ %1 знаков/мин, %2 групп/мин")
+    return QStringLiteral("≈ %1 зн/мин, %2 гр/мин")
         .arg(Speed->signsPerMinute)
         .arg(Speed->groupsPerMinute);
 }
@@ -288,6 +303,13 @@ void TTrainingSheet::Load(const platform::ProfileFile &Ini)
                            QStringLiteral("0"));
     WeightedBox->setChecked(Ini.readString(TrainingSection, WeightedKey, QStringLiteral("0")) ==
                             QStringLiteral("1"));
+    // The number the lesson comes back with while it is off: kept beside "off".
+    if (!Value.lesson) {
+        const training::LessonValue Kept = training::parseLesson(platform::toWindows1251(
+            Ini.readString(TrainingSection, KeptLessonKey, QString())));
+        const QSignalBlocker Quiet(LessonEdit);
+        LessonEdit->setValue(Kept.lesson.value_or(training::FirstLesson));
+    }
     FLoadNote = Notes.join(QLatin1Char(' '));
     FOwnSigns = Own;
     SetLesson(Value.lesson);
@@ -300,10 +322,11 @@ void TTrainingSheet::Save(platform::ProfileFile &Ini) const
         QString::fromStdString(training::lessonText(Lesson())),
         AdvanceBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
         WeightedBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+        QString::number(KeptLesson()),
     };
-    const QString Keys[] = {SignsKey, LessonKey, AdvanceKey, WeightedKey};
+    const QString Keys[] = {SignsKey, LessonKey, AdvanceKey, WeightedKey, KeptLessonKey};
     const QString Defaults[] = {QString(), QStringLiteral("off"), QStringLiteral("1"),
-                                QStringLiteral("0")};
+                                QStringLiteral("0"), QString::number(training::FirstLesson)};
     // A line break can't stand in a stored value, so it tells a missing key from any present one.
     const QString Absent = QStringLiteral("\n");
     bool Needed = false;
@@ -341,20 +364,37 @@ training::GroupOptions TTrainingSheet::GroupOptions()
 
 QString TTrainingSheet::AdvanceLesson(std::int64_t SignsSent, std::int64_t SignsRight)
 {
-    const std::optional<int> Current = Lesson();
     // Only a session of the lesson's own signs: the lesson in force when it started.
-    if (!Current || Current != FStartedLesson || !AdvanceBox->isChecked() ||
-        !training::sessionPasses(SignsSent, SignsRight))
+    if (!FStartedLesson)
         return QString();
-    const std::optional<int> Next = training::advancedLesson(*Current, SignsSent, SignsRight);
+    const int Started = *FStartedLesson;
+    const std::optional<int> Current = Lesson();
+    if (Current != FStartedLesson)
+        return QStringLiteral("Урок %1 не засчитан: урок сменился во время занятия.").arg(Started);
+    if (!AdvanceBox->isChecked())
+        return QStringLiteral("Урок %1 остаётся: переход к следующему уроку выключен.")
+            .arg(Started);
+    if (!training::sessionPasses(SignsSent, SignsRight)) {
+        const std::int64_t Percent = SignsSent > 0 ? SignsRight * 100 / SignsSent : 0;
+        return QStringLiteral("Урок %1 остаётся: нужно не меньше %2 знаков и %3 %: было %4 %5, "
+                              "%6 %.")
+            .arg(Started)
+            .arg(training::AdvanceMinSigns)
+            .arg(training::AdvancePercent)
+            .arg(SignsSent)
+            .arg(QString::fromUtf8(training::signsWord(SignsSent)))
+            .arg(Percent);
+    }
+    const std::optional<int> Next = training::advancedLesson(Started, SignsSent, SignsRight);
     if (!Next)
-        return QStringLiteral("Урок %1 пройден: это последний урок.").arg(*Current);
+        return QStringLiteral("Урок %1 пройден: это последний урок.").arg(Started);
     SetLesson(Next);
-    platform::ProfileFile Ini(SettingsFileName());
+    platform::ProfileFile Ini(SettingsSaveFileName());
     Ini.writeString(TrainingSection, LessonKey, QString::fromStdString(training::lessonText(Next)));
+    Ini.writeString(TrainingSection, KeptLessonKey, QString::number(*Next));
     Ini.flush();
     return QStringLiteral("Урок %1 пройден: следующий урок %2, новый знак «%3».")
-        .arg(*Current)
+        .arg(Started)
         .arg(*Next)
         .arg(Sign(training::LessonOrder[std::size_t(*Next - 1)]));
 }

@@ -19,10 +19,11 @@ namespace platform {
 class ProfileFile;
 }
 
-// The settings window's "Тренировка" tab: which signs random groups draw (ticked in a grid of the
-// table's signs, or a lesson's first signs), the lesson's step after a good session, the draw
+// The training window's "Знаки и уроки" tab: which signs random groups draw (ticked in a grid of
+// the table's signs, or a lesson's first signs), the lesson's step after a good session, the draw
 // weighted by the record, and the speed the settings give. Its values are stored in Morse.ini's
-// "Training" section when the settings window closes and loaded with the "Config" keys.
+// "Training" section whenever the learner changes one (Changed), and loaded with the "Config"
+// keys. The lesson's number is kept while the lesson is switched off.
 class TTrainingSheet : public QWidget
 {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
     QLabel *NoteLabel = nullptr;      // what a loaded value was taken as
 
     void Load(const platform::ProfileFile &Ini);
-    // Writes the four keys when the file has any of them already or a value is not its default,
+    // Writes the five keys when the file has any of them already or a value is not its default,
     // so a file of a learner who never used the tab stays as it was.
     void Save(platform::ProfileFile &Ini) const;
 
@@ -52,6 +53,10 @@ public:
     void SetOwnSigns(const training::SignSet &Signs);
     std::optional<int> Lesson() const;
     void SetLesson(std::optional<int> Lesson);
+    // The lesson's number, also while the lesson is off: the one it comes back with.
+    int KeptLesson() const;
+    // The lesson in force when the last transmission started; none when no lesson was on.
+    std::optional<int> StartedLesson() const { return FStartedLesson; }
 
     // What the group passes of a transmission starting now draw from. The record is asked once;
     // when it can't answer the draw is plain, and the note says so.
@@ -61,14 +66,19 @@ public:
 
     // After a checked session of signsSent signs with signsRight copied right: moves a lesson on
     // when the session passes, the step is on and the lesson is the one the last transmission
-    // started with; stores the new lesson in Morse.ini at once, and returns the sentence for
-    // the result window; empty when nothing moved.
+    // started with; stores the new lesson in Morse.ini at once. Returns the sentence for the
+    // result window on what became of the lesson, with the rule when it stays; empty when the
+    // session was not one of a lesson.
     QString AdvanceLesson(std::int64_t SignsSent, std::int64_t SignsRight);
 
     // "≈ N знаков/мин, M групп/мин" for the settings as they stand, or with dashes when a field
     // does not give a speed.
     QString SpeedText() const;
     void UpdateSpeed();
+
+signals:
+    // The learner changed a value of the tab (not a load, not a lesson's step).
+    void Changed();
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -3,10 +3,12 @@
 #include "platform/ProfileFile.h"
 #include "platform/SettingsLocation.h"
 #include "platform/widgets/HandlerGuard.h"
+#include "ui/TrainingWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -191,13 +193,19 @@ TForm2::TForm2(QWidget *parent)
                             129, 17);
 
     TabSheet7 = new TTrainingSheet(this);
-    PageControl1->addTab(TabSheet7, QStringLiteral("Тренировка"));
+    TrainingWindow1 = new TrainingWindow(TabSheet7, [this] { SaveTraining(); });
+    connect(TabSheet7, &TTrainingSheet::Changed, this, platform::guarded(this, &TForm2::SaveTraining));
 
     setTabOrder(Edit1, RadioGroup1);
     setTabOrder(Edit3, Edit6);
     setTabOrder(Edit4, Edit5);
     setTabOrder(CheckBox1, CheckBox2);
     PageControl1->setCurrentIndex(0);
+}
+
+TForm2::~TForm2()
+{
+    delete TrainingWindow1;
 }
 
 void TForm2::setVisible(bool visible)
@@ -227,6 +235,21 @@ void TForm2::FormClose()
     Ini.writeString(ConfigSection, QStringLiteral("tire/tck"), ComboBox1->currentText());
     Ini.writeString(ConfigSection, QStringLiteral("group"), Edit4->text());
     Ini.writeString(ConfigSection, QStringLiteral("zn_group"), Edit5->text());
+    TabSheet7->Save(Ini);
+    Ini.flush();
+}
+
+void EnsureSettingsFile()
+{
+    if (Form2 != nullptr && !QFileInfo(SettingsSaveFileName()).isFile())
+        Form2->FormClose();
+}
+
+void TForm2::SaveTraining()
+{
+    if (!QFileInfo(SettingsSaveFileName()).isFile())
+        return FormClose();
+    platform::ProfileFile Ini(SettingsSaveFileName());
     TabSheet7->Save(Ini);
     Ini.flush();
 }

@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
+class TrainingWindow;
 
 // The settings window. The settings have no data of their own: they are these controls' texts,
 // selection and ticks, read where they are used.
@@ -18,6 +19,7 @@ class TForm2 : public QWidget
     Q_OBJECT
 public:
     explicit TForm2(QWidget *parent = nullptr);
+    ~TForm2() override;
 
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr,
@@ -34,10 +36,15 @@ public:
     QComboBox *ComboBox1 = nullptr;              // dash to dot ratio text
     QCheckBox *CheckBox1 = nullptr;              // intro signal
     QCheckBox *CheckBox2 = nullptr;              // end signal
-    TTrainingSheet *TabSheet7 = nullptr; // "Тренировка": sign sets, lessons, draws
+    TTrainingSheet *TabSheet7 = nullptr; // sign sets, lessons, draws: in the training window
+    // "Тренировка", the window of the settings beyond these; a window of its own, owned here.
+    TrainingWindow *TrainingWindow1 = nullptr;
 
     // Saves the seven stored settings to Morse.ini; throws platform::Error when it can't.
     void FormClose();
+    // Saves the training window's values; a file that does not exist yet first gets the seven
+    // as FormClose() stores them. Throws platform::Error when it can't.
+    void SaveTraining();
 
     void setVisible(bool visible) override;
 
@@ -55,3 +62,7 @@ extern TForm2 *Form2;
 QString SettingsFileName();
 // The settings file to save to; the same rule.
 QString SettingsSaveFileName();
+// Before a value beyond the settings window's is stored: a Morse.ini holding only the "Training"
+// section would make every missing "Config" key load as "4" at the next activation, so a file
+// that does not exist yet first gets the seven keys as the settings window stores them.
+void EnsureSettingsFile();

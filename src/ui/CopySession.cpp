@@ -111,12 +111,8 @@ CopySession::~CopySession() = default;
 void CopySession::checkOptionClick()
 {
     m_settings.check = checkOption->isChecked();
-    // A Morse.ini holding only this section would make every missing "Config" key load as
-    // "4" at the next activation; a new file first gets the seven keys as the settings window
-    // stores them on closing.
-    if (Form2 != nullptr && !QFileInfo(SettingsFileName()).isFile())
-        Form2->FormClose();
-    m_settings.save(SettingsFileName());
+    EnsureSettingsFile();
+    m_settings.save(SettingsSaveFileName());
 }
 
 void CopySession::transmissionStarting()

@@ -1,5 +1,6 @@
 #include "ui/ResultWindow.h"
 
+#include "training/Words.h"
 #include "ui/Fonts.h"
 
 #include <QHBoxLayout>
@@ -44,14 +45,7 @@ QString cell(const QString &content, training::Mark mark, bool bold = false)
 
 QString signsWord(int n)
 {
-    const int tens = n % 100, ones = n % 10;
-    if (tens >= 11 && tens <= 14)
-        return QStringLiteral("знаков");
-    if (ones == 1)
-        return QStringLiteral("знак");
-    if (ones >= 2 && ones <= 4)
-        return QStringLiteral("знака");
-    return QStringLiteral("знаков");
+    return QString::fromUtf8(training::signsWord(n));
 }
 
 QString timesWord(int n)

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/CopySession.h"
+#include "ui/LearnerPath.h"
 
 #include "platform/Codec1251.h"
 #include "platform/SystemServices.h"
@@ -33,6 +34,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     CreateControls();
     ConnectHandlers();
     FCopySession = new CopySession(this);
+    FLearnerPath = new LearnerPath(this, FCopySession);
     // A long wait of a transmission ends at a click on stop or a close request.
     platform::endsLongWaits(SpeedButton3);
     platform::endsLongWaits(this);

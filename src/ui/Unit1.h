@@ -27,6 +27,7 @@ class QSlider;
 class QStatusBar;
 class QToolButton;
 class CopySession;
+class LearnerPath;
 
 // Dot length in milliseconds as last read from the settings; 0 at start.
 extern std::int32_t DotTime;
@@ -91,6 +92,9 @@ public:
 
     // The copy check, its menu items and its windows (ui/CopySession.cpp); owned by the window.
     CopySession *FCopySession = nullptr;
+    // The way into the course, the remembered mode and layout, the transmission's keyboard
+    // items (ui/LearnerPath.cpp); owned by the window.
+    LearnerPath *FLearnerPath = nullptr;
 
     // Transmission requests polled before every sign.
     bool FStopped = false;
@@ -108,6 +112,8 @@ public:
     void FormKeyPress(char Key); // a Windows-1251 character
     void BitBtn4Click();
     void BitBtn3Click();
+    // Shows one layout: its toggle, its captions; no beep, the editor untouched.
+    void ShowLayout(bool Latin);
 
     // Transmission (transmission/).
     void SpeedButton1Click();

@@ -687,13 +687,13 @@ void KeyingTests::typedKey_data()
     QTest::newRow("щ plays Щ") << '\xF9' << 0 << '\xD9';
     QTest::newRow("Щ plays Щ") << '\xD9' << 0 << '\xD9';
     QTest::newRow("? plays ?") << '?' << 0 << '?';
-    QTest::newRow("ё plays nothing") << '\xB8' << 0 << '\0';
+    QTest::newRow("ё plays Е") << '\xB8' << 0 << '\xC5';
     QTest::newRow("ъ plays nothing") << '\xFA' << 0 << '\0';
     QTest::newRow("- plays nothing") << '-' << 0 << '\0';
     QTest::newRow(". plays nothing") << '.' << 0 << '\0';
     QTest::newRow("space plays nothing") << ' ' << 0 << '\0';
     QTest::newRow("after a transmission start a key waits first") << 'e' << 60 << '\xC5';
-    QTest::newRow("a key that plays nothing waits too") << '\xB8' << 60 << '\0';
+    QTest::newRow("a key that plays nothing waits too") << '\xFA' << 60 << '\0';
     QTest::newRow("a negative wait takes no time") << 'e' << -40 << '\xC5';
 }
 

@@ -325,8 +325,8 @@ void SignsTests::charSymvol_data()
     QTest::newRow("0 plays itself") << '0' << '0';
     QTest::newRow("- plays nothing") << '-' << '\0';
     QTest::newRow(". plays nothing") << '.' << '\0';
-    QTest::newRow("Ё plays nothing") << '\xA8' << '\0';
-    QTest::newRow("ё plays nothing") << '\xB8' << '\0';
+    QTest::newRow("Ё plays Е") << '\xA8' << '\xC5';
+    QTest::newRow("ё plays Е") << '\xB8' << '\xC5';
     QTest::newRow("Ъ plays nothing") << '\xDA' << '\0';
     QTest::newRow("ъ plays nothing") << '\xFA' << '\0';
     QTest::newRow("space plays nothing") << ' ' << '\0';
@@ -341,8 +341,8 @@ void SignsTests::charSymvol()
     QCOMPARE(CharSymvol(typed), sign);
 }
 
-// Plainly: a Latin letter plays its twin, a small Cyrillic letter its capital, anything else
-// itself if that is a sign of the table, the separator "-" excepted.
+// Plainly: a Latin letter plays its twin, a small Cyrillic letter its capital, Ё and ё play Е,
+// anything else itself if that is a sign of the table, the separator "-" excepted.
 void SignsTests::charSymvolOverEveryByte()
 {
     std::set<char> reached;
@@ -351,6 +351,8 @@ void SignsTests::charSymvolOverEveryByte()
         char expected = 0;
         if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
             expected = LatinSymvol(c);
+        } else if (b == 0xA8 || b == 0xB8) {
+            expected = '\xC5';
         } else {
             const char capital = b >= 0xE0 ? static_cast<char>(b - 0x20) : c;
             if (capital != '-' && FindSymvol(std::string_view(&capital, 1)))

@@ -4,6 +4,7 @@
 #include "keying/GroupLists.h"
 #include "keying/SymvolTable.h"
 #include "platform/Codec1251.h"
+#include "platform/AppDir.h"
 #include "platform/Error.h"
 #include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -105,6 +107,7 @@ class TransmissionTests : public QObject
     Q_OBJECT
 
     std::unique_ptr<platform::testing::TestServices> services;
+    std::unique_ptr<QTemporaryDir> iniDir;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
 
@@ -138,6 +141,9 @@ private slots:
         DotTime = 0;
         GroupPause = 0;
         KeyDelay = 0;
+        // A Morse.ini of the test's own: the window remembers its mode and layout there.
+        iniDir = std::make_unique<QTemporaryDir>();
+        platform::setAppDirForTesting(iniDir->path());
         services = std::make_unique<platform::testing::TestServices>();
         form1 = std::make_unique<TForm1>();
         form2 = std::make_unique<TForm2>();
@@ -157,6 +163,8 @@ private slots:
         form2.reset();
         Form2 = nullptr;
         services.reset();
+        platform::setAppDirForTesting(QString());
+        iniDir.reset();
     }
 
     void pauseValues_data()
@@ -827,8 +835,11 @@ private slots:
         QTest::newRow("leading space waits before the first sign")
             << QByteArray(" 1") << QByteArray("_1") << 2;
         QTest::newRow("dash and dot play nothing") << QByteArray("-.") << QByteArray() << 2;
-        QTest::newRow("small ё and ъ nothing, small ю plays Ю, q plays Щ")
-            << QByteArray("\xB8\xFA\xFEq") << QByteArray("\xDE\xD9") << 4;
+        QTest::newRow("small ъ nothing, small ю plays Ю, q plays Щ")
+            << QByteArray("\xFA\xFEq") << QByteArray("\xDE\xD9") << 3;
+        QTest::newRow("Ёлка, ёж: Ё and ё are sent as Е")
+            << QByteArray("\xA8\xEB\xEA\xE0, \xB8\xE6")
+            << QByteArray("\xC5\xCB\xCA\xC0,_\xC5\xC6") << 8;
         QTest::newRow("punctuation with signs") << QByteArray(",/?") << QByteArray(",/?") << 3;
     }
     void textPass()

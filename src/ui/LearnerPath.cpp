@@ -1,0 +1,145 @@
+#include "ui/LearnerPath.h"
+
+#include "platform/widgets/HandlerGuard.h"
+#include "settings/Unit2.h"
+#include "training/Lessons.h"
+#include "training/WindowState.h"
+#include "ui/CopySession.h"
+#include "ui/TrainingWindow.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &keys)
+{
+    QAction *item = menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    item->setShortcut(keys);
+    item->setShortcutContext(Qt::WindowShortcut);
+    return item;
+}
+
+bool hasDigit(const training::SignSet &signs)
+{
+    const std::string text = signs.text();
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+LearnerPath::LearnerPath(TForm1 *form, CopySession *copySession)
+    : QObject(form), m_form(form), m_copySession(copySession)
+{
+    setObjectName(QStringLiteral("LearnerPath"));
+    QMenu *menu = form->N2;
+    menu->addSeparator();
+    trainingItem = addItem(menu, "TrainingItem", QStringLiteral("Тренировка…"),
+                           QKeySequence(Qt::CTRL | Qt::Key_T));
+    startLessonItem = addItem(menu, "StartLessonItem", QStringLiteral("Начать урок"),
+                              QKeySequence(Qt::CTRL | Qt::Key_L));
+    menu->addSeparator();
+    startItem = addItem(menu, "StartItem", QStringLiteral("Начать передачу"),
+                        QKeySequence(Qt::Key_F5));
+    pauseItem = addItem(menu, "PauseItem", QStringLiteral("Пауза"), QKeySequence(Qt::Key_F6));
+    stopItem = addItem(menu, "StopItem", QStringLiteral("Остановить"), QKeySequence(Qt::Key_F7));
+
+    using platform::guarded;
+    connect(trainingItem, &QAction::triggered, this, guarded(this, &LearnerPath::trainingClick));
+    connect(startLessonItem, &QAction::triggered, this,
+            guarded(this, &LearnerPath::startLessonClick));
+    // The buttons' own clicks: their handlers run as if the button had been pressed.
+    connect(startItem, &QAction::triggered, form->SpeedButton1, &QToolButton::click);
+    connect(pauseItem, &QAction::triggered, form->SpeedButton2, &QToolButton::click);
+    connect(stopItem, &QAction::triggered, form->SpeedButton3, &QToolButton::click);
+
+    restore();
+    // After the window's own handlers, which were connected first.
+    for (QAction *mode : {form->N10, form->N11, form->N12, form->N13})
+        connect(mode, &QAction::triggered, this, guarded(this, &LearnerPath::remember));
+    for (QPushButton *layout : {form->BitBtn3, form->BitBtn4})
+        connect(layout, &QPushButton::clicked, this, guarded(this, &LearnerPath::remember));
+}
+
+void LearnerPath::restore()
+{
+    const training::WindowState state = training::WindowState::load(SettingsFileName());
+    if (state.mode) {
+        const std::array<void (TForm1::*)(), training::WindowState::ModeCount> clicks{
+            &TForm1::N10Click, &TForm1::N11Click, &TForm1::N12Click, &TForm1::N13Click};
+        (m_form->*clicks[std::size_t(*state.mode)])();
+    }
+    // Each layout as the switches leave it: the first switch is always to Latin.
+    if (state.layout != training::WindowState::Layout::Start)
+        m_form->ShowLayout(true);
+    if (state.layout == training::WindowState::Layout::Cyrillic)
+        m_form->ShowLayout(false);
+}
+
+void LearnerPath::remember()
+{
+    training::WindowState state;
+    const std::array<QAction *, training::WindowState::ModeCount> modes{
+        m_form->N10, m_form->N11, m_form->N12, m_form->N13};
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        if (modes[i]->isChecked())
+            state.mode = int(i);
+    }
+    const bool cyrillic = !m_form->BitBtn4->isHidden(), latin = !m_form->BitBtn3->isHidden();
+    if (cyrillic != latin)
+        state.layout = latin ? training::WindowState::Layout::Latin
+                             : training::WindowState::Layout::Cyrillic;
+    EnsureSettingsFile();
+    state.save(SettingsSaveFileName());
+}
+
+void LearnerPath::trainingClick()
+{
+    TrainingWindow *window = Form2->TrainingWindow1;
+    if (!m_windowConnected) {
+        m_windowConnected = true;
+        connect(window, &TrainingWindow::startLessonClicked, this,
+                platform::guarded(this, &LearnerPath::startLessonClick));
+    }
+    window->open();
+}
+
+void LearnerPath::startLessonClick()
+{
+    TTrainingSheet *sheet = Form2->TabSheet7;
+    QString note;
+    if (!sheet->Lesson()) {
+        sheet->SetLesson(sheet->KeptLesson());
+        Form2->SaveTraining();
+        note = QStringLiteral("Урок не был выбран: начат урок %1.").arg(sheet->KeptLesson());
+    }
+    const int lesson = sheet->KeptLesson();
+    // Letters, and digits beside them once the lesson has some: every sign of it is drawn.
+    if (hasDigit(training::lessonSigns(lesson)))
+        m_form->N12Click();
+    else
+        m_form->N11Click();
+    // One pass: the layout the learner chose, Cyrillic when none was.
+    const bool latin = m_form->BitBtn4->isHidden();
+    if (!latin && !m_form->BitBtn3->isHidden()) {
+        m_form->ShowLayout(true);
+        m_form->ShowLayout(false);
+    }
+    if (!m_copySession->checkOption->isChecked()) {
+        m_copySession->checkOption->setChecked(true);
+        m_copySession->checkOptionClick();
+    }
+    remember();
+    m_form->StatusBar1Panel->setText(
+        note.isEmpty() ? QStringLiteral("Урок %1: слушайте и записывайте принятое.").arg(lesson)
+                       : note);
+    m_form->SpeedButton1Click();
+}

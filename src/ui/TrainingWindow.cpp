@@ -1,0 +1,82 @@
+#include "ui/TrainingWindow.h"
+
+#include "platform/widgets/HandlerGuard.h"
+#include "settings/TrainingSheet.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int WindowWidth = 420, WindowHeight = 372;
+constexpr int SheetTop = 84; // the sheet's controls lie below the lines on how to start
+
+} // namespace
+
+TrainingWindow::TrainingWindow(TTrainingSheet *signs, std::function<void()> save)
+    : QWidget(nullptr, Qt::Window), signs(signs), m_save(std::move(save))
+{
+    setObjectName(QStringLiteral("TrainingWindow"));
+    setWindowTitle(QStringLiteral("Тренировка"));
+    setFixedSize(WindowWidth, WindowHeight);
+    // A window of its own that never ends the program when it closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("TrainingPages"));
+    pages->setGeometry(0, 0, WindowWidth, WindowHeight);
+
+    signsPage = new QWidget;
+    signsPage->setObjectName(QStringLiteral("SignsPage"));
+    pages->addTab(signsPage, QStringLiteral("Знаки и уроки"));
+
+    introLabel = new QLabel(signsPage);
+    introLabel->setObjectName(QStringLiteral("IntroLabel"));
+    introLabel->setGeometry(12, 8, 286, 72);
+    introLabel->setWordWrap(true);
+    introLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    introLabel->setText(
+        QStringLiteral("1. «Начать урок» — и слушайте группы из знаков урока.\n"
+                       "2. Записывайте принятое в редактор, затем «Проверить приём» "
+                       "(Ctrl+Enter).\n"
+                       "3. Занятие от 50 знаков на 90 % открывает следующий урок с новым "
+                       "знаком."));
+
+    startLesson = new QPushButton(QStringLiteral("Начать урок"), signsPage);
+    startLesson->setObjectName(QStringLiteral("StartLessonButton"));
+    startLesson->setGeometry(306, 16, 100, 30);
+    connect(startLesson, &QPushButton::clicked, this, &TrainingWindow::startLessonClicked);
+
+    signs->setParent(signsPage);
+    signs->move(0, SheetTop);
+    signs->resize(WindowWidth - 8, WindowHeight - SheetTop - 30);
+    signs->show();
+
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void TrainingWindow::open()
+{
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen *desktop = screen()) {
+            const QRect area = desktop->availableGeometry();
+            move(area.center() - QPoint(WindowWidth / 2, WindowHeight / 2));
+        }
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TrainingWindow::closeEvent(QCloseEvent *event)
+{
+    // A failing save shows its error and the window stays open, as the settings window does.
+    event->setAccepted(platform::runGuarded([this] { m_save(); }));
+}

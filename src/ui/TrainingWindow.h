@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TTrainingSheet;
+
+// "Тренировка": every setting that goes beyond the settings window, one tab per capability. The
+// first tab, "Знаки и уроки", begins with a few lines on how to start learning beside the button
+// that starts a lesson, above the sign sets and lessons. Its values are stored in Morse.ini as
+// soon as they change, and once more when the window closes (Escape closes it too), so that
+// going back to the main window, which reloads the file, loses nothing.
+class TrainingWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Takes the sheet into its first tab. save stores the window's values; it throws
+    // platform::Error when the file cannot be written.
+    TrainingWindow(TTrainingSheet *signs, std::function<void()> save);
+
+    QTabWidget *pages = nullptr;
+    QWidget *signsPage = nullptr;   // "Знаки и уроки"
+    QLabel *introLabel = nullptr;   // how to start
+    QPushButton *startLesson = nullptr; // "Начать урок"
+    TTrainingSheet *signs = nullptr;
+
+    // Shows the window, or raises it when it is open.
+    void open();
+
+signals:
+    void startLessonClicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::function<void()> m_save;
+    bool m_placed = false;
+};
