@@ -71,7 +71,7 @@ public:
     // session was not one of a lesson.
     QString AdvanceLesson(std::int64_t SignsSent, std::int64_t SignsRight);
 
-    // "≈ N знаков/мин, M групп/мин" for the settings as they stand, or with dashes when a field
+    // "≈ N зн/мин, M гр/мин" for the settings as they stand, or with dashes when a field
     // does not give a speed.
     QString SpeedText() const;
     void UpdateSpeed();

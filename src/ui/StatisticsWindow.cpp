@@ -269,7 +269,7 @@ void StatisticsWindow::refresh()
     auto *speedAxis = new QValueAxis;
     speedAxis->setRange(0, std::ceil(fastest / 20.0) * 20.0); // five ticks on multiples of 5
     speedAxis->setLabelFormat(QStringLiteral("%d"));
-    speedAxis->setTitleText(QStringLiteral("знаков/мин"));
+    speedAxis->setTitleText(QStringLiteral("зн/мин"));
     speedAxis->setLabelsFont(SansFont(10));
     speedAxis->setLinePenColor(speed->pen().color());
     progress->addAxis(time, Qt::AlignBottom);

@@ -261,8 +261,7 @@ void TestSettings::window()
 
 void TestSettings::tabs()
 {
-    const QStringList captions = {"Частота", "Скорость", "Отношение", "Пауза",
-                                  "Группы",  "Разное",   "Тренировка"};
+    const QStringList captions = {"Частота", "Скорость", "Отношение", "Пауза", "Группы", "Разное"};
     QTabWidget *pages = Form2->PageControl1;
     QCOMPARE(pages->objectName(), QString("PageControl1"));
     QCOMPARE(pages->count(), captions.size());
@@ -272,30 +271,22 @@ void TestSettings::tabs()
     }
     QCOMPARE(pages->currentIndex(), 0);
 
-    // Seven tabs are more than the window's width holds: the tab bar scrolls. At first the six
-    // of the settings proper stand whole beside the arrows; each tab, when chosen, stands whole
-    // in view.
+    // The six tabs stand whole in the window's width, with no scroll arrows, whichever is chosen.
     TForm2 shown;
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
     const QTabBar *bar = shown.PageControl1->tabBar();
-    for (int i = 0; i < 6 + bar->count(); ++i) {
-        if (i >= 6)
-            shown.PageControl1->setCurrentIndex(i - 6);
+    for (int chosen = 0; chosen < bar->count(); ++chosen) {
+        shown.PageControl1->setCurrentIndex(chosen);
         QCoreApplication::processEvents();
-        int arrowsLeft = shown.width();
-        for (const QToolButton *arrow : bar->findChildren<QToolButton *>()) {
-            if (arrow->isVisible())
-                arrowsLeft = std::min(arrowsLeft, arrow->geometry().left());
+        for (const QToolButton *arrow : bar->findChildren<QToolButton *>())
+            QVERIFY(!arrow->isVisible());
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            QVERIFY2(tab.left() >= 0 && tab.right() < shown.width(),
+                     qPrintable(QStringLiteral("tab %1: %2..%3").arg(i).arg(tab.left()).arg(
+                         tab.right())));
         }
-        const int index = i < 6 ? i : i - 6;
-        const QRect tab = bar->tabRect(index);
-        QVERIFY2(tab.left() >= 0 && tab.right() < arrowsLeft,
-                 qPrintable(QStringLiteral("tab %1: %2..%3, arrows from %4")
-                                .arg(index)
-                                .arg(tab.left())
-                                .arg(tab.right())
-                                .arg(arrowsLeft)));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "training/Lessons.h"
 #include "ui/CopySession.h"
 #include "ui/ResultWindow.h"
+#include "ui/TrainingWindow.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -144,9 +145,12 @@ private slots:
 
     void tabShowsTheTableAndTheDefaults()
     {
-        QCOMPARE(Form2->PageControl1->indexOf(&sheet()), 6);
-        QCOMPARE(Form2->PageControl1->tabText(6), QString("Тренировка"));
-        QCOMPARE(sheet().font(), Form2->Edit2->font());
+        // The first tab of the training window, not one of the settings window's.
+        QCOMPARE(Form2->PageControl1->indexOf(&sheet()), -1);
+        QTabWidget *pages = Form2->TrainingWindow1->pages;
+        QCOMPARE(pages->tabText(0), QString("Знаки и уроки"));
+        QVERIFY(pages->widget(0)->isAncestorOf(&sheet()));
+        QCOMPARE(Form2->TrainingWindow1->windowTitle(), QString("Тренировка"));
         QString captions;
         for (std::size_t i = 0; i < SymvolTable.size(); ++i) {
             QCOMPARE(sheet().SignBoxes[i]->objectName(), QString("SignBox%1").arg(i + 1));
@@ -193,32 +197,32 @@ private slots:
         setOwn("Т");
         Form2->Edit5->setText("5");
         // Т: 7 dots a sign, 41 a group of five: 1230 ms at 30 ms.
-        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 244 знаков/мин, 49 групп/мин"));
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 244 зн/мин, 49 гр/мин"));
         QCOMPARE(sheet().SpeedLabel2->text(), sheet().SpeedLabel->text());
         QCOMPARE(sheet().SpeedLabel2->parentWidget(), Form2->TabSheet2);
         Form2->Edit2->setText("60");
-        QCOMPARE(sheet().SpeedLabel2->text(), QString("≈ 122 знаков/мин, 24 групп/мин"));
+        QCOMPARE(sheet().SpeedLabel2->text(), QString("≈ 122 зн/мин, 24 гр/мин"));
         Form2->ComboBox1->setEditText("5/1");
         Form2->Edit6->setText("2");
-        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 88 знаков/мин, 18 групп/мин"));
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 88 зн/мин, 18 гр/мин"));
         Form2->Edit2->setText("fast");
-        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — зн/мин, — гр/мин"));
         Form2->Edit2->setText("60");
         Form2->ComboBox1->setEditText("4");
-        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — зн/мин, — гр/мин"));
         // The mode counts: in the digits mode the set Т leaves nothing to send.
         Form2->ComboBox1->setEditText("3/1");
         form1->N10Click();
-        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — зн/мин, — гр/мин"));
         QVERIFY(sheet().NoteLabel->text().contains("нет ни одного"));
         // So does the layout: Ч has no Latin twin.
         form1->N11Click();
         setOwn("Ч");
         // Ч: 3 dashes of 4 dots with their gaps, a dot of 2, 3 closing: 17; five and a pause of
         // 12: 97 dots of 60 ms = 5820 ms a group.
-        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 52 знаков/мин, 10 групп/мин"));
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 52 зн/мин, 10 гр/мин"));
         form1->BitBtn4->click(); // the Latin layout only
-        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — знаков/мин, — групп/мин"));
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ — зн/мин, — гр/мин"));
     }
 
     void loadTakesWhatItCan_data()
@@ -279,7 +283,7 @@ private slots:
         Form2->close();
         const QByteArray bytes = ReadBytes(iniPath());
         QVERIFY2(bytes.endsWith(QByteArray("[Training]\r\nsigns=\xCA\xCC?\r\nlesson=7\r\n"
-                                           "advance=1\r\nweighted=1\r\n")),
+                                           "advance=1\r\nweighted=1\r\nlastlesson=7\r\n")),
                  bytes.constData());
         QVERIFY(bytes.startsWith("[Config]\r\nLong=30\r\n"));
         // Back at the defaults, the keys that are there are kept up to date.
@@ -288,8 +292,8 @@ private slots:
         sheet().SetLesson(std::nullopt);
         sheet().WeightedBox->setChecked(false);
         Form2->close();
-        QVERIFY(ReadBytes(iniPath()).endsWith(
-            "[Training]\r\nsigns=\r\nlesson=off\r\nadvance=1\r\nweighted=0\r\n"));
+        QVERIFY(ReadBytes(iniPath()).endsWith("[Training]\r\nsigns=\r\nlesson=off\r\nadvance=1\r\n"
+                                              "weighted=0\r\nlastlesson=7\r\n"));
         // ...and read back on the main window's activation, with the "Config" keys.
         setOwn("Я");
         form1->FormActivate();
@@ -306,11 +310,16 @@ private slots:
             const char *said;
         };
         const Session sessions[] = {
-            {50, 44, 2, ""},                                                    // 88 %
-            {40, 40, 2, ""},                                                    // too short
+            {50, 44, 2,
+             "Урок 2 остаётся: нужно не меньше 50 знаков и 90 %: было 50 знаков, 88 %."},
+            {40, 40, 2,
+             "Урок 2 остаётся: нужно не меньше 50 знаков и 90 %: было 40 знаков, 100 %."},
             {60, 54, 3, "Урок 2 пройден: следующий урок 3, новый знак «Р»."},   // 90 %
             {120, 119, 4, "Урок 3 пройден: следующий урок 4, новый знак «С»."}, // 99 %
-            {200, 170, 4, ""},                                                  // 85 %
+            {51, 45, 4,
+             "Урок 4 остаётся: нужно не меньше 50 знаков и 90 %: было 51 знак, 88 %."},
+            {200, 179, 4,
+             "Урок 4 остаётся: нужно не меньше 50 знаков и 90 %: было 200 знаков, 89 %."},
         };
         sheet().SetLesson(2);
         for (const Session &session : sessions) {
@@ -327,18 +336,21 @@ private slots:
         QCOMPARE(sheet().Lesson(), std::optional<int>(4));
 
         // A session that started under another lesson, the step switched off, or no lesson:
-        // nothing moves.
+        // nothing moves, and the first two say why.
         sheet().SetLesson(3);
         sheet().GroupOptions();
         sheet().SetLesson(4);
-        QCOMPARE(sheet().AdvanceLesson(100, 100), QString());
+        QCOMPARE(sheet().AdvanceLesson(100, 100),
+                 QString("Урок 3 не засчитан: урок сменился во время занятия."));
         QCOMPARE(sheet().Lesson(), std::optional<int>(4));
         sheet().GroupOptions();
         sheet().AdvanceBox->setChecked(false);
-        QCOMPARE(sheet().AdvanceLesson(100, 100), QString());
+        QCOMPARE(sheet().AdvanceLesson(100, 100),
+                 QString("Урок 4 остаётся: переход к следующему уроку выключен."));
         QCOMPARE(sheet().Lesson(), std::optional<int>(4));
         sheet().AdvanceBox->setChecked(true);
         sheet().SetLesson(std::nullopt);
+        sheet().GroupOptions();
         QCOMPARE(sheet().AdvanceLesson(100, 100), QString());
         sheet().SetLesson(45);
         sheet().GroupOptions();
@@ -443,11 +455,14 @@ private slots:
         QVERIFY(!note->isHidden());
         QCOMPARE(sheet().Lesson(), std::optional<int>(3));
 
-        // The next session, copied badly, stays at lesson 3 and says nothing about it.
+        // The next session, copied badly, stays at lesson 3, and the window says why.
         form1->SpeedButton1Click();
         form1->Memo1->setPlainText("KKKKK");
         form1->FCopySession->checkCopyClick();
-        QVERIFY(note->isHidden());
+        QVERIFY(!note->isHidden());
+        QVERIFY2(note->text().startsWith("Урок 3 остаётся: нужно не меньше 50 знаков и 90 %: было "
+                                         "50 знаков, "),
+                 qPrintable(note->text()));
         QCOMPARE(sheet().Lesson(), std::optional<int>(3));
     }
 

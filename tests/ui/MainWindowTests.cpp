@@ -4,6 +4,7 @@
 #include "platform/SystemServices.h"
 #include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
+#include "ui/TrainingWindow.h"
 #include "ui/Unit1.h"
 #include "ui/Unit4.h"
 
@@ -35,6 +36,7 @@
 namespace {
 
 std::unique_ptr<platform::testing::TestServices> Services;
+std::unique_ptr<QTemporaryDir> IniDir;
 
 QWidget *Control(const char *name)
 {
@@ -77,6 +79,9 @@ bool HintBecomes(const QString &hint)
 
 void MainWindowTests::init()
 {
+    // A Morse.ini of each test's own: the window remembers its mode and layout there.
+    IniDir = std::make_unique<QTemporaryDir>();
+    platform::setAppDirForTesting(IniDir->path());
     Services = std::make_unique<platform::testing::TestServices>();
     // In the order of the program's start; the globals name the windows as they do there.
     new TForm1;
@@ -93,6 +98,8 @@ void MainWindowTests::cleanup()
     Form4 = nullptr;
     Form2 = nullptr;
     Services.reset();
+    platform::setAppDirForTesting(QString());
+    IniDir.reset();
 }
 
 void MainWindowTests::window()
@@ -465,6 +472,34 @@ void MainWindowTests::menu()
         QCOMPARE(modes[i]->isChecked(), i == 0);
         QVERIFY(!modes[i]->actionGroup());
     }
+    // After the copy check's items: the training window and the lesson, then the transmission
+    // buttons, each with its keys.
+    const QList<QAction *> items = Form1->N2->actions();
+    QCOMPARE(items.size(), 15);
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        QKeySequence keys;
+    } beyond[] = {
+        {"TrainingItem", "Тренировка…", QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {"StartLessonItem", "Начать урок", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {nullptr, nullptr, {}},
+        {"StartItem", "Начать передачу", QKeySequence(Qt::Key_F5)},
+        {"PauseItem", "Пауза", QKeySequence(Qt::Key_F6)},
+        {"StopItem", "Остановить", QKeySequence(Qt::Key_F7)},
+    };
+    QVERIFY(items[8]->isSeparator());
+    for (std::size_t i = 0; i < std::size(beyond); ++i) {
+        QAction *item = items[int(9 + i)];
+        if (beyond[i].name == nullptr) {
+            QVERIFY(item->isSeparator());
+            continue;
+        }
+        QCOMPARE(item->objectName(), QLatin1String(beyond[i].name));
+        QCOMPARE(item->text(), QString::fromUtf8(beyond[i].caption));
+        QCOMPARE(item->shortcut(), beyond[i].keys);
+    }
     for (QAction *item :
          {Form1->N3, Form1->N4, Form1->N5, Form1->N6, Form1->N7, Form1->N8, Form1->N9}) {
         QVERIFY(!item->objectName().isEmpty());
@@ -771,7 +806,7 @@ void MainWindowTests::firstPressActivatesBeforeItActs()
         QTest::mouseClick(Form1->Button(17), Qt::LeftButton); // "Е"
     else
         QTest::keyClick(Form1->windowHandle(), Qt::Key_E, Qt::NoModifier);
-    platform::setAppDirForTesting(QString());
+    platform::setAppDirForTesting(IniDir->path());
 
     QVERIFY(neverActive);
     QCOMPARE(dotLength, QStringLiteral("30"));
@@ -878,10 +913,15 @@ void MainWindowTests::screenshots()
     QVERIFY(Form2->PageControl1);
     Form2->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form2));
-    QCOMPARE(Form2->PageControl1->count(), 7);
-    for (int i = 0; i < 7; ++i) {
+    QCOMPARE(Form2->PageControl1->count(), 6);
+    for (int i = 0; i < 6; ++i) {
         Form2->PageControl1->setCurrentIndex(i);
         save(Form2, QStringLiteral("settings-tab%1.png").arg(i + 1));
     }
     Form2->hide();
+
+    Form2->TrainingWindow1->open();
+    QVERIFY(QTest::qWaitForWindowExposed(Form2->TrainingWindow1));
+    save(Form2->TrainingWindow1, QStringLiteral("training-window.png"));
+    Form2->TrainingWindow1->hide();
 }
