@@ -82,9 +82,10 @@ void PlayKod(TForm1 &form, const char *kod)
     services.clock->sleep(TimesDot(3));
 }
 
-void AddLine(platform::Memo &memo, const std::string &line)
+void AddLine(std::string &text, const std::string &line)
 {
-    memo.appendText(line + "\r\n");
+    text += line;
+    text += "\r\n";
 }
 
 } // namespace
@@ -120,18 +121,20 @@ void TForm1::PlaySymvol(std::string_view Symvol)
     // The learner's copy in the editor is not replaced by hints until it has been checked.
     if (FCopySession->keepsCopy())
         return PlayKod(*this, rec->Kod);
-    Memo1->clearText();
-    AddLine(*Memo1, " ");
+    // The hints replace the editor's text in one step that Ctrl+Z takes back.
+    std::string Hints;
+    AddLine(Hints, " ");
     if (CheckBox1->isChecked()) {
-        AddLine(*Memo1, std::string(37, ' ') + rec->Symvol);
-        AddLine(*Memo1, " ");
+        AddLine(Hints, std::string(37, ' ') + rec->Symvol);
+        AddLine(Hints, " ");
     }
     if (CheckBox2->isChecked()) {
-        AddLine(*Memo1, std::string(34, ' ') + "( " + rec->Kod + " )");
-        AddLine(*Memo1, " ");
+        AddLine(Hints, std::string(34, ' ') + "( " + rec->Kod + " )");
+        AddLine(Hints, " ");
     }
     if (CheckBox3->isChecked())
-        AddLine(*Memo1, std::string(22, ' ') + rec->Napevka);
+        AddLine(Hints, std::string(22, ' ') + rec->Napevka);
+    Memo1->replaceUndoably(Hints);
     PlayKod(*this, rec->Kod);
 }
 

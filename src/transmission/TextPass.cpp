@@ -2,6 +2,7 @@
 
 #include "keying/SymvolTable.h"
 #include "platform/Services.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <string_view>
@@ -9,25 +10,43 @@
 bool TForm1::TextPass()
 {
     Memo1->setEnabled(true);
-    Gauge1->setMaxValue(Memo1->length());
-    if (Memo1->length() == 0) {
+    // A checked transmission sends the text held aside, while the learner copies into the
+    // cleared editor; its words are the groups of the check.
+    const std::string *Held = FCopySession->textPassStarting();
+    const auto Length = [this, Held] { return Held ? int(Held->size()) : Memo1->length(); };
+    const auto CharAt = [this, Held](int Position) {
+        if (!Held)
+            return Memo1->charAt(Position);
+        return Position >= 1 && Position <= int(Held->size())
+                   ? int(static_cast<unsigned char>((*Held)[std::size_t(Position - 1)]))
+                   : -1;
+    };
+    Gauge1->setMaxValue(Length());
+    if (Length() == 0) {
         PlaySymvol_1("\xD5"); // Х
         PlaySymvol_1("\xC8"); // И
     }
     // The count is fixed here; the text itself is read again at every position, as it may
     // change while it is sent. A position beyond a text that got shorter reads no character.
-    const int Count = Memo1->length();
+    const int Count = Length();
+    bool WordStarts = true;
     for (int Position = 1; Position <= Count; ++Position) {
         if (CheckStop())
             return false;
-        const int Character = Memo1->charAt(Position);
+        const int Character = CharAt(Position);
         if (Character >= 0) {
             const char Symvol = CharSymvol(static_cast<char>(Character));
-            if (Symvol != 0)
+            if (Symvol != 0) {
                 PlaySymvol_1(std::string_view(&Symvol, 1));
+                if (Held)
+                    FCopySession->signSounded(static_cast<char>(Character), WordStarts);
+                WordStarts = false;
+            }
         }
-        if (Memo1->charAt(Position) == ' ')
+        if (CharAt(Position) == ' ') {
             platform::services().clock->sleep(GroupPause);
+            WordStarts = true;
+        }
         Gauge1->setProgress(Position);
     }
     return true;

@@ -52,6 +52,7 @@ void TForm1::SpeedButton1Click()
     // The signs the groups draw from; a set that leaves the mode nothing starts nothing.
     const training::GroupOptions Options = Form2->TabSheet7->GroupOptions();
     CheckGroupSigns(Options.signs);
+    FCopySession->checkTextLength();
     SetFontColor(SpeedButton1, clRunning);
     Gauge1->show();
     Memo1->setEnabled(false);

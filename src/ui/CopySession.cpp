@@ -1,6 +1,8 @@
 #include "ui/CopySession.h"
 
 #include "keying/GroupLists.h"
+#include "keying/SymvolTable.h"
+#include "platform/Error.h"
 #include "platform/Codec1251.h"
 #include "platform/Services.h"
 #include "platform/widgets/HandlerGuard.h"
@@ -124,6 +126,7 @@ void CopySession::transmissionStarting()
     m_groups.clear();
     m_modes.clear();
     m_latin = false;
+    m_heldText.reset();
 }
 
 bool CopySession::groupPassStarting(int listIndex)
@@ -132,17 +135,49 @@ bool CopySession::groupPassStarting(int listIndex)
         return false;
     m_modes.insert(QLatin1String(modeOf(listIndex)));
     m_latin = m_latin || listIndex == glLatin || listIndex == glMixedLatin;
-    if (!m_editorPrepared) {
-        // Later passes of the same start keep what the learner has typed so far.
-        m_editorPrepared = true;
-        m_form->Memo1->clearText();
-        m_form->Memo1->setEnabled(true);
-        m_form->Memo1->setFocus();
-        m_started = QDateTime::currentDateTimeUtc();
-        m_startMs = m_endMs = platform::services().clock->nowMs();
-        m_dotMs = DotTime;
-    }
+    prepareEditor();
     return true;
+}
+
+const std::string *CopySession::textPassStarting()
+{
+    if (!m_collecting)
+        return nullptr;
+    m_modes.insert(QStringLiteral("text"));
+    if (!m_heldText)
+        m_heldText = m_form->Memo1->text();
+    prepareEditor();
+    return &*m_heldText;
+}
+
+void CopySession::checkTextLength() const
+{
+    if (!checkOption->isChecked() || !m_form->N13->isChecked())
+        return;
+    std::size_t signs = 0;
+    for (const char c : m_form->Memo1->text())
+        signs += CharSymvol(c) != 0 ? 1 : 0;
+    if (signs > MaxTextSigns)
+        throw platform::Error(QStringLiteral("В тексте %1 знаков: для проверки приёма это больше "
+                                             "одного занятия (до %2 знаков). Оставьте в "
+                                             "редакторе часть текста: передача не начата.")
+                                  .arg(signs)
+                                  .arg(MaxTextSigns)
+                                  .toStdString());
+}
+
+void CopySession::prepareEditor()
+{
+    // Later passes of the same start keep what the learner has typed so far.
+    if (m_editorPrepared)
+        return;
+    m_editorPrepared = true;
+    m_form->Memo1->clearText();
+    m_form->Memo1->setEnabled(true);
+    m_form->Memo1->setFocus();
+    m_started = QDateTime::currentDateTimeUtc();
+    m_startMs = m_endMs = platform::services().clock->nowMs();
+    m_dotMs = DotTime;
 }
 
 void CopySession::signSounded(char text, bool firstOfGroup)
@@ -150,6 +185,7 @@ void CopySession::signSounded(char text, bool firstOfGroup)
     if (firstOfGroup || m_groups.empty())
         m_groups.emplace_back();
     m_groups.back().push_back(platform::fromWindows1251Char(text).unicode());
+    m_latin = m_latin || (text >= 'A' && text <= 'Z') || (text >= 'a' && text <= 'z');
     m_endMs = platform::services().clock->nowMs();
 }
 
@@ -213,8 +249,14 @@ void CopySession::checkCopyClick()
     QString shown = copyText;
     while (shown.endsWith(QLatin1Char('\n')) || shown.endsWith(QLatin1Char(' ')))
         shown.chop(1);
-    memo->setPlainText(shown + QStringLiteral("\n\nПередано:\n") +
-                       sentTexts.join(QStringLiteral("  ")));
+    if (m_heldText) {
+        // The text as it stood, below the copy.
+        memo->setPlainText(shown + QStringLiteral("\n\nПередано:\n"));
+        memo->appendText(*m_heldText);
+    } else {
+        memo->setPlainText(shown + QStringLiteral("\n\nПередано:\n") +
+                           sentTexts.join(QStringLiteral("  ")));
+    }
 
     if (m_resultWindow == nullptr) {
         m_resultWindow = new ResultWindow(m_form);

@@ -48,6 +48,13 @@ public:
     // returns true: its groups are then kept here and not written.
     void transmissionStarting();
     bool groupPassStarting(int listIndex);
+    // A text pass of a checked transmission: holds the editor's text aside, clears, enables and
+    // focuses the editor, and returns the text to send (Windows-1251); nullptr when unchecked.
+    const std::string *textPassStarting();
+    // Throws platform::Error when a checked text transmission would send more than
+    // MaxTextSigns signs: no copy of a session.
+    void checkTextLength() const;
+    static constexpr std::size_t MaxTextSigns = 10000;
     void signSounded(char text, bool firstOfGroup); // text: the Windows-1251 sign written
     void transmissionEnded();                       // the end, or a stop
     // The editor holds a copy being taken or waiting for its check: signs played from the
@@ -77,7 +84,10 @@ private:
     bool m_collecting = false; // a checked transmission is running
     bool m_editorPrepared = false;
     bool m_pending = false; // a checked transmission ended; its copy is not yet checked
+    void prepareEditor();
+
     std::vector<std::u32string> m_groups;
+    std::optional<std::string> m_heldText; // the text a checked text pass sends
     std::set<QString> m_modes;
     bool m_latin = false;
     QDateTime m_started;

@@ -1,6 +1,7 @@
 #include "ui/LearnerPath.h"
 
 #include "platform/widgets/HandlerGuard.h"
+#include "platform/widgets/Memo.h"
 #include "settings/Unit2.h"
 #include "training/Lessons.h"
 #include "training/WindowState.h"
@@ -60,6 +61,15 @@ LearnerPath::LearnerPath(TForm1 *form, CopySession *copySession)
     connect(startItem, &QAction::triggered, form->SpeedButton1, &QToolButton::click);
     connect(pauseItem, &QAction::triggered, form->SpeedButton2, &QToolButton::click);
     connect(stopItem, &QAction::triggered, form->SpeedButton3, &QToolButton::click);
+
+    // Ctrl+Z brings back a text that a key's hints replaced, also while the editor is disabled
+    // or not focused; the focused editor takes the keys itself.
+    auto *undo = new QAction(form);
+    undo->setObjectName(QStringLiteral("UndoText"));
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WindowShortcut);
+    form->addAction(undo);
+    connect(undo, &QAction::triggered, this, guarded([form] { form->Memo1->undoText(); }));
 
     restore();
     // After the window's own handlers, which were connected first.

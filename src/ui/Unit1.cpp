@@ -118,8 +118,12 @@ void TForm1::ShowIdleHint()
 namespace {
 
 // The typed characters of a key press as Windows-1251 characters; none for a key without text.
+// A key held with Alt types nothing: it is a command (a menu's letter, a desktop's chord), as
+// it never reached the key-press handler on the original system.
 std::string TypedChars(const QKeyEvent *event)
 {
+    if (event->modifiers().testFlag(Qt::AltModifier))
+        return {};
     return platform::toWindows1251(event->text());
 }
 

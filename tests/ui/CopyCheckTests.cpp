@@ -5,6 +5,7 @@
 #include "keying/SymvolTable.h"
 #include "platform/AppDir.h"
 #include "platform/Codec1251.h"
+#include "platform/Error.h"
 #include "platform/testing/Doubles.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/FileChooser.h"
@@ -238,15 +239,91 @@ private slots:
         form1->SpeedButton1Click();
         QVERIFY(!enabledWhileRunning);
         QVERIFY(session().checkCopy->isEnabled());
-        // The text mode is not checked: it sends the editor's text as before.
-        form1->N13Click();
-        form1->Memo1->setText("5");
+        // Unchecked, a transmission leaves nothing to check, and a check asked for does nothing.
+        session().checkOption->trigger();
         form1->SpeedButton1Click();
         QVERIFY(!session().checkCopy->isEnabled());
-        QCOMPARE(editorText(), QStringLiteral("5"));
-        // A check asked for now does nothing.
         session().checkCopyClick();
         QVERIFY(!session().resultWindow());
+    }
+
+    // The text mode, checked: the text is held aside and hidden while it sounds, its words are
+    // the groups, and the editor shows the copy with the text below it afterwards.
+    void textIsCopiedAndChecked()
+    {
+        session().checkOption->trigger();
+        form1->N13Click();
+        const std::string text = "\xA8\xEB\xEA\xE0, \xB8\xE6.\r\nHi 73"; // Ёлка, ёж.␤Hi 73
+        form1->Memo1->setText(text);
+        std::string shownWhileSounding = "unread";
+        services->pump.at(3, [&] { shownWhileSounding = form1->Memo1->text(); });
+        form1->SpeedButton1Click();
+        QCOMPARE(shownWhileSounding, std::string());
+        QVERIFY(form1->Memo1->isEnabled());
+        // The words as heard: the comma sounds, the full stop and the line break do not, so
+        // "ёж." and "Hi" run together.
+        QStringList groups;
+        for (const std::u32string &group : session().sentGroups())
+            groups << QString::fromStdU32String(group);
+        QCOMPARE(groups, (QStringList{"Ёлка,", "ёжHi", "73"}));
+        QVERIFY(session().checkCopy->isEnabled());
+
+        // Е for Ё is right, the Latin twins too; one sign missed.
+        form1->Memo1->setPlainText("ЕЛКА, ЕЖХИ 7");
+        session().checkCopyClick();
+        const training::CopyResult &result = *session().lastResult();
+        QCOMPARE(result.sent, 11);
+        QCOMPARE(result.right, 10);
+        QCOMPARE(result.missed, 1);
+        QCOMPARE(form1->Memo1->text(), "\xC5\xCB\xCA\xC0, \xC5\xC6\xD5\xC8 7\r\n\r\n"
+                                       "\xCF\xE5\xF0\xE5\xE4\xE0\xED\xEE:\r\n" +
+                                           text);
+        QCOMPARE(record::Record(recordPath()).sessions().back().mode, QStringLiteral("text"));
+    }
+
+    void textCheckRefusesWhatIsNoSession_data()
+    {
+        QTest::addColumn<int>("signs");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("10 000 signs are a session") << 10000 << false;
+        QTest::newRow("10 001 signs are refused") << 10001 << true;
+    }
+    void textCheckRefusesWhatIsNoSession()
+    {
+        QFETCH(int, signs);
+        QFETCH(bool, refused);
+        session().checkOption->trigger();
+        form1->N13Click();
+        // Blanks and full stops play nothing and do not count.
+        std::string text;
+        for (int i = 0; i < signs; ++i)
+            text += i % 5 == 4 ? "\xC5. " : "\xC5";
+        form1->Memo1->setText(text);
+        QString error;
+        services->pump.at(2, [&] { form1->btStopClick(); });
+        try {
+            form1->SpeedButton1Click();
+        } catch (const platform::Error &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(!error.isEmpty(), refused);
+        if (refused) {
+            QVERIFY2(error.contains("10001") && error.contains("передача не начата"),
+                     qPrintable(error));
+            QCOMPARE(form1->Memo1->text(), text);
+            QVERIFY(services->sound.m_played.empty());
+        }
+    }
+
+    // An empty text sounds its signal and leaves nothing to check.
+    void emptyTextLeavesNothingToCheck()
+    {
+        session().checkOption->trigger();
+        form1->N13Click();
+        form1->Memo1->setText("");
+        form1->SpeedButton1Click();
+        QVERIFY(!services->sound.m_played.empty());
+        QVERIFY(!session().checkCopy->isEnabled());
     }
 
     // A stop while the 5th sign sounds: that sign sounded to its end and counts; nothing after.

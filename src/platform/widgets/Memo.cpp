@@ -115,6 +115,7 @@ std::string Memo::text() const
 
 void Memo::setText(std::string_view text)
 {
+    m_replaced.reset();
     m_appendedQt.clear();
     m_appended.clear();
     std::vector<int> pieces;
@@ -176,8 +177,36 @@ bool Memo::viewportEvent(QEvent *e)
     return QPlainTextEdit::viewportEvent(e);
 }
 
+void Memo::replaceUndoably(std::string_view text)
+{
+    flushAppended();
+    std::string replaced = this->text();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(toQtText(text));
+    cursor.endEditBlock();
+    m_hasPieces = false;
+    m_replaced = std::move(replaced);
+    m_replacedSteps = document()->availableUndoSteps();
+}
+
+void Memo::undoText()
+{
+    flushAppended();
+    // The document's own undo would bring the text back, but not where a long line was held
+    // in pieces: the replaced text is put back whole instead.
+    if (m_replaced && document()->availableUndoSteps() == m_replacedSteps) {
+        const std::string replaced = std::move(*m_replaced);
+        setText(replaced);
+        return;
+    }
+    undo();
+}
+
 void Memo::clearText()
 {
+    m_replaced.reset();
     m_appendedQt.clear();
     m_appended.clear();
     clear();
@@ -237,6 +266,11 @@ QString Memo::plainBetween(int start, int end) const
 
 void Memo::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Undo) && !isReadOnly()) {
+        undoText();
+        event->accept();
+        return;
+    }
     QTextCursor cursor = textCursor();
     if (m_hasPieces && !cursor.hasSelection() && event->modifiers() == Qt::NoModifier &&
         !isReadOnly()) {

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ public:
     void setText(std::string_view text);    // Windows-1251; CR LF, lone CR and lone LF all break
     void appendText(std::string_view text); // same as setText(text() + text), without rewriting
     void clearText();
+    // Replaces the whole text as one step that undo takes back; undoText() then brings the
+    // replaced text back as it stood, long lines and all.
+    void replaceUndoably(std::string_view text);
+    // Ctrl+Z: takes back the last step, a replacement's included.
+    void undoText();
     int length() const; // characters of text()
     // The character at 1-based position pos, or none (-1) beyond the text.
     int charAt(int pos) const;
@@ -67,6 +73,8 @@ private:
     std::string m_appended;   // the same in Windows-1251 with CR LF
     bool m_flushPosted = false;
     bool m_ownChange = false; // the document's next change is flushAppended()'s own
+    std::optional<std::string> m_replaced; // what the last replaceUndoably() took away
+    int m_replacedSteps = 0;               // the undo steps right after it
     mutable std::string m_cache;
     mutable bool m_cacheValid = false;
 };
