@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
@@ -191,6 +192,10 @@ TForm2::TForm2(QWidget *parent)
                             145, 17);
     CheckBox2 = NewCheckBox(TabSheet6, "CheckBox2", QStringLiteral("окончание передачи"), 101, 118,
                             129, 17);
+
+    // Escape closes the window as its close button does, storing the values.
+    auto *Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(Escape, &QShortcut::activated, this, &QWidget::close);
 
     TabSheet7 = new TTrainingSheet(this);
     TrainingWindow1 = new TrainingWindow(TabSheet7, [this] { SaveTraining(); });
