@@ -88,9 +88,13 @@ ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     groupsView = new QTextBrowser(this);
     groupsView->setObjectName(QStringLiteral("GroupsView"));
     groupsView->setFont(SansFont(13));
+    // A row stays one row when the scroll bar appears: the view scrolls sideways instead.
+    groupsView->setLineWrapMode(QTextEdit::NoWrap);
+    groupsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mistakesView = new QTextBrowser(this);
     mistakesView->setObjectName(QStringLiteral("MistakesView"));
     mistakesView->setFont(SansFont(12));
+    mistakesView->setLineWrapMode(QTextEdit::NoWrap);
     mistakesView->setMaximumHeight(110);
     recordNote = new QLabel(this);
     recordNote->setObjectName(QStringLiteral("RecordNote"));
@@ -139,7 +143,7 @@ void ResultWindow::showResult(const training::CopyResult &result, double signsPe
                             .arg(signsWord(result.right))
                             .arg(result.sent)
                             .arg(russian.toString(result.scorePercent(), 'f', 0)));
-    QString details = QStringLiteral("Скорость: %1 знака в минуту, %2 группы в минуту")
+    QString details = QStringLiteral("Скорость: %1 зн/мин, %2 гр/мин")
                           .arg(russian.toString(signsPerMinute, 'f', 1),
                                russian.toString(groupsPerMinute, 'f', 1));
     details += QStringLiteral(".   Ошибок: %1, пропущено: %2, лишних: %3")

@@ -97,7 +97,7 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     periodBox->addItem(QStringLiteral("последние 30 дней"), 30);
     connect(periodBox, &QComboBox::currentIndexChanged, this,
             platform::guarded(this, &StatisticsWindow::refresh));
-    exportButton = new QPushButton(QStringLiteral("Экспорт в CSV..."), this);
+    exportButton = new QPushButton(QStringLiteral("Экспорт в CSV…"), this);
     exportButton->setObjectName(QStringLiteral("ExportButton"));
     connect(exportButton, &QPushButton::clicked, this,
             platform::guarded(this, &StatisticsWindow::exportClick));
@@ -109,7 +109,7 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
 
     signTable = new QTableWidget(0, 4, this);
     signTable->setObjectName(QStringLiteral("SignTable"));
-    signTable->setHorizontalHeaderLabels({QStringLiteral("Знак"), QStringLiteral("Передан"),
+    signTable->setHorizontalHeaderLabels({QStringLiteral("Знак"), QStringLiteral("Передано"),
                                           QStringLiteral("Верно, %"),
                                           QStringLiteral("Частая ошибка")});
     signTable->verticalHeader()->hide();

@@ -367,7 +367,7 @@ private slots:
         QVERIFY(result->isVisible());
         QCOMPARE(result->windowTitle(), QStringLiteral("Результат приёма"));
         QCOMPARE(result->scoreLabel->text(), QStringLiteral("Верно 5 знаков из 6: 83 %"));
-        QVERIFY2(result->speedLabel->text().contains(QStringLiteral("знака в минуту")),
+        QVERIFY2(result->speedLabel->text().contains(QStringLiteral("зн/мин")),
                  qPrintable(result->speedLabel->text()));
         const QString groupsText = result->groupsView->toPlainText();
         QCOMPARE(groupsText.count(ResultWindow::markOf(training::Mark::Right)), 5);
