@@ -9,6 +9,7 @@
 #include "platform/AppDir.h"
 #include "settings/Unit2.h"
 #include "ui/CopySession.h"
+#include "ui/LearnerPath.h"
 #include "ui/ResultWindow.h"
 #include "ui/Unit1.h"
 
@@ -131,6 +132,61 @@ private slots:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("e2e"));
+        platform::setAppDirForTesting(QString());
+    }
+
+    // "Начать урок" on a first start (no Morse.ini): lesson 2's letters К and М, one Cyrillic
+    // pass, heard through the sound server; nothing of the Latin pass that both layout buttons
+    // would otherwise add.
+    void lessonOnAFreshStartSoundsItsSignsOnce()
+    {
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
+        QTemporaryDir dir;
+        platform::setAppDirForTesting(dir.path());
+        {
+            auto form1 = std::make_unique<TForm1>();
+            auto form2 = std::make_unique<TForm2>();
+            Form2 = form2.get();
+            form1->FCopySession->recordPath = dir.filePath(QStringLiteral("record.sqlite"));
+            // The settings window's defaults, but a dot of 60 ms and three groups, so that the
+            // signs are told apart well and the test is short.
+            Form2->Edit2->setText(QStringLiteral("60"));
+            Form2->Edit4->setText(QStringLiteral("3"));
+            Form2->CheckBox1->setChecked(false);
+            Form2->CheckBox2->setChecked(false);
+            form1->TrackBar1->setValue(100);
+            form1->show();
+            form1->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form1.get()));
+
+            QString error;
+            const std::optional<e2e::Recording> recording = e2e::recordSink(
+                [&] { form1->FLearnerPath->startLessonItem->trigger(); }, &error);
+            QVERIFY2(recording, qPrintable(error));
+            const e2e::DecodedMorse decoded = e2e::decodeMorse(
+                e2e::findTones(recording->left, recording->rateHz), *recording, 60, 420);
+            // Three groups of five, once, each sign К (-.-) or М (--).
+            QCOMPARE(decoded.codes.size(), std::size_t(15));
+            for (const std::string &code : decoded.codes)
+                QVERIFY2(code == "-.-" || code == "--", code.c_str());
+            QCOMPARE(decoded.wordGapsMs.size(), std::size_t(2));
+            // Written down for the check as the Cyrillic letters they are, in the order heard.
+            std::string sent;
+            for (const std::u32string &group : form1->FCopySession->sentGroups()) {
+                for (const char32_t c : group) {
+                    QVERIFY(c == U'К' || c == U'М');
+                    sent += c == U'К' ? "-.-" : "--";
+                }
+            }
+            std::string heard;
+            for (const std::string &code : decoded.codes)
+                heard += code;
+            QCOMPARE(heard, sent);
+            qInfo("heard \"%s\"", decoded.text.c_str());
+            form1.reset();
+            Form2 = nullptr;
+        }
         platform::setAppDirForTesting(QString());
     }
 };
