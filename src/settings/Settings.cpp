@@ -2,6 +2,7 @@
 // window from the menu.
 
 #include "settings/Unit2.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include "platform/ProfileFile.h"
@@ -29,7 +30,11 @@ void TForm1::FormActivate()
         Form2->Edit5->setText(Ini.readString(Section, QStringLiteral("zn_group"), Missing));
         Form2->TabSheet7->Load(Ini);
     }
-    Button(46)->setFocus();
+    // A copy being taken keeps the keys in the editor.
+    if (FCopySession->keepsCopy())
+        Memo1->setFocus();
+    else
+        Button(46)->setFocus();
 }
 
 void TForm1::N3Click()

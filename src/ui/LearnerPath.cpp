@@ -148,6 +148,11 @@ void LearnerPath::startLessonClick()
         m_copySession->checkOptionClick();
     }
     remember();
+    // The training window makes way: the learner copies into the main window's editor.
+    if (TrainingWindow *window = Form2->TrainingWindow1; window->isVisible()) {
+        window->close();
+        m_form->activateWindow();
+    }
     m_form->StatusBar1Panel->setText(
         note.isEmpty() ? QStringLiteral("Урок %1: слушайте и записывайте принятое.").arg(lesson)
                        : note);

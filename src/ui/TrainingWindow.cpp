@@ -12,13 +12,16 @@
 
 namespace {
 
-constexpr int WindowWidth = 420, WindowHeight = 372;
-constexpr int SheetTop = 84; // the sheet's controls lie below the lines on how to start
+constexpr int WindowWidth = 420, WindowHeight = 384;
+constexpr int SheetTop = 96; // the sheet's controls lie below the lines on how to start
 
 } // namespace
 
 TrainingWindow::TrainingWindow(TTrainingSheet *signs, std::function<void()> save)
-    : QWidget(nullptr, Qt::Window), signs(signs), m_save(std::move(save))
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      signs(signs), m_save(std::move(save))
 {
     setObjectName(QStringLiteral("TrainingWindow"));
     setWindowTitle(QStringLiteral("Тренировка"));
@@ -36,15 +39,13 @@ TrainingWindow::TrainingWindow(TTrainingSheet *signs, std::function<void()> save
 
     introLabel = new QLabel(signsPage);
     introLabel->setObjectName(QStringLiteral("IntroLabel"));
-    introLabel->setGeometry(12, 8, 286, 72);
+    introLabel->setGeometry(12, 8, 286, 84);
     introLabel->setWordWrap(true);
     introLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     introLabel->setText(
-        QStringLiteral("1. «Начать урок» — и слушайте группы из знаков урока.\n"
-                       "2. Записывайте принятое в редактор, затем «Проверить приём» "
-                       "(Ctrl+Enter).\n"
-                       "3. Занятие от 50 знаков на 90 % открывает следующий урок с новым "
-                       "знаком."));
+        QStringLiteral("1. Нажмите «Начать урок» и слушайте группы из знаков урока.\n"
+                       "2. Записывайте принятое в редактор, затем Ctrl+Return.\n"
+                       "3. Занятие от 50 знаков на 90 % открывает следующий урок."));
 
     startLesson = new QPushButton(QStringLiteral("Начать урок"), signsPage);
     startLesson->setObjectName(QStringLiteral("StartLessonButton"));

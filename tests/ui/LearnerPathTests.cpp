@@ -213,17 +213,34 @@ private slots:
             QVERIFY2(signs.contains(c), qPrintable(sent));
     }
 
-    // The training window's button does what the menu item does.
+    // The training window's button does what the menu item does, and the window makes way
+    // for the copy: the editor keeps the keys, also when the main window's activation (which
+    // reloads Morse.ini) comes while the groups sound.
     void trainingWindowStartsALesson()
     {
+        // A Morse.ini exists, so the activation moves the focus.
+        Form2->FormClose();
+        showActive();
         path().trainingItem->trigger();
         TrainingWindow *window = Form2->TrainingWindow1;
         QVERIFY(window->isVisible());
         QCOMPARE(window->pages->tabText(0), QStringLiteral("Знаки и уроки"));
         QVERIFY(window->introLabel->text().contains(QStringLiteral("Начать урок")));
+        QWidget *focusAfterActivation = nullptr;
+        services->pump.at(5, [&] {
+            form1->FormActivate();
+            focusAfterActivation = form1->focusWidget();
+        });
         window->startLesson->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(focusAfterActivation, static_cast<QWidget *>(form1->Memo1));
         QCOMPARE(session().sentGroups().size(), std::size_t(10));
+        // Without a copy to take, the activation focuses the "-" key as before.
+        session().checkCopyClick();
+        form1->FormActivate();
+        QCOMPARE(form1->focusWidget(), static_cast<QWidget *>(form1->Button(46)));
         // Escape closes it, as its close button does.
+        path().trainingItem->trigger();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_Escape);
