@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils time imagemagick sox
   desktop-file-utils appstream man-db file dpkg-dev
   pipewire pipewire-pulse wireplumber dbus-daemon
+  openbox at-spi2-core python3-pyatspi
 )
 
 missing=()
