@@ -20,8 +20,11 @@ bool isBlank(char32_t c)
 }
 
 // The sign a character plays, or 0: only characters of the Windows-1251 code page can be signs.
+// Ё plays Е here: a learner who writes Russian writes either for the one sign.
 char signOf(char32_t c)
 {
+    if (c == U'Ё' || c == U'ё')
+        c = U'Е';
     if (c == 0 || c > 0xFFFF)
         return 0;
     const QChar ch(static_cast<char16_t>(c));

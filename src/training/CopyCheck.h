@@ -8,7 +8,7 @@
 // (a wrong sign, a missed sign, an extra sign cost one each), so one missed sign costs one error
 // and not the rest of its group; a sent group with no copy counts all its signs missed, a copied
 // group with nothing sent all its signs extra. A copied letter is right when it is the sign sent
-// or its Latin/Cyrillic twin, in either case.
+// or its Latin/Cyrillic twin, in either case; Ё counts as Е.
 
 #include <cstdint>
 #include <string>
@@ -64,7 +64,8 @@ struct CopyResult
 std::vector<std::u32string> splitGroups(std::u32string_view copy);
 
 // Whether copied counts as the sign sent: the same character, or the same sign by the program's
-// character rules (a Latin letter plays its Cyrillic twin; case does not matter).
+// character rules (a Latin letter plays its Cyrillic twin; case does not matter), with Ё taken
+// for Е.
 bool sameSign(char32_t sent, char32_t copied);
 
 // Groups are kept within this many groups of the diagonal beyond the difference in group

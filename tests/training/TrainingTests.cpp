@@ -110,6 +110,9 @@ private slots:
         QTest::newRow("Latin copy of Cyrillic groups, either case")
             << QStringList{QString::fromUtf8("ЖЩЬ"), QString::fromUtf8("АБЦ")} << "vQx aBc"
             << "RRR|RRR" << 6 << 6;
+        QTest::newRow("Ё and ё copied for Е, and Е for a sent Ё")
+            << QStringList{QString::fromUtf8("ЕЕЕ"), QString::fromUtf8("Ё")}
+            << QString::fromUtf8("ёЁе е") << "RRR|R" << 4 << 4;
         QTest::newRow("Cyrillic С is no twin of Latin C (which plays Ц)")
             << QStringList{"C"} << QString::fromUtf8("С") << "W" << 0 << 1;
         QTest::newRow("extra blanks, tabs and line breaks") << two << "  123\r\n\n\t456  \n"
@@ -159,6 +162,33 @@ private slots:
             copiedAll += g;
         QVERIFY(sentBack == sentAll);
         QVERIFY(copiedBack == copiedAll);
+    }
+
+    void sameSign_data()
+    {
+        QTest::addColumn<char16_t>("sent");
+        QTest::addColumn<char16_t>("copied");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("ё for Е") << u'Е' << u'ё' << true;
+        QTest::newRow("Ё for Е") << u'Е' << u'Ё' << true;
+        QTest::newRow("е for Ё") << u'Ё' << u'е' << true;
+        QTest::newRow("Е for ё") << u'ё' << u'Е' << true;
+        QTest::newRow("ё for Latin E, the twin of Е") << u'E' << u'ё' << true;
+        QTest::newRow("Latin e for Ё") << u'Ё' << u'e' << true;
+        QTest::newRow("ё for Ж") << u'Ж' << u'ё' << false;
+        QTest::newRow("Ё for Э") << u'Э' << u'Ё' << false;
+        QTest::newRow("small к for Latin K") << u'K' << u'к' << true;
+        QTest::newRow("Latin k for К") << u'К' << u'k' << true;
+        QTest::newRow("Cyrillic С for Latin C") << u'C' << u'С' << false;
+        QTest::newRow("the same character outside the table") << u'#' << u'#' << true;
+    }
+
+    void sameSign()
+    {
+        QFETCH(char16_t, sent);
+        QFETCH(char16_t, copied);
+        QFETCH(bool, same);
+        QCOMPARE(training::sameSign(sent, copied), same);
     }
 
     void wrongCopyShowsWhatWasTyped()
