@@ -121,6 +121,13 @@ bool sameSign(char32_t sent, char32_t copied)
     return sent != 0 && keyOf(sent) == keyOf(copied);
 }
 
+char32_t signAsHeard(char32_t c)
+{
+    if (const char sign = signOf(c))
+        return platform::fromWindows1251Char(sign).unicode();
+    return upper(c);
+}
+
 std::vector<std::u32string> splitGroups(std::u32string_view copy)
 {
     std::vector<std::u32string> groups;
@@ -267,7 +274,7 @@ std::vector<Confusion> CopyResult::confusions() const
     for (const AlignedGroup &group : groups)
         for (const AlignedSign &sign : group.signs)
             if (sign.mark == Mark::Wrong || sign.mark == Mark::Missed)
-                ++counts[{sign.sent, upper(sign.copied)}];
+                ++counts[{signAsHeard(sign.sent), signAsHeard(sign.copied)}];
     std::vector<Confusion> list;
     for (const auto &[key, count] : counts)
         list.push_back({key.first, key.second, count});

@@ -215,6 +215,45 @@ private slots:
         QCOMPARE(ranked[1].count, 1);
     }
 
+    void confusionsAreCountedPerSignAsHeard_data()
+    {
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("К and Latin K missed: one sign missed")
+            << QStringList{QString::fromUtf8("КK"), QString::fromUtf8("К")} << ""
+            << "К-3";
+        QTest::newRow("Л copied as Latin K and as Cyrillic К: one confusion")
+            << QStringList{QString::fromUtf8("ЛЛ")} << "K" + QString::fromUtf8("К") << "ЛК2";
+        QTest::newRow("small copies in either layout")
+            << QStringList{QString::fromUtf8("ЛЛЛ")} << "k" + QString::fromUtf8("кЛ") << "ЛК2";
+        QTest::newRow("Latin L and Cyrillic Л, each copied as Ж")
+            << QStringList{QString::fromUtf8("LЛ")} << QString::fromUtf8("Жж") << "ЛЖ2";
+        QTest::newRow("ё copied for Ж is Е")
+            << QStringList{QString::fromUtf8("ЖЖ")} << QString::fromUtf8("ёЕ") << "ЖЕ2";
+        QTest::newRow("Latin C is Ц, not Cyrillic С")
+            << QStringList{"CC"} << "XS" << QString::fromUtf8("ЦС1 ЦЬ1");
+        QTest::newRow("digits and punctuation stay themselves")
+            << QStringList{"123", "1/?", "?"} << "173 1? /"
+            << "/-1 271 ?/1";
+    }
+
+    // Each confusion as the sign sent, the copy ('-' for missed) and the count, most frequent
+    // first.
+    void confusionsAreCountedPerSignAsHeard()
+    {
+        QFETCH(QStringList, sent);
+        QFETCH(QString, copy);
+        QFETCH(QString, expected);
+        QStringList found;
+        for (const training::Confusion &c :
+             training::checkCopy(groups(sent), u32(copy)).confusions())
+            found << QString::fromUcs4(&c.sent, 1) +
+                         (c.copied == 0 ? QStringLiteral("-") : QString::fromUcs4(&c.copied, 1)) +
+                         QString::number(c.count);
+        QCOMPARE(found.join(QLatin1Char(' ')), expected);
+    }
+
     // The banded alignment finds the least cost that the plain full table finds.
     void alignmentCostIsLeast()
     {
