@@ -1,5 +1,7 @@
 #include "record/Record.h"
 
+#include "training/CopyCheck.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,16 @@ bool hasSchema(QSqlDatabase &db)
                 return false;
     }
     return true;
+}
+
+// A sign or a copy of it as one sign, whichever layout and case it was typed in.
+QString asHeard(const QString &text)
+{
+    const QList<uint> points = text.toUcs4();
+    if (points.size() != 1)
+        return text.toUpper();
+    const char32_t heard = training::signAsHeard(points.front());
+    return QString::fromUcs4(&heard, 1);
 }
 
 QString movedAsideName(const QString &path)
@@ -373,7 +385,7 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
     std::map<QString, SignSummary> bySign;
 
     // One pass over the places: how often each sign was sent, copied right, and copied as
-    // each wrong text (counted without regard to case).
+    // each wrong text; signs and copies as heard, so that K and к count as К.
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT sent, copied, correct, count(*) FROM signs"
@@ -385,7 +397,7 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
     std::map<std::pair<QString, QString>, int> wrong;
     while (query.next()) {
-        const QString sign = query.value(0).toString();
+        const QString sign = asHeard(query.value(0).toString());
         const int count = query.value(3).toInt();
         SignSummary &s = bySign[sign];
         s.sign = sign;
@@ -393,7 +405,7 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
         if (query.value(2).toInt() != 0)
             s.right += count;
         else
-            wrong[{sign, query.value(1).toString().toUpper()}] += count;
+            wrong[{sign, asHeard(query.value(1).toString())}] += count;
     }
     for (const auto &[key, count] : wrong) {
         SignSummary &s = bySign[key.first];
@@ -415,20 +427,33 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
 std::vector<SignErrorRate> Record::signErrorRates(int lastCopies) const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const int limit = std::max(0, lastCopies);
+    // The last copies of each sign as written, newest first; a sign heard as the same one in
+    // either layout (K and К) takes its last copies from both.
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT sent, count(*), sum(1 - correct) FROM ("
-                       " SELECT sent, correct, row_number() OVER"
-                       "  (PARTITION BY sent ORDER BY session_id DESC, position DESC) AS k"
-                       " FROM signs WHERE sent <> '') WHERE k <= ? GROUP BY sent ORDER BY sent"));
-    query.bindValue(0, std::max(0, lastCopies));
+    query.prepare(QStringLiteral(
+        "SELECT sent, correct FROM ("
+        " SELECT sent, correct, session_id, position, row_number() OVER"
+        "  (PARTITION BY sent ORDER BY session_id DESC, position DESC) AS k"
+        " FROM signs WHERE sent <> '') WHERE k <= ? ORDER BY session_id DESC, position DESC"));
+    query.bindValue(0, limit);
     if (!query.exec())
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    std::map<QString, SignErrorRate> bySign;
+    while (query.next()) {
+        const QString sign = asHeard(query.value(0).toString());
+        SignErrorRate &rate = bySign[sign];
+        rate.sign = sign;
+        if (rate.copies < limit) {
+            ++rate.copies;
+            if (query.value(1).toInt() == 0)
+                ++rate.errors;
+        }
+    }
     std::vector<SignErrorRate> result;
-    while (query.next())
-        result.push_back(
-            {query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
+    for (auto &[sign, rate] : bySign)
+        result.push_back(std::move(rate));
     return result;
 }
 

@@ -10,8 +10,8 @@
 //   signs(session_id INTEGER, position INTEGER, sent TEXT, copied TEXT, correct INTEGER,
 //         group_no INTEGER)
 //     one row per aligned place, in the order of the copy; sent or copied is '' for a missed or
-//     an extra sign; correct is 1 when the copy counts as the sign sent (its Latin/Cyrillic twin
-//     and either case included).
+//     an extra sign; correct is 1 when the copy counts as the sign sent (its Latin/Cyrillic twin,
+//     either case and Ё for Е included).
 //
 // A session is written in one transaction. All texts are UTF-8.
 
@@ -59,10 +59,12 @@ struct Session
     std::vector<Place> places; // empty in what sessions() returns
 };
 
-// Per sign, over the sessions of a period.
+// Per sign, over the sessions of a period. Signs and copies are taken as heard
+// (training::signAsHeard): a Latin letter counts as its Cyrillic twin, a small letter as its
+// capital, so a sign sent in either layout has one summary.
 struct SignSummary
 {
-    QString sign;        // as sent
+    QString sign;        // as heard: "К" for a "K" sent
     int sent = 0;        // times sent
     int right = 0;       // times copied right
     QString commonWrong; // the most frequent wrong copy; empty when never wrong, "" for missed
@@ -73,7 +75,7 @@ struct SignSummary
 // A sign's error rate over its last copies, newest sessions first.
 struct SignErrorRate
 {
-    QString sign;
+    QString sign;   // as heard, as in SignSummary
     int copies = 0; // how many copies the rate is taken over (at most the N asked for)
     int errors = 0; // of those, wrong or missed
     double rate() const { return copies > 0 ? double(errors) / copies : 0.0; }
@@ -108,7 +110,8 @@ public:
     std::vector<Session> sessions(const QDateTime &since = {}) const;
     // Every sign sent in those sessions, most often sent first.
     std::vector<SignSummary> signSummaries(const QDateTime &since = {}) const;
-    // Each sign's error rate over its last lastCopies copies (all its copies if fewer).
+    // Each sign's error rate over its last lastCopies copies (all its copies if fewer), in the
+    // order of the signs' texts.
     std::vector<SignErrorRate> signErrorRates(int lastCopies) const;
     // The sessions as CSV (UTF-8, a header line, CR LF), oldest first.
     void exportCsv(QIODevice &out) const;

@@ -412,6 +412,58 @@ private slots:
         QCOMPARE(all[0].errors, 3);
     }
 
+    // K sent in Latin groups and К in Cyrillic ones are one sign heard; so are the copies
+    // K, k, к and К of a sent Л.
+    void bothLayoutsSummariseAsOneSign()
+    {
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        record::Session latin = makeSession(
+            Day1, {{"K", "K"}, {"K", "к"}, {"k", "k"}, {"Л", "K"}, {"Л", "Ж"}, {"Л", "Ж"}});
+        latin.places[1].correct = true; // к is the twin of K
+        rec.addSession(latin);
+        rec.addSession(
+            makeSession(Day1.addDays(1), {{"К", "К"}, {"К", "Н"}, {"Л", "к"}, {"Л", "К"}}));
+
+        QStringList found;
+        for (const record::SignSummary &s : rec.signSummaries())
+            found << QStringLiteral("%1 sent %2 right %3, %4 %5")
+                         .arg(s.sign)
+                         .arg(s.sent)
+                         .arg(s.right)
+                         .arg(s.commonWrong)
+                         .arg(s.commonWrongCount);
+        // Л's copies as К (three) outnumber those as Ж (two) only when K, к and К are one.
+        QCOMPARE(found, (QStringList{QString::fromUtf8("К sent 5 right 4, Н 1"),
+                                     QString::fromUtf8("Л sent 5 right 0, К 3")}));
+    }
+
+    void errorRatesTakeBothLayoutsAsOneSign_data()
+    {
+        QTest::addColumn<int>("lastCopies");
+        QTest::addColumn<QStringList>("expected");
+        // Newest first, К's copies are: к right, К right (the newer session), K right, K wrong.
+        QTest::newRow("the last copy") << 1 << QStringList{"К 1 0", "Л 1 1"};
+        QTest::newRow("the last three, two of them in Cyrillic, one in Latin")
+            << 3 << QStringList{"К 3 0", "Л 2 1"};
+        QTest::newRow("all four, the oldest wrong") << 4 << QStringList{"К 4 1", "Л 2 1"};
+        QTest::newRow("more than there are") << 10 << QStringList{"К 4 1", "Л 2 1"};
+    }
+
+    void errorRatesTakeBothLayoutsAsOneSign()
+    {
+        QFETCH(int, lastCopies);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        rec.addSession(makeSession(Day1, {{"K", "X"}, {"L", "L"}, {"k", "K"}}));
+        rec.addSession(makeSession(Day1.addDays(1), {{"К", "К"}, {"Л", "Д"}, {"к", "к"}}));
+        QStringList found;
+        for (const record::SignErrorRate &r : rec.signErrorRates(lastCopies))
+            found << QStringLiteral("%1 %2 %3").arg(r.sign).arg(r.copies).arg(r.errors);
+        QCOMPARE(found, expected);
+    }
+
     void csvExport()
     {
         QTemporaryDir dir;
