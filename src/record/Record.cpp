@@ -1,5 +1,7 @@
 #include "record/Record.h"
 
+#include "training/CopyCheck.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +42,9 @@ public:
     throw Error((what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
-// A step that brings the schema from version n to n + 1; run in order, each in the
-// transaction that also sets the new version.
+// A step that brings the schema from version n to n + 1. The steps an upgrade takes run in
+// order in one transaction, which also sets the new version: a file is at its old version or at
+// the new one, never between.
 using MigrationStep = std::vector<const char *>;
 const std::vector<MigrationStep> &migrationSteps()
 {
@@ -72,17 +75,26 @@ const std::vector<MigrationStep> &migrationSteps()
             // stream from the index without a sort.
             "CREATE INDEX signs_by_sign ON signs(sent, copied, correct)",
         },
+        // 1 -> 2: the lesson a session was drawn from.
+        {
+            "ALTER TABLE sessions ADD COLUMN lesson INTEGER",
+        },
     };
     return steps;
 }
 
-// The tables and columns this program reads; a record without them is not one of ours.
-bool hasSchema(QSqlDatabase &db)
+// The tables and columns this program reads in a record of the given version; a record without
+// them is not one of ours.
+bool hasSchema(QSqlDatabase &db, int version)
 {
+    QStringList sessionColumns{"id",         "started",     "mode",
+                               "latin",      "dot_ms",      "signs_per_minute",
+                               "signs_sent", "signs_right", "groups_per_minute",
+                               "duration_ms"};
+    if (version >= 2)
+        sessionColumns << QStringLiteral("lesson");
     const std::vector<std::pair<QString, QStringList>> expected{
-        {QStringLiteral("sessions"),
-         {"id", "started", "mode", "latin", "dot_ms", "signs_per_minute", "signs_sent",
-          "signs_right", "groups_per_minute", "duration_ms"}},
+        {QStringLiteral("sessions"), sessionColumns},
         {QStringLiteral("signs"),
          {"session_id", "position", "sent", "copied", "correct", "group_no"}},
     };
@@ -98,6 +110,54 @@ bool hasSchema(QSqlDatabase &db)
                 return false;
     }
     return true;
+}
+
+// A sign or a copy of it as one sign, whichever layout and case it was typed in.
+QString asHeard(const QString &text)
+{
+    const QList<uint> points = text.toUcs4();
+    if (points.size() != 1)
+        return text.toUpper();
+    const char32_t heard = training::signAsHeard(points.front());
+    return QString::fromUcs4(&heard, 1);
+}
+
+// Brings the schema from version `from` to the current one in one transaction; a record that
+// exists is first copied to backup. Returns the error that stopped it (none when it committed).
+QSqlError runUpgrade(QSqlDatabase &db, int from, const QString &backup)
+{
+    QSqlQuery query(db);
+    if (!backup.isEmpty()) {
+        // A copy left by an upgrade that failed is of this same file, which is still in place.
+        QFile::remove(backup);
+        query.prepare(QStringLiteral("VACUUM INTO ?"));
+        query.bindValue(0, backup);
+        if (!query.exec()) {
+            const QSqlError error = query.lastError();
+            QFile::remove(backup); // what it wrote of the copy, if anything, is no copy
+            return error;
+        }
+        query.finish();
+    }
+    if (!db.transaction())
+        return db.lastError();
+    const std::vector<MigrationStep> &steps = migrationSteps();
+    for (int version = from; version < Record::SchemaVersion; ++version) {
+        for (const char *statement : steps[std::size_t(version)]) {
+            if (!query.exec(QLatin1String(statement))) {
+                const QSqlError error = query.lastError();
+                db.rollback();
+                return error;
+            }
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(Record::SchemaVersion)) ||
+        !db.commit()) {
+        const QSqlError error = query.lastError().isValid() ? query.lastError() : db.lastError();
+        db.rollback();
+        return error;
+    }
+    return {};
 }
 
 QString movedAsideName(const QString &path)
@@ -171,6 +231,7 @@ void Record::moveAside(const QString &why)
     }
     m_movedAside = aside;
     m_readOnly = false;
+    m_upgradeFailure.clear();
 }
 
 Record::~Record()
@@ -230,35 +291,40 @@ void Record::migrate()
     if (version > SchemaVersion) {
         // Written by a newer program: read what we know, write nothing.
         m_readOnly = true;
-        if (!hasSchema(db))
+        m_version = SchemaVersion;
+        if (!hasSchema(db, m_version))
             throw Error(
                 (where + QStringLiteral(" не читается этой версией программы")).toStdString());
         return;
     }
-    if (version < SchemaVersion && m_readOnly)
-        throw Error((where + QStringLiteral(" доступна только для чтения")).toStdString());
-
-    const std::vector<MigrationStep> &steps = migrationSteps();
-    for (; version < SchemaVersion; ++version) {
-        if (!db.transaction())
-            fail(where, db.lastError());
-        for (const char *statement : steps[std::size_t(version)]) {
-            if (!query.exec(QLatin1String(statement))) {
-                const QSqlError error = query.lastError();
-                db.rollback();
-                fail(where, error);
-            }
-        }
-        if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1)) ||
-            !db.commit()) {
-            const QSqlError error =
-                query.lastError().isValid() ? query.lastError() : db.lastError();
-            db.rollback();
-            fail(where, error);
-        }
+    if (version < SchemaVersion && m_readOnly) {
+        // An older record that may not be written is read as it is; a new one can't be begun.
+        if (version == 0)
+            throw Error((where + QStringLiteral(" доступна только для чтения")).toStdString());
+    } else if (version < SchemaVersion) {
+        version = upgrade(version);
     }
-    if (!hasSchema(db))
+    m_version = version;
+    if (!hasSchema(db, version))
         throw Error((where + QStringLiteral(" не является записью занятий")).toStdString());
+}
+
+int Record::upgrade(int from)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QString backup = from > 0 ? m_path + QStringLiteral(".v%1-backup").arg(from) : QString();
+    const QSqlError error = runUpgrade(db, from, backup);
+    if (!error.isValid()) {
+        if (!backup.isEmpty())
+            QFile::remove(backup);
+        return SchemaVersion;
+    }
+    if (from == 0 || isDamage(error))
+        fail(QStringLiteral("Запись занятий %1").arg(QDir::toNativeSeparators(m_path)), error);
+    // The record stays as it was, and its copy beside it; the next start tries again.
+    m_readOnly = true;
+    m_upgradeFailure = error.text();
+    return from;
 }
 
 std::int64_t Record::addSession(const Session &session)
@@ -277,11 +343,15 @@ std::int64_t Record::addSession(const Session &session)
 
 std::int64_t Record::insertSession(const Session &session)
 {
-    if (m_readOnly)
-        throw Error(QStringLiteral("Запись занятий %1 доступна только для чтения: занятие не "
-                                   "сохранено.")
-                        .arg(QDir::toNativeSeparators(m_path))
+    if (m_readOnly) {
+        const QString why =
+            m_upgradeFailure.isEmpty()
+                ? QStringLiteral("доступна только для чтения")
+                : QStringLiteral("не обновлена до новой версии (%1)").arg(m_upgradeFailure);
+        throw Error(QStringLiteral("Запись занятий %1 %2: занятие не сохранено.")
+                        .arg(QDir::toNativeSeparators(m_path), why)
                         .toStdString());
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const QString where =
         QStringLiteral("Занятие не сохранено в %1").arg(QDir::toNativeSeparators(m_path));
@@ -297,8 +367,9 @@ std::int64_t Record::insertSession(const Session &session)
     };
     query.prepare(QStringLiteral(
         "INSERT INTO sessions(started, mode, latin, dot_ms, signs_per_minute, signs_sent,"
-        " signs_right, groups_per_minute, duration_ms)"
-        " VALUES(:started, :mode, :latin, :dot_ms, :spm, :sent, :right, :gpm, :duration)"));
+        " signs_right, groups_per_minute, duration_ms, lesson)"
+        " VALUES(:started, :mode, :latin, :dot_ms, :spm, :sent, :right, :gpm, :duration,"
+        " :lesson)"));
     query.bindValue(QStringLiteral(":started"), isoUtc(session.started));
     query.bindValue(QStringLiteral(":mode"), session.mode);
     query.bindValue(QStringLiteral(":latin"), session.latin ? 1 : 0);
@@ -308,6 +379,9 @@ std::int64_t Record::insertSession(const Session &session)
     query.bindValue(QStringLiteral(":right"), session.signsRight);
     query.bindValue(QStringLiteral(":gpm"), session.groupsPerMinute);
     query.bindValue(QStringLiteral(":duration"), qint64(session.durationMs));
+    query.bindValue(QStringLiteral(":lesson"), session.lesson
+                                                   ? QVariant(*session.lesson)
+                                                   : QVariant(QMetaType::fromType<int>()));
     if (!query.exec())
         abandon(query.lastError());
     const std::int64_t id = query.lastInsertId().toLongLong();
@@ -337,10 +411,14 @@ std::vector<Session> Record::sessions(const QDateTime &since) const
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT id, started, mode, latin, dot_ms, signs_per_minute, groups_per_minute,"
-        " duration_ms, signs_sent, signs_right FROM sessions WHERE started >= ?"
-        " ORDER BY started, id"));
+    // A record of version 1, read as it is, has no lessons.
+    const QString lesson = m_version >= 2 ? QStringLiteral("lesson") : QStringLiteral("NULL");
+    query.prepare(
+        QStringLiteral(
+            "SELECT id, started, mode, latin, dot_ms, signs_per_minute, groups_per_minute,"
+            " duration_ms, signs_sent, signs_right, %1 FROM sessions WHERE started >= ?"
+            " ORDER BY started, id")
+            .arg(lesson));
     query.bindValue(0, since.isValid() ? isoUtc(since) : QStringLiteral(""));
     if (!query.exec())
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
@@ -357,6 +435,8 @@ std::vector<Session> Record::sessions(const QDateTime &since) const
         s.durationMs = query.value(7).toLongLong();
         s.signsSent = query.value(8).toInt();
         s.signsRight = query.value(9).toInt();
+        if (!query.value(10).isNull())
+            s.lesson = query.value(10).toInt();
         result.push_back(std::move(s));
     }
     return result;
@@ -373,7 +453,7 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
     std::map<QString, SignSummary> bySign;
 
     // One pass over the places: how often each sign was sent, copied right, and copied as
-    // each wrong text (counted without regard to case).
+    // each wrong text; signs and copies as heard, so that K and к count as К.
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT sent, copied, correct, count(*) FROM signs"
@@ -385,7 +465,7 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
     std::map<std::pair<QString, QString>, int> wrong;
     while (query.next()) {
-        const QString sign = query.value(0).toString();
+        const QString sign = asHeard(query.value(0).toString());
         const int count = query.value(3).toInt();
         SignSummary &s = bySign[sign];
         s.sign = sign;
@@ -393,7 +473,7 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
         if (query.value(2).toInt() != 0)
             s.right += count;
         else
-            wrong[{sign, query.value(1).toString().toUpper()}] += count;
+            wrong[{sign, asHeard(query.value(1).toString())}] += count;
     }
     for (const auto &[key, count] : wrong) {
         SignSummary &s = bySign[key.first];
@@ -415,20 +495,33 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
 std::vector<SignErrorRate> Record::signErrorRates(int lastCopies) const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const int limit = std::max(0, lastCopies);
+    // The last copies of each sign as written, newest first; a sign heard as the same one in
+    // either layout (K and К) takes its last copies from both.
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT sent, count(*), sum(1 - correct) FROM ("
-                       " SELECT sent, correct, row_number() OVER"
-                       "  (PARTITION BY sent ORDER BY session_id DESC, position DESC) AS k"
-                       " FROM signs WHERE sent <> '') WHERE k <= ? GROUP BY sent ORDER BY sent"));
-    query.bindValue(0, std::max(0, lastCopies));
+    query.prepare(QStringLiteral(
+        "SELECT sent, correct FROM ("
+        " SELECT sent, correct, session_id, position, row_number() OVER"
+        "  (PARTITION BY sent ORDER BY session_id DESC, position DESC) AS k"
+        " FROM signs WHERE sent <> '') WHERE k <= ? ORDER BY session_id DESC, position DESC"));
+    query.bindValue(0, limit);
     if (!query.exec())
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    std::map<QString, SignErrorRate> bySign;
+    while (query.next()) {
+        const QString sign = asHeard(query.value(0).toString());
+        SignErrorRate &rate = bySign[sign];
+        rate.sign = sign;
+        if (rate.copies < limit) {
+            ++rate.copies;
+            if (query.value(1).toInt() == 0)
+                ++rate.errors;
+        }
+    }
     std::vector<SignErrorRate> result;
-    while (query.next())
-        result.push_back(
-            {query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
+    for (auto &[sign, rate] : bySign)
+        result.push_back(std::move(rate));
     return result;
 }
 
@@ -436,10 +529,10 @@ void Record::exportCsv(QIODevice &out) const
 {
     const std::vector<Session> all = sessions();
     QByteArray text = "id,started,mode,latin,dot_ms,signs_per_minute,groups_per_minute,"
-                      "duration_ms,signs_sent,signs_right,score_percent\r\n";
+                      "duration_ms,signs_sent,signs_right,score_percent,lesson\r\n";
     for (const Session &s : all) {
         const double score = s.signsSent > 0 ? 100.0 * s.signsRight / s.signsSent : 0.0;
-        text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11\r\n")
+        text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12\r\n")
                     .arg(s.id)
                     .arg(isoUtc(s.started), s.mode)
                     .arg(s.latin ? 1 : 0)
@@ -450,6 +543,7 @@ void Record::exportCsv(QIODevice &out) const
                     .arg(s.signsSent)
                     .arg(s.signsRight)
                     .arg(score, 0, 'f', 1)
+                    .arg(s.lesson ? QString::number(*s.lesson) : QString())
                     .toUtf8();
     }
     if (out.write(text) != text.size())

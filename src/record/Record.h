@@ -5,13 +5,14 @@
 // Tables (other tools may read them; the schema's version is in PRAGMA user_version):
 //   sessions(id INTEGER PRIMARY KEY, started TEXT, mode TEXT, latin INTEGER, dot_ms INTEGER,
 //            signs_per_minute REAL, signs_sent INTEGER, signs_right INTEGER,
-//            groups_per_minute REAL, duration_ms INTEGER)
-//     started: ISO 8601 UTC ("2026-12-24T01:02:03Z"); mode: "digits", "letters" or "mixed"
+//            groups_per_minute REAL, duration_ms INTEGER, lesson INTEGER)
+//     started: ISO 8601 UTC ("2026-12-24T01:02:03Z"); mode: "digits", "letters" or "mixed";
+//     lesson: the lesson the groups were drawn from, NULL when no lesson was on (since version 2)
 //   signs(session_id INTEGER, position INTEGER, sent TEXT, copied TEXT, correct INTEGER,
 //         group_no INTEGER)
 //     one row per aligned place, in the order of the copy; sent or copied is '' for a missed or
-//     an extra sign; correct is 1 when the copy counts as the sign sent (its Latin/Cyrillic twin
-//     and either case included).
+//     an extra sign; correct is 1 when the copy counts as the sign sent (its Latin/Cyrillic twin,
+//     either case and Ё for Е included).
 //
 // A session is written in one transaction. All texts are UTF-8.
 
@@ -19,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -54,15 +56,18 @@ struct Session
     double signsPerMinute = 0;
     double groupsPerMinute = 0;
     std::int64_t durationMs = 0; // how long the groups took to sound
+    std::optional<int> lesson;   // the lesson (2..45) the groups were drawn from; none: no lesson
     int signsSent = 0;
     int signsRight = 0;
     std::vector<Place> places; // empty in what sessions() returns
 };
 
-// Per sign, over the sessions of a period.
+// Per sign, over the sessions of a period. Signs and copies are taken as heard
+// (training::signAsHeard): a Latin letter counts as its Cyrillic twin, a small letter as its
+// capital, so a sign sent in either layout has one summary.
 struct SignSummary
 {
-    QString sign;        // as sent
+    QString sign;        // as heard: "К" for a "K" sent
     int sent = 0;        // times sent
     int right = 0;       // times copied right
     QString commonWrong; // the most frequent wrong copy; empty when never wrong, "" for missed
@@ -73,7 +78,7 @@ struct SignSummary
 // A sign's error rate over its last copies, newest sessions first.
 struct SignErrorRate
 {
-    QString sign;
+    QString sign;   // as heard, as in SignSummary
     int copies = 0; // how many copies the rate is taken over (at most the N asked for)
     int errors = 0; // of those, wrong or missed
     double rate() const { return copies > 0 ? double(errors) / copies : 0.0; }
@@ -83,13 +88,19 @@ struct SignErrorRate
 class Record
 {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
     // Opens the file, creating it and its tables when it does not exist. A file that is not a
     // record or is damaged (or a directory in its place) is renamed aside with the time in its
     // name, "record.sqlite.damaged-20261224-010203", and a new record is started:
     // movedAside() then names the old file. A read-only file is opened for reading only
     // (readOnly() is true; addSession throws). Throws Error when no record can be had at all.
+    //
+    // A record of an older schema is upgraded in place, in one transaction. A copy of it stands
+    // beside it while that runs, "record.sqlite.v1-backup" for version 1, and is removed once
+    // the upgrade is committed. When the upgrade fails, the file stays as it was and the copy
+    // stays beside it; the record is then read as it is, like a read-only older record (what
+    // its version lacks is absent: no lesson before version 2), and addSession throws.
     explicit Record(const QString &path);
     ~Record();
     Record(const Record &) = delete;
@@ -108,7 +119,8 @@ public:
     std::vector<Session> sessions(const QDateTime &since = {}) const;
     // Every sign sent in those sessions, most often sent first.
     std::vector<SignSummary> signSummaries(const QDateTime &since = {}) const;
-    // Each sign's error rate over its last lastCopies copies (all its copies if fewer).
+    // Each sign's error rate over its last lastCopies copies (all its copies if fewer), in the
+    // order of the signs' texts.
     std::vector<SignErrorRate> signErrorRates(int lastCopies) const;
     // The sessions as CSV (UTF-8, a header line, CR LF), oldest first.
     void exportCsv(QIODevice &out) const;
@@ -119,6 +131,8 @@ public:
 private:
     void openDatabase(bool readOnly);
     void migrate();
+    // Upgrades the open record from version `from`; returns the version it is then read by.
+    int upgrade(int from);
     void closeDatabase();
     void moveAside(const QString &why);
     std::int64_t insertSession(const Session &session);
@@ -127,6 +141,8 @@ private:
     QString m_connection;
     QString m_movedAside;
     bool m_readOnly = false;
+    int m_version = SchemaVersion; // the schema the open file is read by
+    QString m_upgradeFailure;      // why an older record was not upgraded; it is then read only
 };
 
 // "2026-12-24T01:02:03Z", the form the sessions table keeps.

@@ -20,8 +20,11 @@ bool isBlank(char32_t c)
 }
 
 // The sign a character plays, or 0: only characters of the Windows-1251 code page can be signs.
+// Ё plays Е here: a learner who writes Russian writes either for the one sign.
 char signOf(char32_t c)
 {
+    if (c == U'Ё' || c == U'ё')
+        c = U'Е';
     if (c == 0 || c > 0xFFFF)
         return 0;
     const QChar ch(static_cast<char16_t>(c));
@@ -116,6 +119,13 @@ std::vector<AlignedSign> alignSigns(const std::u32string &sent, const std::u32st
 bool sameSign(char32_t sent, char32_t copied)
 {
     return sent != 0 && keyOf(sent) == keyOf(copied);
+}
+
+char32_t signAsHeard(char32_t c)
+{
+    if (const char sign = signOf(c))
+        return platform::fromWindows1251Char(sign).unicode();
+    return upper(c);
 }
 
 std::vector<std::u32string> splitGroups(std::u32string_view copy)
@@ -264,7 +274,7 @@ std::vector<Confusion> CopyResult::confusions() const
     for (const AlignedGroup &group : groups)
         for (const AlignedSign &sign : group.signs)
             if (sign.mark == Mark::Wrong || sign.mark == Mark::Missed)
-                ++counts[{sign.sent, upper(sign.copied)}];
+                ++counts[{signAsHeard(sign.sent), signAsHeard(sign.copied)}];
     std::vector<Confusion> list;
     for (const auto &[key, count] : counts)
         list.push_back({key.first, key.second, count});

@@ -8,7 +8,7 @@
 // (a wrong sign, a missed sign, an extra sign cost one each), so one missed sign costs one error
 // and not the rest of its group; a sent group with no copy counts all its signs missed, a copied
 // group with nothing sent all its signs extra. A copied letter is right when it is the sign sent
-// or its Latin/Cyrillic twin, in either case.
+// or its Latin/Cyrillic twin, in either case; Ё counts as Е.
 
 #include <cstdint>
 #include <string>
@@ -41,11 +41,12 @@ struct AlignedGroup
     std::vector<AlignedSign> signs;
 };
 
-// A sign sent and what it was copied as (0: missed), with how often it happened.
+// A sign sent and what it was copied as (0: missed), with how often it happened; both as heard
+// (signAsHeard), so that a sign sent in either layout is one sign.
 struct Confusion
 {
     char32_t sent = 0;
-    char32_t copied = 0; // upper case; 0 when missed
+    char32_t copied = 0; // 0 when missed
     int count = 0;
 };
 
@@ -64,8 +65,13 @@ struct CopyResult
 std::vector<std::u32string> splitGroups(std::u32string_view copy);
 
 // Whether copied counts as the sign sent: the same character, or the same sign by the program's
-// character rules (a Latin letter plays its Cyrillic twin; case does not matter).
+// character rules (a Latin letter plays its Cyrillic twin; case does not matter), with Ё taken
+// for Е.
 bool sameSign(char32_t sent, char32_t copied);
+
+// The sign a character stands for as the learner hears it: a Latin letter as its Cyrillic twin,
+// a small letter as its capital, Ё as Е; any other character as itself, in upper case.
+char32_t signAsHeard(char32_t c);
 
 // Groups are kept within this many groups of the diagonal beyond the difference in group
 // counts; a learner who loses more groups than this in a row and makes it up with extra

@@ -1,5 +1,6 @@
-// The learner's record: its schema, one transaction per session (also under a kill), damaged
-// and unusable files moved aside with nothing lost, read-only files, and the queries.
+// The learner's record: its schema and the upgrade of older records, one transaction per
+// session (also under a kill), damaged and unusable files moved aside with nothing lost,
+// read-only files, and the queries.
 
 #include "record/Record.h"
 
@@ -92,6 +93,14 @@ public:
         QSqlQuery q(QSqlDatabase::database(m_name, false));
         return q.exec(sql);
     }
+    bool exec(const QString &sql, const QVariantList &values) const
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        return q.exec();
+    }
 
 private:
     static int &counter()
@@ -117,6 +126,104 @@ void writeAll(const QString &path, const QByteArray &bytes)
 
 const QDateTime Day1 = QDateTime(QDate(2026, 12, 1), QTime(10, 0, 0), Qt::UTC);
 
+// The tables of a version 1 record, as that version made them.
+const char *const SchemaOne[] = {
+    "CREATE TABLE sessions("
+    " id INTEGER PRIMARY KEY,"
+    " started TEXT NOT NULL,"
+    " mode TEXT NOT NULL,"
+    " latin INTEGER NOT NULL,"
+    " dot_ms INTEGER NOT NULL,"
+    " signs_per_minute REAL NOT NULL,"
+    " signs_sent INTEGER NOT NULL,"
+    " signs_right INTEGER NOT NULL,"
+    " groups_per_minute REAL NOT NULL DEFAULT 0,"
+    " duration_ms INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX sessions_started ON sessions(started)",
+    "CREATE TABLE signs("
+    " session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,"
+    " position INTEGER NOT NULL,"
+    " sent TEXT NOT NULL,"
+    " copied TEXT NOT NULL,"
+    " correct INTEGER NOT NULL,"
+    " group_no INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY(session_id, position)) WITHOUT ROWID",
+    "CREATE INDEX signs_by_sign ON signs(sent, copied, correct)",
+};
+
+// A version 1 record with three sessions: Cyrillic, Latin, and one with missed and extra signs.
+void writeSchemaOneRecord(const QString &path)
+{
+    Peek peek(path);
+    for (const char *statement : SchemaOne)
+        QVERIFY(peek.exec(QLatin1String(statement)));
+    const QString session = QStringLiteral(
+        "INSERT INTO sessions(id, started, mode, latin, dot_ms, signs_per_minute, signs_sent,"
+        " signs_right, groups_per_minute, duration_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    QVERIFY(
+        peek.exec(session, {1, "2026-11-01T09:00:00Z", "letters", 0, 60, 40.5, 3, 2, 8.1, 22000}));
+    QVERIFY(
+        peek.exec(session, {2, "2026-11-02T09:30:00Z", "letters", 1, 50, 48.0, 2, 2, 9.6, 15000}));
+    QVERIFY(
+        peek.exec(session, {5, "2026-11-03T20:15:00Z", "mixed", 0, 70, 35.25, 3, 1, 7.05, 30500}));
+    const QString place =
+        QStringLiteral("INSERT INTO signs(session_id, position, sent, copied, correct, group_no)"
+                       " VALUES(?, ?, ?, ?, ?, ?)");
+    const QList<QVariantList> places{
+        {1, 0, "Ж", "Ж", 1, 0}, {1, 1, "Щ", "Ш", 0, 0}, {1, 2, "Ю", "ю", 1, 1},
+        {2, 0, "V", "ж", 1, 0}, {2, 1, "Q", "Q", 1, 0}, {5, 0, "7", "7", 1, 0},
+        {5, 1, "Ь", "", 0, 0},  {5, 2, "", "9", 0, 0},  {5, 3, "?", "/", 0, 1},
+    };
+    for (const QVariantList &values : places)
+        QVERIFY(peek.exec(place, values));
+    QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = 1")));
+}
+
+// The rows of the sessions writeSchemaOneRecord writes (ids up to 5) and of their places, every
+// column of version 1, in the order of the tables' keys.
+QStringList schemaOneContents(const QString &path)
+{
+    Peek peek(path);
+    return peek.rows(QStringLiteral(
+               "SELECT id, started, mode, latin, dot_ms, signs_per_minute, signs_sent,"
+               " signs_right, groups_per_minute, duration_ms FROM sessions WHERE id <= 5"
+               " ORDER BY id")) +
+           peek.rows(QStringLiteral(
+               "SELECT session_id, position, sent, copied, correct, group_no FROM signs"
+               " WHERE session_id <= 5 ORDER BY session_id, position"));
+}
+
+// A session as sessions() returns it, field by field; "-" for no lesson.
+QString describe(const record::Session &s)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+        .arg(s.id)
+        .arg(record::isoUtc(s.started), s.mode)
+        .arg(s.latin ? 1 : 0)
+        .arg(s.dotMs)
+        .arg(s.signsPerMinute)
+        .arg(s.groupsPerMinute)
+        .arg(s.durationMs)
+        .arg(s.signsSent)
+        .arg(s.signsRight)
+        .arg(s.lesson ? QString::number(*s.lesson) : QStringLiteral("-"));
+}
+
+QStringList describe(const std::vector<record::Session> &sessions)
+{
+    QStringList out;
+    for (const record::Session &s : sessions)
+        out << describe(s);
+    return out;
+}
+
+// The sessions of writeSchemaOneRecord as sessions() returns them.
+const QStringList SchemaOneRead{
+    "1 2026-11-01T09:00:00Z letters 0 60 40.5 8.1 22000 3 2 -",
+    "2 2026-11-02T09:30:00Z letters 1 50 48 9.6 15000 2 2 -",
+    "5 2026-11-03T20:15:00Z mixed 0 70 35.25 7.05 30500 3 1 -",
+};
+
 } // namespace
 
 class RecordTests : public QObject
@@ -134,12 +241,12 @@ private slots:
             QVERIFY(!rec.readOnly());
         }
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
-        QCOMPARE(
-            peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
-            (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
-                         "dot_ms|INTEGER", "signs_per_minute|REAL", "signs_sent|INTEGER",
-                         "signs_right|INTEGER", "groups_per_minute|REAL", "duration_ms|INTEGER"}));
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
+                 (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
+                              "dot_ms|INTEGER", "signs_per_minute|REAL", "signs_sent|INTEGER",
+                              "signs_right|INTEGER", "groups_per_minute|REAL",
+                              "duration_ms|INTEGER", "lesson|INTEGER"}));
         QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('signs')")),
                  (QStringList{"session_id|INTEGER", "position|INTEGER", "sent|TEXT", "copied|TEXT",
                               "correct|INTEGER", "group_no|INTEGER"}));
@@ -305,14 +412,35 @@ private slots:
         QCOMPARE(int(rec.sessions().size()), 1);
     }
 
+    void readOnlyRecordIsReadNotWritten_data()
+    {
+        QTest::addColumn<bool>("versionOne");
+        QTest::addColumn<QStringList>("sessions");
+        QTest::addColumn<int>("signs");
+        QTest::addColumn<QByteArray>("csvEnd");
+        QTest::newRow("a record of this version")
+            << false << QStringList{"1 2026-12-01T10:00:00Z digits 0 60 42.5 8.5 12345 2 2 3"} << 2
+            << QByteArray(",100.0,3\r\n");
+        QTest::newRow("a version 1 record, read without lessons")
+            << true << SchemaOneRead << 6 << QByteArray(",33.3,\r\n");
+    }
+
     void readOnlyRecordIsReadNotWritten()
     {
+        QFETCH(bool, versionOne);
+        QFETCH(QStringList, sessions);
+        QFETCH(int, signs);
+        QFETCH(QByteArray, csvEnd);
         QTemporaryDir dir;
         QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
         const QString path = dir.filePath(QStringLiteral("record.sqlite"));
-        {
+        if (versionOne) {
+            writeSchemaOneRecord(path);
+        } else {
             record::Record rec(path);
-            rec.addSession(makeSession(Day1, {{"1", "1"}, {"2", "2"}}));
+            record::Session s = makeSession(Day1, {{"1", "1"}, {"2", "2"}});
+            s.lesson = 3;
+            rec.addSession(s);
         }
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                         QFileDevice::ReadOther);
@@ -323,8 +451,13 @@ private slots:
             record::Record rec(path);
             QVERIFY(rec.readOnly());
             QVERIFY(rec.movedAside().isEmpty());
-            QCOMPARE(int(rec.sessions().size()), 1);
-            QCOMPARE(int(rec.signSummaries().size()), 2);
+            QCOMPARE(describe(rec.sessions()), sessions);
+            QCOMPARE(int(rec.signSummaries().size()), signs);
+            QCOMPARE(int(rec.signErrorRates(10).size()), signs);
+            QBuffer csv;
+            csv.open(QIODevice::WriteOnly);
+            rec.exportCsv(csv);
+            QVERIFY2(csv.data().endsWith(csvEnd), csv.data().constData());
             QVERIFY_THROWS_EXCEPTION(record::Error,
                                      rec.addSession(makeSession(Day1, {{"1", "1"}})));
         }
@@ -412,18 +545,198 @@ private slots:
         QCOMPARE(all[0].errors, 3);
     }
 
+    // K sent in Latin groups and К in Cyrillic ones are one sign heard; so are the copies
+    // K, k, к and К of a sent Л.
+    void bothLayoutsSummariseAsOneSign()
+    {
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        record::Session latin = makeSession(
+            Day1, {{"K", "K"}, {"K", "к"}, {"k", "k"}, {"Л", "K"}, {"Л", "Ж"}, {"Л", "Ж"}});
+        latin.places[1].correct = true; // к is the twin of K
+        rec.addSession(latin);
+        rec.addSession(
+            makeSession(Day1.addDays(1), {{"К", "К"}, {"К", "Н"}, {"Л", "к"}, {"Л", "К"}}));
+
+        QStringList found;
+        for (const record::SignSummary &s : rec.signSummaries())
+            found << QStringLiteral("%1 sent %2 right %3, %4 %5")
+                         .arg(s.sign)
+                         .arg(s.sent)
+                         .arg(s.right)
+                         .arg(s.commonWrong)
+                         .arg(s.commonWrongCount);
+        // Л's copies as К (three) outnumber those as Ж (two) only when K, к and К are one.
+        QCOMPARE(found, (QStringList{QString::fromUtf8("К sent 5 right 4, Н 1"),
+                                     QString::fromUtf8("Л sent 5 right 0, К 3")}));
+    }
+
+    void errorRatesTakeBothLayoutsAsOneSign_data()
+    {
+        QTest::addColumn<int>("lastCopies");
+        QTest::addColumn<QStringList>("expected");
+        // Newest first, К's copies are: к right, К right (the newer session), K right, K wrong.
+        QTest::newRow("the last copy") << 1 << QStringList{"К 1 0", "Л 1 1"};
+        QTest::newRow("the last three, two of them in Cyrillic, one in Latin")
+            << 3 << QStringList{"К 3 0", "Л 2 1"};
+        QTest::newRow("all four, the oldest wrong") << 4 << QStringList{"К 4 1", "Л 2 1"};
+        QTest::newRow("more than there are") << 10 << QStringList{"К 4 1", "Л 2 1"};
+    }
+
+    void errorRatesTakeBothLayoutsAsOneSign()
+    {
+        QFETCH(int, lastCopies);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        rec.addSession(makeSession(Day1, {{"K", "X"}, {"L", "L"}, {"k", "K"}}));
+        rec.addSession(makeSession(Day1.addDays(1), {{"К", "К"}, {"Л", "Д"}, {"к", "к"}}));
+        QStringList found;
+        for (const record::SignErrorRate &r : rec.signErrorRates(lastCopies))
+            found << QStringLiteral("%1 %2 %3").arg(r.sign).arg(r.copies).arg(r.errors);
+        QCOMPARE(found, expected);
+    }
+
+    void lessonIsStored_data()
+    {
+        QTest::addColumn<int>("lesson"); // 0: none
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("the first lesson") << 2 << "2";
+        QTest::newRow("the last lesson") << 45 << "45";
+        QTest::newRow("no lesson: NULL") << 0 << "NULL";
+    }
+
+    void lessonIsStored()
+    {
+        QFETCH(int, lesson);
+        QFETCH(QString, stored);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        record::Session s = makeSession(Day1, {{"1", "1"}});
+        if (lesson != 0)
+            s.lesson = lesson;
+        rec.addSession(s);
+        QCOMPARE(rec.sessions().front().lesson, s.lesson);
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("SELECT quote(lesson) FROM sessions")).toString(),
+                 stored);
+    }
+
+    // A version 1 record is upgraded in place: every session and place stays as it was, none
+    // has a lesson, new sessions keep theirs, and the copy made for the upgrade is gone after.
+    void versionOneRecordIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        writeSchemaOneRecord(path);
+        const QStringList before = schemaOneContents(path);
+        QCOMPARE(before.size(), 3 + 9);
+        {
+            record::Record rec(path);
+            QVERIFY(!rec.readOnly());
+            QVERIFY(rec.movedAside().isEmpty());
+            QCOMPARE(describe(rec.sessions()), SchemaOneRead);
+            record::Session s = makeSession(Day1, {{"1", "1"}, {"K", "K"}});
+            s.lesson = 12;
+            const std::int64_t id = rec.addSession(s);
+            QCOMPARE(rec.sessions().back().id, id);
+            QCOMPARE(rec.sessions().back().lesson, std::optional<int>(12));
+            // The old places count with the new: V and Q copied in a Latin session are Ж and
+            // Щ, K is К.
+            QStringList signs;
+            for (const record::SignSummary &summary : rec.signSummaries())
+                signs << QStringLiteral("%1 %2").arg(summary.sign).arg(summary.sent);
+            signs.sort();
+            QCOMPARE(signs, (QStringList{"1 1", "7 1", "? 1", QString::fromUtf8("Ж 2"),
+                                         QString::fromUtf8("К 1"), QString::fromUtf8("Щ 2"),
+                                         QString::fromUtf8("Ь 1"), QString::fromUtf8("Ю 1")}));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
+        QCOMPARE(schemaOneContents(path), before);
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(peek.rows(QStringLiteral("SELECT id, quote(lesson) FROM sessions ORDER BY id")),
+                 (QStringList{"1|NULL", "2|NULL", "5|NULL", "6|12"}));
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+    }
+
+    void failedUpgradeLeavesTheRecordAsItWas_data()
+    {
+        QTest::addColumn<QString>("hindrance");
+        // The upgrade waits for the lock as long as SQLite's busy timeout before it gives up.
+        QTest::newRow("another program holds the record for writing: the copy stays") << "locked";
+        QTest::newRow("a folder stands where the copy goes: no upgrade without a copy")
+            << "no copy";
+    }
+
+    // An upgrade that fails leaves the file as it was, and a copy that was made beside it; the
+    // record is read as it is, and the next start upgrades it.
+    void failedUpgradeLeavesTheRecordAsItWas()
+    {
+        QFETCH(QString, hindrance);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        const QString backup = dir.filePath(QStringLiteral("record.sqlite.v1-backup"));
+        writeSchemaOneRecord(path);
+        const QStringList contents = schemaOneContents(path);
+        const QByteArray before = readAll(path);
+        const bool locked = hindrance == QLatin1String("locked");
+        std::optional<Peek> writer;
+        if (locked) {
+            writer.emplace(path);
+            QVERIFY(writer->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        } else {
+            QVERIFY(QDir().mkpath(backup));
+            writeAll(backup + QStringLiteral("/mine.txt"), "kept");
+        }
+        {
+            record::Record rec(path);
+            QVERIFY(rec.readOnly());
+            QVERIFY(rec.movedAside().isEmpty());
+            QCOMPARE(describe(rec.sessions()), SchemaOneRead);
+            QCOMPARE(int(rec.signSummaries().size()), 6);
+            QVERIFY_THROWS_EXCEPTION(record::Error,
+                                     rec.addSession(makeSession(Day1, {{"1", "1"}})));
+        }
+        if (locked)
+            QVERIFY(writer->exec(QStringLiteral("ROLLBACK")));
+        writer.reset();
+        QCOMPARE(readAll(path), before);
+        if (locked) {
+            QVERIFY(QFileInfo(backup).isFile());
+            QCOMPARE(Peek(backup).value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+            QCOMPARE(schemaOneContents(backup), contents);
+        } else {
+            QCOMPARE(readAll(backup + QStringLiteral("/mine.txt")), QByteArray("kept"));
+            QVERIFY(QDir(backup).removeRecursively());
+        }
+
+        record::Record rec(path);
+        QVERIFY(!rec.readOnly());
+        QCOMPARE(describe(rec.sessions()), SchemaOneRead);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"record.sqlite"});
+    }
+
     void csvExport()
     {
         QTemporaryDir dir;
         record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
         rec.addSession(makeSession(Day1, {{"1", "1"}, {"2", "2"}, {"3", "4"}, {"5", ""}}));
+        record::Session inLesson = makeSession(Day1.addDays(1), {{"К", "К"}});
+        inLesson.lesson = 12;
+        rec.addSession(inLesson);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         rec.exportCsv(buffer);
-        QCOMPARE(buffer.data(),
-                 QByteArray("id,started,mode,latin,dot_ms,signs_per_minute,groups_per_minute,"
-                            "duration_ms,signs_sent,signs_right,score_percent\r\n"
-                            "1,2026-12-01T10:00:00Z,digits,0,60,42.50,8.50,12345,4,2,50.0\r\n"));
+        QCOMPARE(
+            buffer.data(),
+            QByteArray("id,started,mode,latin,dot_ms,signs_per_minute,groups_per_minute,"
+                       "duration_ms,signs_sent,signs_right,score_percent,lesson\r\n"
+                       "1,2026-12-01T10:00:00Z,digits,0,60,42.50,8.50,12345,4,2,50.0,\r\n"
+                       "2,2026-12-02T10:00:00Z,digits,0,60,42.50,8.50,12345,1,1,100.0,12\r\n"));
     }
 };
 

@@ -110,6 +110,9 @@ private slots:
         QTest::newRow("Latin copy of Cyrillic groups, either case")
             << QStringList{QString::fromUtf8("ЖЩЬ"), QString::fromUtf8("АБЦ")} << "vQx aBc"
             << "RRR|RRR" << 6 << 6;
+        QTest::newRow("Ё and ё copied for Е, and Е for a sent Ё")
+            << QStringList{QString::fromUtf8("ЕЕЕ"), QString::fromUtf8("Ё")}
+            << QString::fromUtf8("ёЁе е") << "RRR|R" << 4 << 4;
         QTest::newRow("Cyrillic С is no twin of Latin C (which plays Ц)")
             << QStringList{"C"} << QString::fromUtf8("С") << "W" << 0 << 1;
         QTest::newRow("extra blanks, tabs and line breaks") << two << "  123\r\n\n\t456  \n"
@@ -161,6 +164,33 @@ private slots:
         QVERIFY(copiedBack == copiedAll);
     }
 
+    void sameSign_data()
+    {
+        QTest::addColumn<char16_t>("sent");
+        QTest::addColumn<char16_t>("copied");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("ё for Е") << u'Е' << u'ё' << true;
+        QTest::newRow("Ё for Е") << u'Е' << u'Ё' << true;
+        QTest::newRow("е for Ё") << u'Ё' << u'е' << true;
+        QTest::newRow("Е for ё") << u'ё' << u'Е' << true;
+        QTest::newRow("ё for Latin E, the twin of Е") << u'E' << u'ё' << true;
+        QTest::newRow("Latin e for Ё") << u'Ё' << u'e' << true;
+        QTest::newRow("ё for Ж") << u'Ж' << u'ё' << false;
+        QTest::newRow("Ё for Э") << u'Э' << u'Ё' << false;
+        QTest::newRow("small к for Latin K") << u'K' << u'к' << true;
+        QTest::newRow("Latin k for К") << u'К' << u'k' << true;
+        QTest::newRow("Cyrillic С for Latin C") << u'C' << u'С' << false;
+        QTest::newRow("the same character outside the table") << u'#' << u'#' << true;
+    }
+
+    void sameSign()
+    {
+        QFETCH(char16_t, sent);
+        QFETCH(char16_t, copied);
+        QFETCH(bool, same);
+        QCOMPARE(training::sameSign(sent, copied), same);
+    }
+
     void wrongCopyShowsWhatWasTyped()
     {
         const training::CopyResult result =
@@ -183,6 +213,45 @@ private slots:
         QCOMPARE(ranked[1].sent, U'5');
         QCOMPARE(ranked[1].copied, char32_t(0));
         QCOMPARE(ranked[1].count, 1);
+    }
+
+    void confusionsAreCountedPerSignAsHeard_data()
+    {
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("К and Latin K missed: one sign missed")
+            << QStringList{QString::fromUtf8("КK"), QString::fromUtf8("К")} << ""
+            << "К-3";
+        QTest::newRow("Л copied as Latin K and as Cyrillic К: one confusion")
+            << QStringList{QString::fromUtf8("ЛЛ")} << "K" + QString::fromUtf8("К") << "ЛК2";
+        QTest::newRow("small copies in either layout")
+            << QStringList{QString::fromUtf8("ЛЛЛ")} << "k" + QString::fromUtf8("кЛ") << "ЛК2";
+        QTest::newRow("Latin L and Cyrillic Л, each copied as Ж")
+            << QStringList{QString::fromUtf8("LЛ")} << QString::fromUtf8("Жж") << "ЛЖ2";
+        QTest::newRow("ё copied for Ж is Е")
+            << QStringList{QString::fromUtf8("ЖЖ")} << QString::fromUtf8("ёЕ") << "ЖЕ2";
+        QTest::newRow("Latin C is Ц, not Cyrillic С")
+            << QStringList{"CC"} << "XS" << QString::fromUtf8("ЦС1 ЦЬ1");
+        QTest::newRow("digits and punctuation stay themselves")
+            << QStringList{"123", "1/?", "?"} << "173 1? /"
+            << "/-1 271 ?/1";
+    }
+
+    // Each confusion as the sign sent, the copy ('-' for missed) and the count, most frequent
+    // first.
+    void confusionsAreCountedPerSignAsHeard()
+    {
+        QFETCH(QStringList, sent);
+        QFETCH(QString, copy);
+        QFETCH(QString, expected);
+        QStringList found;
+        for (const training::Confusion &c :
+             training::checkCopy(groups(sent), u32(copy)).confusions())
+            found << QString::fromUcs4(&c.sent, 1) +
+                         (c.copied == 0 ? QStringLiteral("-") : QString::fromUcs4(&c.copied, 1)) +
+                         QString::number(c.count);
+        QCOMPARE(found.join(QLatin1Char(' ')), expected);
     }
 
     // The banded alignment finds the least cost that the plain full table finds.
