@@ -228,6 +228,9 @@ void CopySession::checkCopyClick()
     session.started = m_started;
     session.mode = m_modes.size() == 1 ? *m_modes.begin() : QStringLiteral("mixed");
     session.latin = m_latin;
+    // The lesson the groups were drawn from; a text is no lesson's.
+    if (Form2 != nullptr && !m_heldText)
+        session.lesson = Form2->TabSheet7->StartedLesson();
     session.dotMs = m_dotMs;
     session.durationMs = std::int64_t(m_endMs - m_startMs + 0.5);
     session.signsPerMinute = minutes > 0 ? double(sentSigns) / minutes : 0.0;

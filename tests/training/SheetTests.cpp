@@ -464,6 +464,15 @@ private slots:
                                          "50 знаков, "),
                  qPrintable(note->text()));
         QCOMPARE(sheet().Lesson(), std::optional<int>(3));
+        // Each session keeps the lesson it was drawn from; one without a lesson keeps none.
+        sheet().SetLesson(std::nullopt);
+        form1->SpeedButton1Click();
+        form1->Memo1->setPlainText("KKKKK");
+        form1->FCopySession->checkCopyClick();
+        std::vector<std::optional<int>> lessons;
+        for (const record::Session &stored : record::Record(dir->path() + "/record.sqlite").sessions())
+            lessons.push_back(stored.lesson);
+        QCOMPARE(lessons, (std::vector<std::optional<int>>{2, 3, std::nullopt}));
     }
 
     void weightedDrawFollowsTheRecord()
