@@ -305,8 +305,8 @@ void TTrainingSheet::Load(const platform::ProfileFile &Ini)
                             QStringLiteral("1"));
     // The number the lesson comes back with while it is off: kept beside "off".
     if (!Value.lesson) {
-        const training::LessonValue Kept = training::parseLesson(platform::toWindows1251(
-            Ini.readString(TrainingSection, KeptLessonKey, QString())));
+        const training::LessonValue Kept = training::parseLesson(
+            platform::toWindows1251(Ini.readString(TrainingSection, KeptLessonKey, QString())));
         const QSignalBlocker Quiet(LessonEdit);
         LessonEdit->setValue(Kept.lesson.value_or(training::FirstLesson));
     }

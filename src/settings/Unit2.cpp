@@ -199,7 +199,8 @@ TForm2::TForm2(QWidget *parent)
 
     TabSheet7 = new TTrainingSheet(this);
     TrainingWindow1 = new TrainingWindow(TabSheet7, [this] { SaveTraining(); });
-    connect(TabSheet7, &TTrainingSheet::Changed, this, platform::guarded(this, &TForm2::SaveTraining));
+    connect(TabSheet7, &TTrainingSheet::Changed, this,
+            platform::guarded(this, &TForm2::SaveTraining));
 
     setTabOrder(Edit1, RadioGroup1);
     setTabOrder(Edit3, Edit6);

@@ -2,8 +2,8 @@
 
 #include "keying/GroupLists.h"
 #include "keying/SymvolTable.h"
-#include "platform/Error.h"
 #include "platform/Codec1251.h"
+#include "platform/Error.h"
 #include "platform/Services.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "settings/Unit2.h"

@@ -48,8 +48,8 @@ LearnerPath::LearnerPath(TForm1 *form, CopySession *copySession)
     startLessonItem = addItem(menu, "StartLessonItem", QStringLiteral("Начать урок"),
                               QKeySequence(Qt::CTRL | Qt::Key_L));
     menu->addSeparator();
-    startItem = addItem(menu, "StartItem", QStringLiteral("Начать передачу"),
-                        QKeySequence(Qt::Key_F5));
+    startItem =
+        addItem(menu, "StartItem", QStringLiteral("Начать передачу"), QKeySequence(Qt::Key_F5));
     pauseItem = addItem(menu, "PauseItem", QStringLiteral("Пауза"), QKeySequence(Qt::Key_F6));
     stopItem = addItem(menu, "StopItem", QStringLiteral("Остановить"), QKeySequence(Qt::Key_F7));
 
@@ -97,16 +97,16 @@ void LearnerPath::restore()
 void LearnerPath::remember()
 {
     training::WindowState state;
-    const std::array<QAction *, training::WindowState::ModeCount> modes{
-        m_form->N10, m_form->N11, m_form->N12, m_form->N13};
+    const std::array<QAction *, training::WindowState::ModeCount> modes{m_form->N10, m_form->N11,
+                                                                        m_form->N12, m_form->N13};
     for (std::size_t i = 0; i < modes.size(); ++i) {
         if (modes[i]->isChecked())
             state.mode = int(i);
     }
     const bool cyrillic = !m_form->BitBtn4->isHidden(), latin = !m_form->BitBtn3->isHidden();
     if (cyrillic != latin)
-        state.layout = latin ? training::WindowState::Layout::Latin
-                             : training::WindowState::Layout::Cyrillic;
+        state.layout =
+            latin ? training::WindowState::Layout::Latin : training::WindowState::Layout::Cyrillic;
     EnsureSettingsFile();
     state.save(SettingsSaveFileName());
 }

@@ -23,8 +23,8 @@ public:
     TrainingWindow(TTrainingSheet *signs, std::function<void()> save);
 
     QTabWidget *pages = nullptr;
-    QWidget *signsPage = nullptr;   // "Знаки и уроки"
-    QLabel *introLabel = nullptr;   // how to start
+    QWidget *signsPage = nullptr;       // "Знаки и уроки"
+    QLabel *introLabel = nullptr;       // how to start
     QPushButton *startLesson = nullptr; // "Начать урок"
     TTrainingSheet *signs = nullptr;
 

@@ -51,7 +51,7 @@ public:
     QMenu *N1 = nullptr; // "&Текст"
     QAction *N5 = nullptr, *N6 = nullptr, *N7 = nullptr, *N8 = nullptr, *N9 = nullptr;
     QAction *N14 = nullptr; // "Сохранить звук…", after the menu's own items
-    QMenu *N2 = nullptr; // "&Передача"
+    QMenu *N2 = nullptr;    // "&Передача"
     QAction *N10 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr;
     QAction *N3 = nullptr, *N4 = nullptr;
     QFrame *Panel1 = nullptr;

@@ -161,8 +161,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(form1.get()));
 
             QString error;
-            const std::optional<e2e::Recording> recording = e2e::recordSink(
-                [&] { form1->FLearnerPath->startLessonItem->trigger(); }, &error);
+            const std::optional<e2e::Recording> recording =
+                e2e::recordSink([&] { form1->FLearnerPath->startLessonItem->trigger(); }, &error);
             QVERIFY2(recording, qPrintable(error));
             const e2e::DecodedMorse decoded = e2e::decodeMorse(
                 e2e::findTones(recording->left, recording->rateHz), *recording, 60, 420);

@@ -284,8 +284,8 @@ void TestSettings::tabs()
         for (int i = 0; i < bar->count(); ++i) {
             const QRect tab = bar->tabRect(i);
             QVERIFY2(tab.left() >= 0 && tab.right() < shown.width(),
-                     qPrintable(QStringLiteral("tab %1: %2..%3").arg(i).arg(tab.left()).arg(
-                         tab.right())));
+                     qPrintable(
+                         QStringLiteral("tab %1: %2..%3").arg(i).arg(tab.left()).arg(tab.right())));
         }
     }
 }

@@ -310,14 +310,12 @@ private slots:
             const char *said;
         };
         const Session sessions[] = {
-            {50, 44, 2,
-             "Урок 2 остаётся: нужно не меньше 50 знаков и 90 %: было 50 знаков, 88 %."},
+            {50, 44, 2, "Урок 2 остаётся: нужно не меньше 50 знаков и 90 %: было 50 знаков, 88 %."},
             {40, 40, 2,
              "Урок 2 остаётся: нужно не меньше 50 знаков и 90 %: было 40 знаков, 100 %."},
             {60, 54, 3, "Урок 2 пройден: следующий урок 3, новый знак «Р»."},   // 90 %
             {120, 119, 4, "Урок 3 пройден: следующий урок 4, новый знак «С»."}, // 99 %
-            {51, 45, 4,
-             "Урок 4 остаётся: нужно не меньше 50 знаков и 90 %: было 51 знак, 88 %."},
+            {51, 45, 4, "Урок 4 остаётся: нужно не меньше 50 знаков и 90 %: было 51 знак, 88 %."},
             {200, 179, 4,
              "Урок 4 остаётся: нужно не меньше 50 знаков и 90 %: было 200 знаков, 89 %."},
         };
@@ -470,7 +468,8 @@ private slots:
         form1->Memo1->setPlainText("KKKKK");
         form1->FCopySession->checkCopyClick();
         std::vector<std::optional<int>> lessons;
-        for (const record::Session &stored : record::Record(dir->path() + "/record.sqlite").sessions())
+        for (const record::Session &stored :
+             record::Record(dir->path() + "/record.sqlite").sessions())
             lessons.push_back(stored.lesson);
         QCOMPARE(lessons, (std::vector<std::optional<int>>{2, 3, std::nullopt}));
     }

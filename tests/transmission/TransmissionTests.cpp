@@ -3,8 +3,8 @@
 
 #include "keying/GroupLists.h"
 #include "keying/SymvolTable.h"
-#include "platform/Codec1251.h"
 #include "platform/AppDir.h"
+#include "platform/Codec1251.h"
 #include "platform/Error.h"
 #include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
@@ -838,8 +838,8 @@ private slots:
         QTest::newRow("small ъ nothing, small ю plays Ю, q plays Щ")
             << QByteArray("\xFA\xFEq") << QByteArray("\xDE\xD9") << 3;
         QTest::newRow("Ёлка, ёж: Ё and ё are sent as Е")
-            << QByteArray("\xA8\xEB\xEA\xE0, \xB8\xE6")
-            << QByteArray("\xC5\xCB\xCA\xC0,_\xC5\xC6") << 8;
+            << QByteArray("\xA8\xEB\xEA\xE0, \xB8\xE6") << QByteArray("\xC5\xCB\xCA\xC0,_\xC5\xC6")
+            << 8;
         QTest::newRow("punctuation with signs") << QByteArray(",/?") << QByteArray(",/?") << 3;
     }
     void textPass()

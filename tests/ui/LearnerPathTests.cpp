@@ -77,7 +77,9 @@ class LearnerPathTests : public QObject
     QString layout() const
     {
         const bool ru = !form1->BitBtn4->isHidden(), en = !form1->BitBtn3->isHidden();
-        return ru && en ? QStringLiteral("start") : ru ? QStringLiteral("ru") : QStringLiteral("en");
+        return ru && en ? QStringLiteral("start")
+               : ru     ? QStringLiteral("ru")
+                        : QStringLiteral("en");
     }
 
     void showActive()
@@ -288,9 +290,10 @@ private slots:
         QFETCH(int, lesson);
         QFile ini(iniPath());
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Config]\r\nLong=30\r\nfreg=1000\r\ntime_znak=1\r\ntime_slow=1\r\n"
-                  "tire/tck=3/1\r\ngroup=10\r\nzn_group=5\r\n[Training]\r\nlesson=off\r\nlastlesson=" +
-                  kept + "\r\n");
+        ini.write(
+            "[Config]\r\nLong=30\r\nfreg=1000\r\ntime_znak=1\r\ntime_slow=1\r\n"
+            "tire/tck=3/1\r\ngroup=10\r\nzn_group=5\r\n[Training]\r\nlesson=off\r\nlastlesson=" +
+            kept + "\r\n");
         ini.close();
         start();
         QCOMPARE(sheet().Lesson(), std::nullopt);

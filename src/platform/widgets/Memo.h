@@ -72,7 +72,7 @@ private:
     QString m_appendedQt;     // appended text not yet in the document, in Qt's form
     std::string m_appended;   // the same in Windows-1251 with CR LF
     bool m_flushPosted = false;
-    bool m_ownChange = false; // the document's next change is flushAppended()'s own
+    bool m_ownChange = false;              // the document's next change is flushAppended()'s own
     std::optional<std::string> m_replaced; // what the last replaceUndoably() took away
     int m_replacedSteps = 0;               // the undo steps right after it
     mutable std::string m_cache;
