@@ -114,8 +114,9 @@ TTrainingSheet::TTrainingSheet(TForm2 *Form) : FForm(Form)
     LessonEdit->setValue(training::FirstLesson);
     LessonEdit->setEnabled(false);
     LessonLabel = Place(new QLabel(this), QStringLiteral("LessonLabel"), 130, 106, 180, 13);
-    AdvanceBox = Place(new QCheckBox(QStringLiteral("следующий урок после занятия на 90 %"), this),
-                       QStringLiteral("AdvanceBox"), 12, 128, 300, 17);
+    AdvanceBox = Place(
+        new QCheckBox(QStringLiteral("следующий урок после занятия от 50 знаков на 90 %"), this),
+        QStringLiteral("AdvanceBox"), 12, 128, 390, 17);
     AdvanceBox->setChecked(true);
     AdvanceBox->setEnabled(false);
     WeightedBox =
