@@ -149,6 +149,7 @@ struct SoundFileInfo
     std::int64_t frames = 0;
     int rateHz = 0, channels = 0, format = 0;
     std::vector<std::int16_t> samples;
+    QString comment; // the comment tag; null without one
 };
 
 SoundFileInfo Reopen(const QString &path)
@@ -162,6 +163,8 @@ SoundFileInfo Reopen(const QString &path)
     result.rateHz = info.samplerate;
     result.channels = info.channels;
     result.format = info.format;
+    if (const char *comment = sf_get_string(file, SF_STR_COMMENT))
+        result.comment = QString::fromUtf8(comment);
     std::vector<std::int16_t> buffer(65536 * std::size_t(info.channels));
     for (;;) {
         const sf_count_t got = sf_readf_short(file, buffer.data(), 65536);
@@ -371,6 +374,63 @@ private slots:
         // Whatever the encoder did, the signs are all there.
         QCOMPARE(QByteArray::fromStdString(Decode(info.samples, std::uint32_t(rateHz), 30).text),
                  QByteArray("\xC6\xC6\xC6 \xD2\xC8\xCA 5"));
+    }
+
+    // The comment tag as libsndfile reads it back: the key whole where the format keeps it as
+    // it is, otherwise no tag at all; the sound intact either way.
+    void commentTag_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("comment");
+        QTest::addColumn<bool>("kept");
+        const QByteArray cyrillic = QStringLiteral("ЖЁЛТЫ  ЙЦУКЕ  №5").toUtf8();
+        QTest::newRow("WAV: Cyrillic groups") << "a.wav" << cyrillic << true;
+        QTest::newRow("WAV: 2045 bytes, the longest libsndfile reads back")
+            << "a.wav" << QByteArray(2045, '7') << true;
+        QTest::newRow("WAV: 2046 bytes, left out") << "a.wav" << QByteArray(2046, '7') << false;
+        QTest::newRow("WAV: 60000 bytes, left out (libsndfile would write a chunk cut short)")
+            << "a.wav" << QByteArray(60000, '7') << false;
+        QTest::newRow("FLAC: Cyrillic groups") << "a.flac" << cyrillic << true;
+        QTest::newRow("FLAC: 4 MB") << "a.flac" << QByteArray(4000000, '5') << true;
+        QTest::newRow("FLAC: 17 MB, beyond one metadata block: left out, the sound written")
+            << "a.flac" << QByteArray(17000000, '5') << false;
+        QTest::newRow("Ogg Vorbis: Cyrillic groups") << "a.ogg" << cyrillic << true;
+        QTest::newRow("MP3: digit and Latin groups")
+            << "a.mp3" << QByteArray("12345  ABCDE  ?/,.-") << true;
+        QTest::newRow("MP3: Cyrillic groups, left out (they would come back garbled)")
+            << "a.mp3" << cyrillic << false;
+        QTest::newRow("an empty key: no tag") << "a.flac" << QByteArray() << false;
+    }
+    void commentTag()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, comment);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const std::string file = QFile::encodeName(path).toStdString();
+        std::vector<std::int16_t> tone(4410);
+        for (std::size_t k = 0; k < tone.size(); ++k)
+            tone[k] = k % 44 < 22 ? 8000 : -8000;
+        {
+            render::SoundFile sound(file, *render::formatForPath(file), 44100);
+            sound.setComment(comment.toStdString());
+            sound.write(tone.data(), tone.size());
+            // Too late for the formats that write their tags first.
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, sound.setComment("73"));
+            sound.commit();
+        }
+        const SoundFileInfo info = Reopen(path);
+        QVERIFY(info.opened);
+        QCOMPARE(info.frames, std::int64_t(tone.size()));
+        QCOMPARE(info.comment, kept ? QString::fromUtf8(comment) : QString());
+        if (name.endsWith(".wav")) {
+            QFile raw(path);
+            QVERIFY(raw.open(QIODevice::ReadOnly));
+            QCOMPARE(raw.readAll().contains("ICMT"), kept);
+            if (kept)
+                QVERIFY(info.samples == tone);
+        }
     }
 
     void renderedTextDecodes_data()
