@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/PulseSound.h"
 #include "platform/testing/Doubles.h"
+#include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
@@ -433,6 +435,39 @@ private slots:
         }
     }
 
+    void keyText_data()
+    {
+        QTest::addColumn<QByteArray>("editor"); // Windows-1251, CR LF
+        QTest::addColumn<QString>("key");
+        QTest::newRow("groups: the blanks after the last one dropped")
+            << QByteArray("\xC6\xC5\xCB\xD2\xDB  12345  ") << QStringLiteral("ЖЕЛТЫ  12345");
+        QTest::newRow("a text: CR LF as LF, blank lines at the end dropped")
+            << QByteArray("\xCC\xC8\xD0 \xA8\xB9\r\n73 \r\n\r\n") << QStringLiteral("МИР Ё№\n73");
+        QTest::newRow("blanks before the first sign stay") << QByteArray("  ab") << "  ab";
+        QTest::newRow("nothing but blanks") << QByteArray(" \r\n ") << QString();
+    }
+    void keyText()
+    {
+        QFETCH(QByteArray, editor);
+        QFETCH(QString, key);
+        QCOMPARE(QString::fromStdString(render::keyText(editor.toStdString())), key);
+        QCOMPARE(QString::fromStdString(render::keyFileText(key.toStdString())),
+                 key.isEmpty() ? QString() : key + "\n");
+    }
+
+    // The key file beside a sound file: only the name's own extension gives way.
+    void keyPath()
+    {
+        const std::vector<std::pair<std::string, std::string>> paths{
+            {"/home/a/урок.flac", "/home/a/урок.txt"},
+            {"lesson.WAV", "lesson.txt"},
+            {"/data/v1.2/lesson.ogg", "/data/v1.2/lesson.txt"},
+            {"/data/v1.2/lesson", "/data/v1.2/lesson.txt"},
+            {"a.b.mp3", "a.b.txt"}};
+        for (const auto &[sound, keyFile] : paths)
+            QCOMPARE(render::keyPathFor(sound), keyFile);
+    }
+
     void renderedTextDecodes_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -493,6 +528,59 @@ private slots:
                      latin.out.constData());
     }
 
+    // --key: the key in a file of its own, as the trainer writes it beside a saved sound; the
+    // sound file's comment tag holds it too.
+    void keyFile()
+    {
+        QTemporaryDir dir;
+        const auto read = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+        };
+        {
+            // Groups: the file holds what standard output prints.
+            const Run run =
+                RunRender({"groups", "--mode", "letters", "--groups", "4", "--seed", "99", "-o",
+                           dir.filePath("g.flac"), "--key", dir.filePath("g.key")});
+            QCOMPARE(run.exitCode, 0);
+            const QByteArray key = read(dir.filePath("g.key"));
+            QCOMPARE(key, run.out);
+            QCOMPARE(QString::fromUtf8(key).size(), 4 * 5 + 3 * 2 + 1);
+            QCOMPARE(Reopen(dir.filePath("g.flac")).comment, QString::fromUtf8(key).chopped(1));
+        }
+        {
+            // A text as the editor holds it, its line breaks as LF; nothing on standard output.
+            QFile text(dir.filePath("in.txt"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(QStringLiteral("Мир труд\r\n73  \r\n").toUtf8());
+            text.close();
+            const Run run =
+                RunRender({"text", "--file", text.fileName(), "--intro", "off", "--end", "off",
+                           "-o", dir.filePath("t.ogg"), "--key", dir.filePath("t.txt")});
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY(run.out.isEmpty());
+            QCOMPARE(read(dir.filePath("t.txt")), QStringLiteral("Мир труд\n73\n").toUtf8());
+            QCOMPARE(Reopen(dir.filePath("t.ogg")).comment, QStringLiteral("Мир труд\n73"));
+        }
+        {
+            // A key file that cannot be written: the sound file stays and the key is printed,
+            // but the exit status says that not all was written.
+            QVERIFY(QDir(dir.path()).mkdir("k.txt"));
+            const QString keyPath = dir.filePath("k.txt");
+            const Run run = RunRender({"groups", "--mode", "digits", "--groups", "2", "--seed", "5",
+                                       "-o", dir.filePath("w.wav"), "--key", keyPath});
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.startsWith("tikton-render: cannot write the key to '" +
+                                        keyPath.toUtf8() + "': "),
+                     run.err.constData());
+            QCOMPARE(run.out.size(), 2 * 5 + 2 + 1);
+            const SoundFileInfo info = Reopen(dir.filePath("w.wav"));
+            QVERIFY(info.opened);
+            QCOMPARE(info.comment, QString::fromUtf8(run.out.trimmed()));
+            QVERIFY(QFileInfo(keyPath).isDir());
+        }
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -536,6 +624,10 @@ private slots:
             << "--seed: '99999999999999999999' is not a number";
         QTest::newRow("no mode") << QStringList{"groups"} << 2 << "no --mode";
         QTest::newRow("groups on text") << text({"--groups", "3"}) << 2 << "unknown option";
+        QTest::newRow("key file in place of the sound file")
+            << QStringList{"text", "abc", "-o", "OUT.wav", "--key", "OUT.wav"} << 2
+            << "--key names the sound file";
+        QTest::newRow("empty key file name") << text({"--key", ""}) << 2 << "empty key file name";
         QTest::newRow("missing folder")
             << QStringList{"text", "abc", "-o", "/nonexistent/dir/a.wav"} << 1
             << "cannot create '/nonexistent/dir/a.wav'";
@@ -719,7 +811,8 @@ private slots:
              {"--dot",         "--ratio", "--frequency", "--waveform",   "--element-factor",
               "--sign-factor", "--intro", "--end",       "--volume",     "--rate",
               "--settings",    "--seed",  "--groups",    "--size",       "--mode",
-              "--latin",       "--file",  "--encoding",  "windows-1251", "-o"})
+              "--latin",       "--file",  "--encoding",  "windows-1251", "-o",
+              "--key"})
             QVERIFY2(help.out.contains(option), option);
         const Run version = RunRender({"--version"});
         QCOMPARE(version.exitCode, 0);
