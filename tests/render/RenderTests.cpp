@@ -14,6 +14,7 @@
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -214,6 +215,24 @@ e2e::DecodedMorse Decode(const std::vector<std::int16_t> &samples, std::uint32_t
     const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, rateHz, search);
     return e2e::decodeMorse(tones, recording, dotMs, 5.5 * dotMs);
 }
+
+// The main window ready for "Сохранить звук…" on the test doubles, with a scripted file chooser
+// and the copy check on (its record in the test's folder).
+struct CheckedSave
+{
+    QTemporaryDir dir;
+    platform::testing::TestServices services;
+    platform::ScriptedFileChooser chooser;
+    platform::ScopedFileChooser scoped{chooser};
+    Windows windows;
+    CopySession &copy;
+
+    explicit CheckedSave(const Settings &s) : windows(s), copy(*windows.form1->FCopySession)
+    {
+        copy.recordPath = dir.filePath("record.sqlite");
+        copy.checkOption->setChecked(true);
+    }
+};
 
 } // namespace
 
@@ -883,10 +902,12 @@ private slots:
             QCOMPARE(message, QStringLiteral("Stream write error"));
             QVERIFY(windows.form1->Gauge1->isHidden());
             QVERIFY(windows.form1->CheckBox1->isEnabled());
+            QVERIFY(!windows.form1->FCopySession->suspended);
         }
         chooser.cancel();
         windows.form1->N14Click();
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"урок.wav"});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"урок.txt", "урок.wav"}));
     }
 
     // Cancel in the progress dialog stops the render as the stop button stops a transmission:
@@ -921,6 +942,119 @@ private slots:
         const std::string key = windows.form1->Memo1->text();
         QVERIFY(!key.empty() && key.size() < 100000u * 7u);
         QVERIFY(services.sound.m_played.empty());
+    }
+
+    // With the copy check on, a save writes its groups into the editor all the same: they are
+    // the key, kept beside the sound file as a text file and in its comment tag, and the file
+    // sounds what the key says. Transmissions are checked again afterwards.
+    void mainWindowSaveWritesTheKey_data()
+    {
+        QTest::addColumn<Settings>("settings");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("textKey"); // a text's key; empty for groups
+        QTest::addColumn<bool>("tagged");
+        Settings s;
+        s.mode = "digits";
+        s.groups = "4";
+        QTest::newRow("digit groups as WAV") << s << "урок.wav" << QString() << true;
+        s.mode = "letters";
+        QTest::newRow("letter groups as FLAC") << s << "урок.flac" << QString() << true;
+        s.mode = "mixed";
+        s.wave = 1;
+        s.intro = s.end = true;
+        QTest::newRow("mixed groups of noise as Ogg: both passes draw the same groups")
+            << s << "урок.ogg" << QString() << true;
+        s = Settings{};
+        s.mode = "letters";
+        QTest::newRow("Cyrillic groups as MP3: no tag, the key file beside")
+            << s << "урок.mp3" << QString() << false;
+        s = Settings{};
+        s.text = "cq de 73\r\nk  \r\n";
+        QTest::newRow("a text as MP3: the text sent, its tag in ASCII")
+            << s << "урок.mp3" << QStringLiteral("cq de 73\nk") << true;
+    }
+    void mainWindowSaveWritesTheKey()
+    {
+        QFETCH(Settings, settings);
+        QFETCH(QString, name);
+        QFETCH(QString, textKey);
+        QFETCH(bool, tagged);
+        CheckedSave save(settings);
+        const QTemporaryDir &dir = save.dir;
+        TForm1 &form1 = *save.windows.form1;
+        save.chooser.answer(dir.filePath(name));
+        form1.N14Click();
+
+        const QString editor = platform::fromWindows1251(form1.Memo1->text());
+        QFile keyFile(dir.filePath(name.section('.', 0, 0) + ".txt"));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        const QString keyLine = QString::fromUtf8(keyFile.readAll());
+        QVERIFY(keyLine.endsWith('\n'));
+        const QString key = keyLine.chopped(1);
+        const bool groups = textKey.isEmpty();
+        if (groups) {
+            // The groups as written, each followed by two blanks.
+            QCOMPARE(editor, key + "  ");
+            QCOMPARE(int(editor.count("  ")), settings.groups.toInt());
+        } else {
+            QCOMPARE(key, textKey);
+        }
+        const SoundFileInfo info = Reopen(dir.filePath(name));
+        QVERIFY(info.opened);
+        QCOMPARE(info.comment, tagged ? key : QString());
+        if (groups) {
+            QString sounded = QString(key).replace("  ", " ");
+            if (settings.intro)
+                sounded = "ЖЖЖ " + sounded + " АР";
+            QCOMPARE(platform::fromWindows1251(Decode(info.samples, 44100, 30).text), sounded);
+        }
+        // No transmission of the save waits for a check, and the option is still on.
+        QVERIFY(!save.copy.suspended);
+        QVERIFY(save.copy.checkOption->isChecked());
+        QVERIFY(!save.copy.checkCopy->isEnabled());
+        QVERIFY(save.copy.sentGroups().empty());
+        if (groups) {
+            // A transmission started now is checked: its groups are kept, not written.
+            form1.SpeedButton1Click();
+            QCOMPARE(int(save.copy.sentGroups().size()), settings.groups.toInt());
+            QVERIFY(form1.Memo1->text().empty());
+        }
+    }
+
+    // A key file that cannot be written (a folder of that name in its place): the sound file is
+    // kept whole, and the error box says where the key could not go.
+    void mainWindowSaveKeyFileFails()
+    {
+        Settings s;
+        s.mode = "digits";
+        CheckedSave save(s);
+        const QTemporaryDir &dir = save.dir;
+        TForm1 &form1 = *save.windows.form1;
+        QVERIFY(QDir(dir.path()).mkdir("урок.txt"));
+        save.chooser.answer(dir.filePath("урок.flac"));
+        QString message;
+        try {
+            form1.N14Click();
+        } catch (const platform::Error &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        const QString said = "Звук сохранён в файл " + dir.filePath("урок.flac") +
+                             ", но ключ не удалось записать в файл " + dir.filePath("урок.txt") +
+                             ": ";
+        QVERIFY2(message.startsWith(said) && message.size() > said.size(), qPrintable(message));
+
+        const QString key = platform::fromWindows1251(form1.Memo1->text()).trimmed();
+        QCOMPARE(key.size(), 2 * 3 + 2);
+        const SoundFileInfo info = Reopen(dir.filePath("урок.flac"));
+        QVERIFY(info.opened);
+        QCOMPARE(info.comment, key);
+        QCOMPARE(platform::fromWindows1251(Decode(info.samples, 44100, 30).text),
+                 QString(key).replace("  ", " "));
+        QVERIFY(QFileInfo(dir.filePath("урок.txt")).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"урок.flac", "урок.txt"}));
+        QVERIFY(!save.copy.suspended);
+        QVERIFY(form1.Gauge1->isHidden());
     }
 };
 
