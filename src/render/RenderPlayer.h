@@ -25,6 +25,14 @@ public:
     virtual void writeSilence(std::size_t count) = 0;
 };
 
+// Keeps nothing: a render that only learns what a transmission writes into the editor.
+class NullSink : public SampleSink
+{
+public:
+    void write(const std::int16_t *, std::size_t) override {}
+    void writeSilence(std::size_t) override {}
+};
+
 // A tone the render cannot place: another sample rate than the file's, or not a PCM image.
 class ToneError : public std::runtime_error
 {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 namespace render {
 
@@ -56,6 +57,28 @@ std::size_t bufferSamplesFor(FileFormat format)
     return format == FileFormat::Ogg ? 4096 : 128 * 1024;
 }
 const std::array<std::int16_t, silenceBlock> zeros{};
+
+// Whether the format keeps this comment whole and as it is, as libsndfile 1.2 writes and reads
+// it back (measured).
+bool holdsComment(FileFormat format, std::string_view text)
+{
+    switch (format) {
+    case FileFormat::Wav:
+        // libsndfile reads back a LIST INFO chunk's string of at most 2045 bytes.
+        return text.size() <= 2045;
+    case FileFormat::Flac:
+        // A metadata block counts its length in 24 bits; the encoder's vendor string and the
+        // field name share the block.
+        return text.size() <= (std::size_t(1) << 24) - 4096;
+    case FileFormat::Ogg:
+        return true;
+    case FileFormat::Mp3:
+        // The encoder takes its tags as Latin-1: UTF-8 beyond ASCII would come back garbled.
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return (unsigned char)c < 0x80; });
+    }
+    return false;
+}
 
 } // namespace
 
@@ -150,12 +173,23 @@ SoundFile::~SoundFile()
         discard();
 }
 
+void SoundFile::setComment(const std::string &text)
+{
+    if (m_samples > 0)
+        throw std::logic_error("a sound file's comment goes before its first samples");
+    const std::string_view tag(text.c_str()); // a tag ends at a zero byte
+    if (tag.empty() || !holdsComment(m_format, tag))
+        return;
+    if (sf_set_string(m_file, SF_STR_COMMENT, text.c_str()) == 0 && m_format == FileFormat::Wav)
+        m_headerBytes = 44 + 20 + ((tag.size() + 2) & ~std::size_t(1)); // LIST INFO ICMT, NUL, pad
+}
+
 void SoundFile::write(const std::int16_t *samples, std::size_t count)
 {
     if (count == 0)
         return;
     // A RIFF file counts its size in 32 bits.
-    if (m_format == FileFormat::Wav && (m_samples + count) * 2 + 44 > 0xFFFFFFFFu)
+    if (m_format == FileFormat::Wav && (m_samples + count) * 2 + m_headerBytes > 0xFFFFFFFFu)
         throw FileError(FileError::Kind::Write,
                         "a WAV file holds at most 4 GiB of sound (use .flac for longer ones)");
     m_samples += count;

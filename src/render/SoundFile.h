@@ -58,6 +58,13 @@ public:
     SoundFile(const SoundFile &) = delete;
     SoundFile &operator=(const SoundFile &) = delete;
 
+    // The comment tag, UTF-8; before the first samples (FLAC, Ogg and MP3 take their tags only
+    // there). A comment the format would not keep whole and as it is, is left out: a WAV file
+    // takes one of at most 2045 bytes (what libsndfile reads back of a LIST INFO chunk), FLAC
+    // one of less than 16 MiB (one metadata block), MP3 one in ASCII (its encoder takes tags as
+    // Latin-1); Ogg takes any.
+    void setComment(const std::string &text);
+
     // Throw FileError(Write).
     void write(const std::int16_t *samples, std::size_t count) override;
     void writeSilence(std::size_t count) override;
@@ -81,6 +88,7 @@ private:
     int m_fd = -1;
     SNDFILE *m_file = nullptr;
     FileFormat m_format = FileFormat::Wav;
+    std::uint64_t m_headerBytes = 44; // WAV: all but the samples
     std::uint64_t m_samples = 0;
     std::vector<std::int16_t> m_buffered;
     std::size_t m_bufferSamples = 0;

@@ -5,6 +5,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
 #include "platform/SystemServices.h"
+#include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
@@ -40,9 +41,9 @@ namespace render {
 namespace {
 
 constexpr const char *Help =
-    "tikton-render text [OPTIONS] (TEXT | --file FILE) -o OUT\n"
+    "tikton-render text [OPTIONS] (TEXT | --file FILE) -o OUT [--key KEY]\n"
     "tikton-render groups [OPTIONS] --mode digits|letters|mixed [--latin] [--groups N]\n"
-    "                     [--size K] [--seed S] -o OUT\n"
+    "                     [--size K] [--seed S] -o OUT [--key KEY]\n"
     "\n"
     "  text     sends a text as the program's text pass plays it: every letter, digit and\n"
     "           , / ? as its sign, a space as the pause between groups, other characters\n"
@@ -53,7 +54,9 @@ constexpr const char *Help =
     "           settings give the same groups again.\n"
     "\n"
     "The output's extension picks the format: .wav (16-bit PCM), .flac, .ogg (Vorbis) or\n"
-    ".mp3. The file appears only when it is complete.\n"
+    ".mp3. The file appears only when it is complete. Its comment tag holds the key: the\n"
+    "groups, or the text sent, as the trainer writes them into its editor (WAV: a key of at\n"
+    "most 2045 bytes; MP3: a key in ASCII).\n"
     "\n"
     "Settings (the program's own defaults; --settings reads its Morse.ini first, options\n"
     "given here override it):\n"
@@ -78,10 +81,12 @@ constexpr const char *Help =
     "  --file FILE           text: read the text from FILE (- for standard input)\n"
     "  --encoding E          text: utf-8 or windows-1251 (utf-8)\n"
     "  -o OUT                the sound file to write\n"
+    "  --key KEY             also write the key to the file KEY (UTF-8 text)\n"
     "  --quiet               no progress bar\n"
     "\n"
-    "Exit status: 0 written, 1 the file could not be written or the render was interrupted,\n"
-    "2 a bad option or value (nothing is written then).\n";
+    "Exit status: 0 written, 1 the file could not be written or the render was interrupted\n"
+    "(or the key file could not be written: the sound file is kept then), 2 a bad option or\n"
+    "value (nothing is written then).\n";
 
 enum class Command
 {
@@ -115,6 +120,7 @@ struct Request
     bool latin = false;
     std::optional<std::int64_t> seed;
     std::string output;
+    std::optional<std::string> keyFile;
     bool quiet = false;
 };
 
@@ -179,6 +185,10 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
             request.output = value();
             if (request.output.empty())
                 throw UsageProblem{"empty output file name after -o"};
+        } else if (option == "--key") {
+            request.keyFile = value();
+            if (request.keyFile->empty())
+                throw UsageProblem{"empty key file name after --key"};
         } else if (option == "--quiet") {
             flag();
             request.quiet = true;
@@ -224,6 +234,8 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
     }
     if (request.output.empty())
         throw UsageProblem{"no output file (-o OUT.wav|.flac|.ogg|.mp3)"};
+    if (request.keyFile && *request.keyFile == request.output)
+        throw UsageProblem{"--key names the sound file '" + request.output + "'"};
     if (command == Command::Groups && request.mode.empty())
         throw UsageProblem{"no --mode (digits, letters or mixed)"};
     if (command == Command::Text && request.text.has_value() == request.textFile.has_value())
@@ -412,7 +424,7 @@ public:
     explicit ProgressBar(bool enabled) : m_enabled(enabled && ::isatty(2)) {}
     ~ProgressBar() { clear(); }
 
-    void update(int percent, double soundMs)
+    void update(RenderPass pass, int percent, double soundMs)
     {
         if (!m_enabled)
             return;
@@ -425,7 +437,8 @@ public:
         const int width = 30;
         const int filled = percent * width / 100;
         const long long seconds = (long long)(soundMs / 1000);
-        std::fprintf(stderr, "\r[%s%s] %3d%%  %lld:%02lld:%02lld of sound",
+        std::fprintf(stderr, "\r%s [%s%s] %3d%%  %lld:%02lld:%02lld of sound",
+                     pass == RenderPass::Key ? "key  " : "sound",
                      std::string(std::size_t(filled), '#').c_str(),
                      std::string(std::size_t(width - filled), '.').c_str(), percent, seconds / 3600,
                      seconds / 60 % 60, seconds % 60);
@@ -491,12 +504,15 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
     QApplication app(appArgc, appArgv);
 
     const std::int64_t base = request.seed ? *request.seed : platform::SystemClock().timeOfDayMs();
-    RenderPlayer player(*file, checked.rateHz, base);
     ProgressBar bar(!request.quiet);
-    std::string key;
+    std::optional<std::string> key;
     int status = 0;
     {
-        ScopedRenderServices services(player);
+        // The windows are set up on a player that writes nothing; each pass puts its own in
+        // its place.
+        NullSink nothing;
+        RenderPlayer idle(nothing, checked.rateHz, base);
+        ScopedRenderServices services(idle);
         TForm1 form1;
         TForm2 form2;
         Form2 = &form2;
@@ -532,25 +548,24 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
             form1.N12Click();
         }
 
-        player.setHook([&] {
+        const KeyedTransmission transmission{[&] { form1.SpeedButton1Click(); },
+                                             [&] { return form1.FStopped; },
+                                             [&] { return keyText(form1.Memo1->text()); }};
+        const RenderHook hook = [&](RenderPass pass, const RenderPlayer &player) {
             if (interrupted.load())
                 throw Interrupted{};
-            bar.update(form1.Gauge1->percentDone(), player.nowMs());
-        });
+            bar.update(pass, form1.Gauge1->percentDone(), player.nowMs());
+        };
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
         std::signal(SIGHUP, OnSignal);
         try {
-            form1.SpeedButton1Click();
-            if (interrupted.load())
+            std::optional<std::string> rendered =
+                renderKeyed(*file, checked.rateHz, base, transmission, hook);
+            if (interrupted.load() || !rendered)
                 throw Interrupted{};
             file->commit();
-            if (command == Command::Groups) {
-                std::string groups = form1.Memo1->text();
-                while (!groups.empty() && groups.back() == ' ')
-                    groups.pop_back();
-                key = platform::fromWindows1251(groups).toStdString();
-            }
+            key = std::move(rendered);
         } catch (const Interrupted &) {
             file->discard();
             bar.clear();
@@ -575,8 +590,16 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         bar.clear();
         Form2 = nullptr;
     }
-    if (status == 0 && !key.empty())
-        std::printf("%s\n", key.c_str());
+    if (!key)
+        return status;
+    // The sound file is in place; a key file that cannot be written leaves it there.
+    if (request.keyFile) {
+        std::string error;
+        if (!writeAtomically(*request.keyFile, keyFileText(*key), error))
+            status = Fail("cannot write the key to '" + *request.keyFile + "': " + error, 1);
+    }
+    if (command == Command::Groups && !key->empty())
+        std::printf("%s\n", key->c_str());
     return status;
 }
 

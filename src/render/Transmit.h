@@ -6,9 +6,9 @@
 namespace render {
 
 // The "text" and "groups" commands of tikton-render: a whole transmission, played by the
-// program's own keyer and transmission code on the rendering player, into a sound file.
-// Returns the exit status: 0 done, 1 the file could not be written or the render was
-// interrupted, 2 a bad option or value.
+// program's own keyer and transmission code on the rendering player, into a sound file with its
+// key (and, on request, into a key file beside). Returns the exit status: 0 done, 1 the file
+// (or the key file) could not be written or the render was interrupted, 2 a bad option or value.
 int runText(const std::vector<std::string_view> &args, const char *programPath);
 int runGroups(const std::vector<std::string_view> &args, const char *programPath);
 

@@ -3,12 +3,9 @@
 
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
+#include "render/KeyedRender.h"
 #include "render/Transmit.h"
 #include "tonesynth/ToneSynth.h"
-
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
 
 #include <charconv>
 #include <cstdint>
@@ -139,28 +136,6 @@ int UsageError(const std::string &problem, const char *usage)
     return 2;
 }
 
-// Writes the bytes to a temporary file beside path and renames it over path, so that a failure
-// leaves no half-written file.
-bool WriteAtomically(const std::string &path, const std::uint8_t *bytes, std::size_t size,
-                     std::string &error)
-{
-    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(reinterpret_cast<const char *>(bytes), qint64(size)) != qint64(size)) {
-        error = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
-}
-
 int RunTone(const std::vector<std::string_view> &args)
 {
     TToneRequest request;
@@ -208,7 +183,9 @@ int RunTone(const std::vector<std::string_view> &args)
         std::fprintf(stderr, "tikton-render: not enough memory for the tone\n");
         return 1;
     }
-    if (!WriteAtomically(request.Output, image.data(), image.size(), error)) {
+    if (!render::writeAtomically(
+            request.Output,
+            std::string_view(reinterpret_cast<const char *>(image.data()), image.size()), error)) {
         std::fprintf(stderr, "tikton-render: cannot write '%s': %s\n", request.Output.c_str(),
                      error.c_str());
         return 1;

@@ -1,9 +1,12 @@
 // Saving a transmission as a sound file: the transmission the start button would play now,
-// written by the rendering player instead of sounded.
+// written by the rendering player instead of sounded, with its key (what it leaves in the
+// editor) in a text file beside it and in the sound file's comment tag.
 
 #include "platform/Error.h"
+#include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QCoreApplication>
@@ -12,6 +15,27 @@
 
 #include <chrono>
 #include <optional>
+
+namespace {
+
+// Holds the copy check off while a sound file is rendered, however the render ends.
+class TCopyCheckPause
+{
+public:
+    explicit TCopyCheckPause(CopySession &Session) : FSession(Session), FWas(Session.suspended)
+    {
+        FSession.suspended = true;
+    }
+    ~TCopyCheckPause() { FSession.suspended = FWas; }
+    TCopyCheckPause(const TCopyCheckPause &) = delete;
+    TCopyCheckPause &operator=(const TCopyCheckPause &) = delete;
+
+private:
+    CopySession &FSession;
+    bool FWas;
+};
+
+} // namespace
 
 void TForm1::N14Click()
 {
@@ -32,7 +56,7 @@ void TForm1::N14Click()
         throw platform::Error("Cannot create file " + Name);
     }
     // The groups are drawn from the time of day, as a transmission started now would draw them.
-    render::RenderPlayer Player(*File, Rate, platform::services().clock->timeOfDayMs());
+    const std::int64_t TimeOfDayMs = platform::services().clock->timeOfDayMs();
 
     QProgressDialog Progress(QStringLiteral("Запись звука в файл…"), QStringLiteral("Отмена"), 0,
                              100, this);
@@ -41,31 +65,40 @@ void TForm1::N14Click()
     Progress.setMinimumDuration(500);
     Progress.setMinimumWidth(380);
     Progress.setValue(0);
-    bool Cancelled = false;
     auto Shown = std::chrono::steady_clock::now();
-    Player.setHook([&] {
+    std::optional<render::RenderPass> Labelled;
+    const auto Hook = [&](render::RenderPass Pass, const render::RenderPlayer &) {
         const auto Now = std::chrono::steady_clock::now();
         if (Now - Shown < std::chrono::milliseconds(40))
             return;
         Shown = Now;
+        if (Labelled != Pass) {
+            Labelled = Pass;
+            Progress.setLabelText(Pass == render::RenderPass::Key
+                                      ? QStringLiteral("Подготовка ключа…")
+                                      : QStringLiteral("Запись звука в файл…"));
+        }
         Progress.setValue(Gauge1->percentDone());
         QCoreApplication::processEvents();
-        if (Progress.wasCanceled() && !Cancelled) {
-            Cancelled = true;
+        if (Progress.wasCanceled() && !FStopped)
             btStopClick();
-        }
-    });
+    };
+    const render::KeyedTransmission Transmission{[this] { SpeedButton1Click(); },
+                                                 [this] { return FStopped; },
+                                                 [this] { return render::keyText(Memo1->text()); }};
 
+    std::optional<std::string> Key;
     try {
         try {
-            render::ScopedRenderServices Services(Player);
-            SpeedButton1Click();
+            // The key is the editor's text: the groups are written there, not kept for a check.
+            TCopyCheckPause Pause(*FCopySession);
+            Key = render::renderKeyed(*File, Rate, TimeOfDayMs, Transmission, Hook);
         } catch (...) {
             // A save that failed on the way leaves the window at rest, as after a stop.
             btStopClick();
             throw;
         }
-        if (Cancelled)
+        if (!Key)
             File->discard();
         else
             File->commit();
@@ -75,4 +108,14 @@ void TForm1::N14Click()
                                   ? "Cannot create file " + Name
                                   : std::string("Stream write error"));
     }
+    if (!Key)
+        return;
+
+    // The sound file stays when its key cannot be written beside it.
+    const std::string KeyPath = render::keyPathFor(Path);
+    std::string Why;
+    if (!render::writeAtomically(KeyPath, render::keyFileText(*Key), Why))
+        throw platform::Error(
+            "Звук сохранён в файл " + Name + ", но ключ не удалось записать в файл " +
+            QFile::decodeName(QByteArray::fromStdString(KeyPath)).toStdString() + ": " + Why);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed program: "cmake --install" into a prefix whose path has blanks; the desktop
-# entry, the AppStream metadata and the manual pages checked with Debian's own tools; then the
+# entry, the AppStream metadata and the manual pages checked with Debian's own tools; the Debian
+# package built from the same tree by CPack, its relations read back with dpkg-deb; then the
 # program started offscreen from that prefix made read-only, its settings saved in the user's
 # configuration folder.
 #   install_test.sh BUILD_DIR SETTINGS_PROBE
@@ -61,6 +62,27 @@ for page in tikton tikton-render; do
         grep -q 'record.sqlite' <<<"$rendered" || fail "tikton(1) does not name record.sqlite"
     fi
 done
+
+# The package, built into the work folder: besides the libraries the binaries link, it depends
+# on what they load at run time and recommends what they use when present.
+if cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1; then
+    deb=$(find "$work/package" -maxdepth 1 -name 'tikton_*.deb' | head -n 1)
+    if [ -z "$deb" ]; then
+        fail "cpack made no package: $(cat "$work/cpack.log")"
+    else
+        # The package names a field lists, alternatives included, one a line.
+        names() { dpkg-deb -f "$deb" "$1" | tr ',|' '\n' | sed -E 's/^ *([^ (]+).*/\1/; /^ *$/d'; }
+        for relation in "Depends fonts-dejavu-core" "Depends libqt6sql6-sqlite" \
+            "Depends libsndfile1" "Recommends pulseaudio" "Recommends pipewire-pulse" \
+            "Recommends qt6-translations-l10n"; do
+            read -r field package <<<"$relation"
+            names "$field" | grep -qxF "$package" ||
+                fail "$field of $(basename "$deb") lacks $package: $(dpkg-deb -f "$deb" "$field")"
+        done
+    fi
+else
+    fail "cpack failed: $(cat "$work/cpack.log")"
+fi
 
 # Read-only prefix: an old settings file beside the installed program, the probe beside it, and
 # a user of their own with an empty home.

@@ -10,9 +10,11 @@
 #include "platform/Error.h"
 #include "platform/PulseSound.h"
 #include "platform/testing/Doubles.h"
+#include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
+#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
@@ -149,6 +152,7 @@ struct SoundFileInfo
     std::int64_t frames = 0;
     int rateHz = 0, channels = 0, format = 0;
     std::vector<std::int16_t> samples;
+    QString comment; // the comment tag; null without one
 };
 
 SoundFileInfo Reopen(const QString &path)
@@ -162,6 +166,8 @@ SoundFileInfo Reopen(const QString &path)
     result.rateHz = info.samplerate;
     result.channels = info.channels;
     result.format = info.format;
+    if (const char *comment = sf_get_string(file, SF_STR_COMMENT))
+        result.comment = QString::fromUtf8(comment);
     std::vector<std::int16_t> buffer(65536 * std::size_t(info.channels));
     for (;;) {
         const sf_count_t got = sf_readf_short(file, buffer.data(), 65536);
@@ -209,6 +215,24 @@ e2e::DecodedMorse Decode(const std::vector<std::int16_t> &samples, std::uint32_t
     const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, rateHz, search);
     return e2e::decodeMorse(tones, recording, dotMs, 5.5 * dotMs);
 }
+
+// The main window ready for "Сохранить звук…" on the test doubles, with a scripted file chooser
+// and the copy check on (its record in the test's folder).
+struct CheckedSave
+{
+    QTemporaryDir dir;
+    platform::testing::TestServices services;
+    platform::ScriptedFileChooser chooser;
+    platform::ScopedFileChooser scoped{chooser};
+    Windows windows;
+    CopySession &copy;
+
+    explicit CheckedSave(const Settings &s) : windows(s), copy(*windows.form1->FCopySession)
+    {
+        copy.recordPath = dir.filePath("record.sqlite");
+        copy.checkOption->setChecked(true);
+    }
+};
 
 } // namespace
 
@@ -373,6 +397,96 @@ private slots:
                  QByteArray("\xC6\xC6\xC6 \xD2\xC8\xCA 5"));
     }
 
+    // The comment tag as libsndfile reads it back: the key whole where the format keeps it as
+    // it is, otherwise no tag at all; the sound intact either way.
+    void commentTag_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("comment");
+        QTest::addColumn<bool>("kept");
+        const QByteArray cyrillic = QStringLiteral("ЖЁЛТЫ  ЙЦУКЕ  №5").toUtf8();
+        QTest::newRow("WAV: Cyrillic groups") << "a.wav" << cyrillic << true;
+        QTest::newRow("WAV: 2045 bytes, the longest libsndfile reads back")
+            << "a.wav" << QByteArray(2045, '7') << true;
+        QTest::newRow("WAV: 2046 bytes, left out") << "a.wav" << QByteArray(2046, '7') << false;
+        QTest::newRow("WAV: 60000 bytes, left out (libsndfile would write a chunk cut short)")
+            << "a.wav" << QByteArray(60000, '7') << false;
+        QTest::newRow("FLAC: Cyrillic groups") << "a.flac" << cyrillic << true;
+        QTest::newRow("FLAC: 4 MB") << "a.flac" << QByteArray(4000000, '5') << true;
+        QTest::newRow("FLAC: 17 MB, beyond one metadata block: left out, the sound written")
+            << "a.flac" << QByteArray(17000000, '5') << false;
+        QTest::newRow("Ogg Vorbis: Cyrillic groups") << "a.ogg" << cyrillic << true;
+        QTest::newRow("MP3: digit and Latin groups")
+            << "a.mp3" << QByteArray("12345  ABCDE  ?/,.-") << true;
+        QTest::newRow("MP3: Cyrillic groups, left out (they would come back garbled)")
+            << "a.mp3" << cyrillic << false;
+        QTest::newRow("an empty key: no tag") << "a.flac" << QByteArray() << false;
+    }
+    void commentTag()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, comment);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const std::string file = QFile::encodeName(path).toStdString();
+        std::vector<std::int16_t> tone(4410);
+        for (std::size_t k = 0; k < tone.size(); ++k)
+            tone[k] = k % 44 < 22 ? 8000 : -8000;
+        {
+            render::SoundFile sound(file, *render::formatForPath(file), 44100);
+            sound.setComment(comment.toStdString());
+            sound.write(tone.data(), tone.size());
+            // Too late for the formats that write their tags first.
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, sound.setComment("73"));
+            sound.commit();
+        }
+        const SoundFileInfo info = Reopen(path);
+        QVERIFY(info.opened);
+        QCOMPARE(info.frames, std::int64_t(tone.size()));
+        QCOMPARE(info.comment, kept ? QString::fromUtf8(comment) : QString());
+        if (name.endsWith(".wav")) {
+            QFile raw(path);
+            QVERIFY(raw.open(QIODevice::ReadOnly));
+            QCOMPARE(raw.readAll().contains("ICMT"), kept);
+            if (kept)
+                QVERIFY(info.samples == tone);
+        }
+    }
+
+    void keyText_data()
+    {
+        QTest::addColumn<QByteArray>("editor"); // Windows-1251, CR LF
+        QTest::addColumn<QString>("key");
+        QTest::newRow("groups: the blanks after the last one dropped")
+            << QByteArray("\xC6\xC5\xCB\xD2\xDB  12345  ") << QStringLiteral("ЖЕЛТЫ  12345");
+        QTest::newRow("a text: CR LF as LF, blank lines at the end dropped")
+            << QByteArray("\xCC\xC8\xD0 \xA8\xB9\r\n73 \r\n\r\n") << QStringLiteral("МИР Ё№\n73");
+        QTest::newRow("blanks before the first sign stay") << QByteArray("  ab") << "  ab";
+        QTest::newRow("nothing but blanks") << QByteArray(" \r\n ") << QString();
+    }
+    void keyText()
+    {
+        QFETCH(QByteArray, editor);
+        QFETCH(QString, key);
+        QCOMPARE(QString::fromStdString(render::keyText(editor.toStdString())), key);
+        QCOMPARE(QString::fromStdString(render::keyFileText(key.toStdString())),
+                 key.isEmpty() ? QString() : key + "\n");
+    }
+
+    // The key file beside a sound file: only the name's own extension gives way.
+    void keyPath()
+    {
+        const std::vector<std::pair<std::string, std::string>> paths{
+            {"/home/a/урок.flac", "/home/a/урок.txt"},
+            {"lesson.WAV", "lesson.txt"},
+            {"/data/v1.2/lesson.ogg", "/data/v1.2/lesson.txt"},
+            {"/data/v1.2/lesson", "/data/v1.2/lesson.txt"},
+            {"a.b.mp3", "a.b.txt"}};
+        for (const auto &[sound, keyFile] : paths)
+            QCOMPARE(render::keyPathFor(sound), keyFile);
+    }
+
     void renderedTextDecodes_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -433,6 +547,59 @@ private slots:
                      latin.out.constData());
     }
 
+    // --key: the key in a file of its own, as the trainer writes it beside a saved sound; the
+    // sound file's comment tag holds it too.
+    void keyFile()
+    {
+        QTemporaryDir dir;
+        const auto read = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+        };
+        {
+            // Groups: the file holds what standard output prints.
+            const Run run =
+                RunRender({"groups", "--mode", "letters", "--groups", "4", "--seed", "99", "-o",
+                           dir.filePath("g.flac"), "--key", dir.filePath("g.key")});
+            QCOMPARE(run.exitCode, 0);
+            const QByteArray key = read(dir.filePath("g.key"));
+            QCOMPARE(key, run.out);
+            QCOMPARE(QString::fromUtf8(key).size(), 4 * 5 + 3 * 2 + 1);
+            QCOMPARE(Reopen(dir.filePath("g.flac")).comment, QString::fromUtf8(key).chopped(1));
+        }
+        {
+            // A text as the editor holds it, its line breaks as LF; nothing on standard output.
+            QFile text(dir.filePath("in.txt"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(QStringLiteral("Мир труд\r\n73  \r\n").toUtf8());
+            text.close();
+            const Run run =
+                RunRender({"text", "--file", text.fileName(), "--intro", "off", "--end", "off",
+                           "-o", dir.filePath("t.ogg"), "--key", dir.filePath("t.txt")});
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY(run.out.isEmpty());
+            QCOMPARE(read(dir.filePath("t.txt")), QStringLiteral("Мир труд\n73\n").toUtf8());
+            QCOMPARE(Reopen(dir.filePath("t.ogg")).comment, QStringLiteral("Мир труд\n73"));
+        }
+        {
+            // A key file that cannot be written: the sound file stays and the key is printed,
+            // but the exit status says that not all was written.
+            QVERIFY(QDir(dir.path()).mkdir("k.txt"));
+            const QString keyPath = dir.filePath("k.txt");
+            const Run run = RunRender({"groups", "--mode", "digits", "--groups", "2", "--seed", "5",
+                                       "-o", dir.filePath("w.wav"), "--key", keyPath});
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.startsWith("tikton-render: cannot write the key to '" +
+                                        keyPath.toUtf8() + "': "),
+                     run.err.constData());
+            QCOMPARE(run.out.size(), 2 * 5 + 2 + 1);
+            const SoundFileInfo info = Reopen(dir.filePath("w.wav"));
+            QVERIFY(info.opened);
+            QCOMPARE(info.comment, QString::fromUtf8(run.out.trimmed()));
+            QVERIFY(QFileInfo(keyPath).isDir());
+        }
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -476,6 +643,10 @@ private slots:
             << "--seed: '99999999999999999999' is not a number";
         QTest::newRow("no mode") << QStringList{"groups"} << 2 << "no --mode";
         QTest::newRow("groups on text") << text({"--groups", "3"}) << 2 << "unknown option";
+        QTest::newRow("key file in place of the sound file")
+            << QStringList{"text", "abc", "-o", "OUT.wav", "--key", "OUT.wav"} << 2
+            << "--key names the sound file";
+        QTest::newRow("empty key file name") << text({"--key", ""}) << 2 << "empty key file name";
         QTest::newRow("missing folder")
             << QStringList{"text", "abc", "-o", "/nonexistent/dir/a.wav"} << 1
             << "cannot create '/nonexistent/dir/a.wav'";
@@ -659,7 +830,8 @@ private slots:
              {"--dot",         "--ratio", "--frequency", "--waveform",   "--element-factor",
               "--sign-factor", "--intro", "--end",       "--volume",     "--rate",
               "--settings",    "--seed",  "--groups",    "--size",       "--mode",
-              "--latin",       "--file",  "--encoding",  "windows-1251", "-o"})
+              "--latin",       "--file",  "--encoding",  "windows-1251", "-o",
+              "--key"})
             QVERIFY2(help.out.contains(option), option);
         const Run version = RunRender({"--version"});
         QCOMPARE(version.exitCode, 0);
@@ -730,10 +902,12 @@ private slots:
             QCOMPARE(message, QStringLiteral("Stream write error"));
             QVERIFY(windows.form1->Gauge1->isHidden());
             QVERIFY(windows.form1->CheckBox1->isEnabled());
+            QVERIFY(!windows.form1->FCopySession->suspended);
         }
         chooser.cancel();
         windows.form1->N14Click();
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"урок.wav"});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"урок.txt", "урок.wav"}));
     }
 
     // Cancel in the progress dialog stops the render as the stop button stops a transmission:
@@ -768,6 +942,119 @@ private slots:
         const std::string key = windows.form1->Memo1->text();
         QVERIFY(!key.empty() && key.size() < 100000u * 7u);
         QVERIFY(services.sound.m_played.empty());
+    }
+
+    // With the copy check on, a save writes its groups into the editor all the same: they are
+    // the key, kept beside the sound file as a text file and in its comment tag, and the file
+    // sounds what the key says. Transmissions are checked again afterwards.
+    void mainWindowSaveWritesTheKey_data()
+    {
+        QTest::addColumn<Settings>("settings");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("textKey"); // a text's key; empty for groups
+        QTest::addColumn<bool>("tagged");
+        Settings s;
+        s.mode = "digits";
+        s.groups = "4";
+        QTest::newRow("digit groups as WAV") << s << "урок.wav" << QString() << true;
+        s.mode = "letters";
+        QTest::newRow("letter groups as FLAC") << s << "урок.flac" << QString() << true;
+        s.mode = "mixed";
+        s.wave = 1;
+        s.intro = s.end = true;
+        QTest::newRow("mixed groups of noise as Ogg: both passes draw the same groups")
+            << s << "урок.ogg" << QString() << true;
+        s = Settings{};
+        s.mode = "letters";
+        QTest::newRow("Cyrillic groups as MP3: no tag, the key file beside")
+            << s << "урок.mp3" << QString() << false;
+        s = Settings{};
+        s.text = "cq de 73\r\nk  \r\n";
+        QTest::newRow("a text as MP3: the text sent, its tag in ASCII")
+            << s << "урок.mp3" << QStringLiteral("cq de 73\nk") << true;
+    }
+    void mainWindowSaveWritesTheKey()
+    {
+        QFETCH(Settings, settings);
+        QFETCH(QString, name);
+        QFETCH(QString, textKey);
+        QFETCH(bool, tagged);
+        CheckedSave save(settings);
+        const QTemporaryDir &dir = save.dir;
+        TForm1 &form1 = *save.windows.form1;
+        save.chooser.answer(dir.filePath(name));
+        form1.N14Click();
+
+        const QString editor = platform::fromWindows1251(form1.Memo1->text());
+        QFile keyFile(dir.filePath(name.section('.', 0, 0) + ".txt"));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        const QString keyLine = QString::fromUtf8(keyFile.readAll());
+        QVERIFY(keyLine.endsWith('\n'));
+        const QString key = keyLine.chopped(1);
+        const bool groups = textKey.isEmpty();
+        if (groups) {
+            // The groups as written, each followed by two blanks.
+            QCOMPARE(editor, key + "  ");
+            QCOMPARE(int(editor.count("  ")), settings.groups.toInt());
+        } else {
+            QCOMPARE(key, textKey);
+        }
+        const SoundFileInfo info = Reopen(dir.filePath(name));
+        QVERIFY(info.opened);
+        QCOMPARE(info.comment, tagged ? key : QString());
+        if (groups) {
+            QString sounded = QString(key).replace("  ", " ");
+            if (settings.intro)
+                sounded = "ЖЖЖ " + sounded + " АР";
+            QCOMPARE(platform::fromWindows1251(Decode(info.samples, 44100, 30).text), sounded);
+        }
+        // No transmission of the save waits for a check, and the option is still on.
+        QVERIFY(!save.copy.suspended);
+        QVERIFY(save.copy.checkOption->isChecked());
+        QVERIFY(!save.copy.checkCopy->isEnabled());
+        QVERIFY(save.copy.sentGroups().empty());
+        if (groups) {
+            // A transmission started now is checked: its groups are kept, not written.
+            form1.SpeedButton1Click();
+            QCOMPARE(int(save.copy.sentGroups().size()), settings.groups.toInt());
+            QVERIFY(form1.Memo1->text().empty());
+        }
+    }
+
+    // A key file that cannot be written (a folder of that name in its place): the sound file is
+    // kept whole, and the error box says where the key could not go.
+    void mainWindowSaveKeyFileFails()
+    {
+        Settings s;
+        s.mode = "digits";
+        CheckedSave save(s);
+        const QTemporaryDir &dir = save.dir;
+        TForm1 &form1 = *save.windows.form1;
+        QVERIFY(QDir(dir.path()).mkdir("урок.txt"));
+        save.chooser.answer(dir.filePath("урок.flac"));
+        QString message;
+        try {
+            form1.N14Click();
+        } catch (const platform::Error &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        const QString said = "Звук сохранён в файл " + dir.filePath("урок.flac") +
+                             ", но ключ не удалось записать в файл " + dir.filePath("урок.txt") +
+                             ": ";
+        QVERIFY2(message.startsWith(said) && message.size() > said.size(), qPrintable(message));
+
+        const QString key = platform::fromWindows1251(form1.Memo1->text()).trimmed();
+        QCOMPARE(key.size(), 2 * 3 + 2);
+        const SoundFileInfo info = Reopen(dir.filePath("урок.flac"));
+        QVERIFY(info.opened);
+        QCOMPARE(info.comment, key);
+        QCOMPARE(platform::fromWindows1251(Decode(info.samples, 44100, 30).text),
+                 QString(key).replace("  ", " "));
+        QVERIFY(QFileInfo(dir.filePath("урок.txt")).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"урок.flac", "урок.txt"}));
+        QVERIFY(!save.copy.suspended);
+        QVERIFY(form1.Gauge1->isHidden());
     }
 };
 

@@ -1,0 +1,80 @@
+#include "render/KeyedRender.h"
+
+#include "platform/Codec1251.h"
+#include "render/RenderPlayer.h"
+#include "render/SoundFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+namespace render {
+
+std::string keyText(std::string_view editorText)
+{
+    QString text = platform::fromWindows1251(editorText);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\n' || text[end - 1] == u'\r' ||
+                       text[end - 1] == u'\t'))
+        --end;
+    text.truncate(end);
+    return text.toUtf8().toStdString();
+}
+
+std::string keyFileText(const std::string &key)
+{
+    return key.empty() ? key : key + "\n";
+}
+
+std::string keyPathFor(const std::string &soundPath)
+{
+    const std::size_t slash = soundPath.find_last_of('/');
+    const std::size_t dot = soundPath.find_last_of('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? soundPath.substr(0, dot) : soundPath) + ".txt";
+}
+
+bool writeAtomically(const std::string &path, std::string_view bytes, std::string &error)
+{
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+        error = file.errorString().toStdString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> renderKeyed(SoundFile &file, std::uint32_t rateHz,
+                                       std::int64_t timeOfDayBaseMs,
+                                       const KeyedTransmission &transmission,
+                                       const RenderHook &hook)
+{
+    const auto pass = [&](SampleSink &sink, RenderPass which) -> std::optional<std::string> {
+        RenderPlayer player(sink, rateHz, timeOfDayBaseMs);
+        if (hook)
+            player.setHook([&] { hook(which, player); });
+        ScopedRenderServices services(player);
+        transmission.play();
+        if (transmission.stopped())
+            return std::nullopt;
+        return transmission.key();
+    };
+    NullSink nothing;
+    const std::optional<std::string> key = pass(nothing, RenderPass::Key);
+    if (!key)
+        return std::nullopt;
+    file.setComment(*key);
+    return pass(file, RenderPass::Sound);
+}
+
+} // namespace render
