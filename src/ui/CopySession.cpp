@@ -127,10 +127,15 @@ void CopySession::transmissionStarting()
     m_modes.clear();
     m_latin = false;
     m_heldText.reset();
+    m_clearedPasses.clear();
+    m_passes = 0;
 }
 
 bool CopySession::groupPassStarting(int listIndex)
 {
+    // The editor holds the groups of the pass before, which this pass clears.
+    if (suspended && m_passes++ > 0)
+        m_clearedPasses += m_form->Memo1->text();
     if (!m_collecting)
         return false;
     m_modes.insert(QLatin1String(modeOf(listIndex)));

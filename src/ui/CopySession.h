@@ -42,6 +42,9 @@ public:
     // While set, transmissions are not checked: a sound file being saved writes its groups into
     // the editor as with the check off.
     bool suspended = false;
+    // While suspended: the groups of the passes that a later pass of the same transmission
+    // cleared from the editor (Windows-1251), so that a key holds every pass.
+    const std::string &clearedPasses() const { return m_clearedPasses; }
 
     // Transmission hooks. A start forgets the copy still to be checked; a group pass of a
     // checked transmission clears, enables and focuses the editor (the first pass only) and
@@ -88,6 +91,8 @@ private:
 
     std::vector<std::u32string> m_groups;
     std::optional<std::string> m_heldText; // the text a checked text pass sends
+    std::string m_clearedPasses;
+    int m_passes = 0; // group passes of this transmission
     std::set<QString> m_modes;
     bool m_latin = false;
     QDateTime m_started;

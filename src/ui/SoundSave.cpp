@@ -83,9 +83,9 @@ void TForm1::N14Click()
         if (Progress.wasCanceled() && !FStopped)
             btStopClick();
     };
-    const render::KeyedTransmission Transmission{[this] { SpeedButton1Click(); },
-                                                 [this] { return FStopped; },
-                                                 [this] { return render::keyText(Memo1->text()); }};
+    const render::KeyedTransmission Transmission{
+        [this] { SpeedButton1Click(); }, [this] { return FStopped; },
+        [this] { return render::keyText(FCopySession->clearedPasses() + Memo1->text()); }};
 
     std::optional<std::string> Key;
     try {

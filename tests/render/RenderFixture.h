@@ -64,6 +64,7 @@ struct Settings
     QString mode = "text"; // text, digits, letters, mixed
     std::string text;      // Windows-1251
     QString groups = "2", size = "3";
+    bool bothLayouts = false; // the layout buttons as at the program's start: two letter passes
 };
 
 // The program's windows with the settings applied; the services are the caller's.
@@ -87,7 +88,8 @@ struct Windows
         form1->TrackBar1->setValue(s.volume);
         form1->ToneSynth1->SetResolution(s.resolution);
         form1->ToneSynth1->SetQuality(s.quality);
-        form1->BitBtn3Click(); // Cyrillic only
+        if (!s.bothLayouts)
+            form1->BitBtn3Click(); // Cyrillic only
         if (s.mode == "text") {
             form1->N13Click();
             form1->Memo1->setText(s.text);

@@ -14,6 +14,7 @@
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
+#include "training/CopyCheck.h"
 #include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
@@ -966,6 +967,10 @@ private slots:
             << s << "урок.ogg" << QString() << true;
         s = Settings{};
         s.mode = "letters";
+        s.bothLayouts = true;
+        QTest::newRow("letters in both layouts as WAV: both passes in the key")
+            << s << "урок.wav" << QString() << true;
+        s.bothLayouts = false;
         QTest::newRow("Cyrillic groups as MP3: no tag, the key file beside")
             << s << "урок.mp3" << QString() << false;
         s = Settings{};
@@ -993,8 +998,11 @@ private slots:
         const QString key = keyLine.chopped(1);
         const bool groups = textKey.isEmpty();
         if (groups) {
-            // The groups as written, each followed by two blanks.
-            QCOMPARE(editor, key + "  ");
+            // The groups as written, each followed by two blanks; a second pass clears the
+            // editor, but the key holds both.
+            const int passes = settings.bothLayouts ? 2 : 1;
+            QVERIFY(key.endsWith(editor.chopped(2)));
+            QCOMPARE(int((key + "  ").count("  ")), passes * settings.groups.toInt());
             QCOMPARE(int(editor.count("  ")), settings.groups.toInt());
         } else {
             QCOMPARE(key, textKey);
@@ -1003,7 +1011,11 @@ private slots:
         QVERIFY(info.opened);
         QCOMPARE(info.comment, tagged ? key : QString());
         if (groups) {
-            QString sounded = QString(key).replace("  ", " ");
+            // What the key's signs sound as: a Latin letter as its Cyrillic twin.
+            const QString words = QString(key).replace("  ", " ");
+            QString sounded;
+            for (const QChar c : words)
+                sounded += c == ' ' ? c : QChar(char16_t(training::signAsHeard(c.unicode())));
             if (settings.intro)
                 sounded = "ЖЖЖ " + sounded + " АР";
             QCOMPARE(platform::fromWindows1251(Decode(info.samples, 44100, 30).text), sounded);
@@ -1016,7 +1028,8 @@ private slots:
         if (groups) {
             // A transmission started now is checked: its groups are kept, not written.
             form1.SpeedButton1Click();
-            QCOMPARE(int(save.copy.sentGroups().size()), settings.groups.toInt());
+            QCOMPARE(int(save.copy.sentGroups().size()),
+                     (settings.bothLayouts ? 2 : 1) * settings.groups.toInt());
             QVERIFY(form1.Memo1->text().empty());
         }
     }
