@@ -1,21 +1,33 @@
 #pragma once
 
+#include "platform/AppDir.h"
 #include "platform/PulseSound.h"
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
 #include "platform/testing/Doubles.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace e2e {
 
 // The program's real services, the sound player among them (only the beep is counted), in the
-// registry for the object's lifetime; the previous ones come back afterwards.
+// registry for the object's lifetime; the previous ones come back afterwards. The program's
+// folder is an empty one of the object's own: what one test leaves in Morse.ini (the window
+// stores some values as soon as they change) is not the next test's start.
 class RealServices
 {
 public:
-    RealServices() { platform::services() = {&sound, &sound, &clock, &random, &pump, &beep}; }
-    ~RealServices() { platform::services() = m_saved; }
+    RealServices()
+    {
+        platform::setAppDirForTesting(m_programDir.path());
+        platform::services() = {&sound, &sound, &clock, &random, &pump, &beep};
+    }
+    ~RealServices()
+    {
+        platform::services() = m_saved;
+        platform::setAppDirForTesting(QString());
+    }
     RealServices(const RealServices &) = delete;
     RealServices &operator=(const RealServices &) = delete;
 
@@ -26,6 +38,7 @@ public:
     platform::PulseSound sound;
 
 private:
+    QTemporaryDir m_programDir;
     platform::Services m_saved = platform::services();
 };
 
