@@ -12,9 +12,10 @@ bool TForm1::TextPass()
     Memo1->setEnabled(true);
     // A checked transmission sends the text held aside, while the learner copies into the
     // cleared editor; its words are the groups of the check.
-    const std::string *Held = FCopySession->textPassStarting();
-    const auto Length = [this, Held] { return Held ? int(Held->size()) : Memo1->length(); };
-    const auto CharAt = [this, Held](int Position) {
+    // A copy of its own: a transmission started inside this one starts a check of its own.
+    const std::optional<std::string> Held = FCopySession->textPassStarting();
+    const auto Length = [this, &Held] { return Held ? int(Held->size()) : Memo1->length(); };
+    const auto CharAt = [this, &Held](int Position) {
         if (!Held)
             return Memo1->charAt(Position);
         return Position >= 1 && Position <= int(Held->size())

@@ -144,15 +144,15 @@ bool CopySession::groupPassStarting(int listIndex)
     return true;
 }
 
-const std::string *CopySession::textPassStarting()
+std::optional<std::string> CopySession::textPassStarting()
 {
     if (!m_collecting)
-        return nullptr;
+        return std::nullopt;
     m_modes.insert(QStringLiteral("text"));
     if (!m_heldText)
         m_heldText = m_form->Memo1->text();
     prepareEditor();
-    return &*m_heldText;
+    return m_heldText;
 }
 
 void CopySession::checkTextLength() const

@@ -52,8 +52,8 @@ public:
     void transmissionStarting();
     bool groupPassStarting(int listIndex);
     // A text pass of a checked transmission: holds the editor's text aside, clears, enables and
-    // focuses the editor, and returns the text to send (Windows-1251); nullptr when unchecked.
-    const std::string *textPassStarting();
+    // focuses the editor, and returns the text to send (Windows-1251); none when unchecked.
+    std::optional<std::string> textPassStarting();
     // Throws platform::Error when a checked text transmission would send more than
     // MaxTextSigns signs: no copy of a session.
     void checkTextLength() const;

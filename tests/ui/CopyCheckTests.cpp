@@ -315,6 +315,19 @@ private slots:
         }
     }
 
+    // A start inside a checked text pass begins a check of its own; the outer pass still sends
+    // its whole text, from its own copy of it.
+    void startInsideATextCopy()
+    {
+        session().checkOption->trigger();
+        form1->N13Click();
+        form1->Memo1->setText("\xC5\xC5\xC5\xC5 \xC5\xC5\xC5\xC5"); // ЕЕЕЕ ЕЕЕЕ
+        services->pump.at(3, [&] { form1->SpeedButton1Click(); });
+        form1->SpeedButton1Click();
+        // Eight Е, and the inner start's empty-text signal Х И: the editor held no copy yet.
+        QCOMPARE(services->sound.m_played.size(), std::size_t(8 + 4 + 2));
+    }
+
     // An empty text sounds its signal and leaves nothing to check.
     void emptyTextLeavesNothingToCheck()
     {
