@@ -57,6 +57,9 @@ TrainingWindow::TrainingWindow(TTrainingSheet *signs, std::function<void()> save
     signs->resize(WindowWidth - 8, WindowHeight - SheetTop - 30);
     signs->show();
 
+    // The menu item's keys work here too.
+    auto *lessonKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(lessonKeys, &QShortcut::activated, this, &TrainingWindow::startLessonClicked);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 }

@@ -241,6 +241,13 @@ private slots:
         session().checkCopyClick();
         form1->FormActivate();
         QCOMPARE(form1->focusWidget(), static_cast<QWidget *>(form1->Button(46)));
+        // Ctrl+L there starts a lesson as in the main window's menu.
+        path().trainingItem->trigger();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(!window->isVisible());
+        QVERIFY(session().checkCopy->isEnabled());
         // Escape closes it, as its close button does.
         path().trainingItem->trigger();
         window->activateWindow();
