@@ -110,7 +110,7 @@ def main():
                 raise
         # The groups sound; then the copy waits for its check.
         wait_for("copy to check", lambda: True if enabled(check) else None, 120)
-        time.sleep(0.5)
+        time.sleep(2.0)  # what the recorder holds still reaches its file
     finally:
         recorder.send_signal(signal.SIGINT)
         recorder.wait(10)
