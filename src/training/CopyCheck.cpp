@@ -57,52 +57,98 @@ std::u32string keysOf(const std::u32string &text)
     return keys;
 }
 
-// Edit distance with unit costs between two groups given as keys.
-int distance(const std::u32string &a, const std::u32string &b, std::vector<int> &row)
+// What an alignment of two groups costs: its edits (a wrong, a missed or an extra sign, one
+// each), and among alignments of as few edits the one with the most signs copied right is taken,
+// so that the score never rests on which of two equally cheap alignments a table happens to
+// find first.
+struct Cost
 {
-    row.resize(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = int(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = int(i);
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const int up = row[j];
-            const int substitute = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
-            row[j] = std::min({substitute, up + 1, row[j - 1] + 1});
-            diagonal = up;
-        }
+    int edits = 0;
+    int right = 0;
+
+    bool operator<(const Cost &other) const
+    {
+        return edits != other.edits ? edits < other.edits : right > other.right;
     }
-    return row[b.size()];
-}
+};
+
+// The one alignment of two groups given as keys (equal keys are the same sign). The table is
+// filled row by row; with want the steps are kept to be traced back, else only the cost is had.
+class SignAlignment
+{
+public:
+    enum Step : unsigned char
+    {
+        Diagonal,
+        Up,   // a sent sign missed
+        Left, // a copied sign extra
+    };
+
+    Cost align(const std::u32string &a, const std::u32string &b, bool keepSteps)
+    {
+        const std::size_t m = b.size();
+        m_columns = m + 1;
+        m_row.resize(m + 1);
+        m_previous.resize(m + 1);
+        if (keepSteps)
+            m_steps.assign((a.size() + 1) * (m + 1), Left);
+        for (std::size_t j = 0; j <= m; ++j)
+            m_row[j] = {int(j), 0};
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::swap(m_row, m_previous);
+            m_row[0] = {int(i), 0};
+            if (keepSteps)
+                m_steps[i * m_columns] = Up;
+            for (std::size_t j = 1; j <= m; ++j) {
+                const bool same = a[i - 1] == b[j - 1];
+                const Cost diagonal{m_previous[j - 1].edits + (same ? 0 : 1),
+                                    m_previous[j - 1].right + (same ? 1 : 0)};
+                const Cost up{m_previous[j].edits + 1, m_previous[j].right};
+                const Cost left{m_row[j - 1].edits + 1, m_row[j - 1].right};
+                Step step = Diagonal;
+                Cost best = diagonal;
+                if (up < best) {
+                    best = up;
+                    step = Up;
+                }
+                if (left < best) {
+                    best = left;
+                    step = Left;
+                }
+                m_row[j] = best;
+                if (keepSteps)
+                    m_steps[i * m_columns + j] = step;
+            }
+        }
+        return m_row[m];
+    }
+
+    // After align(..., true): the step that reached cell (i, j).
+    Step step(std::size_t i, std::size_t j) const { return m_steps[i * m_columns + j]; }
+
+private:
+    std::vector<Cost> m_row, m_previous;
+    std::vector<Step> m_steps;
+    std::size_t m_columns = 0;
+};
 
 // The sign-by-sign alignment of one pair of groups, in order.
 std::vector<AlignedSign> alignSigns(const std::u32string &sent, const std::u32string &copied)
 {
-    const std::size_t n = sent.size(), m = copied.size();
-    std::vector<int> d((n + 1) * (m + 1));
-    auto at = [&](std::size_t i, std::size_t j) -> int & { return d[i * (m + 1) + j]; };
-    for (std::size_t i = 0; i <= n; ++i)
-        at(i, 0) = int(i);
-    for (std::size_t j = 0; j <= m; ++j)
-        at(0, j) = int(j);
-    for (std::size_t i = 1; i <= n; ++i)
-        for (std::size_t j = 1; j <= m; ++j)
-            at(i, j) = std::min({at(i - 1, j - 1) + (sameSign(sent[i - 1], copied[j - 1]) ? 0 : 1),
-                                 at(i - 1, j) + 1, at(i, j - 1) + 1});
+    SignAlignment alignment;
+    alignment.align(keysOf(sent), keysOf(copied), true);
     std::vector<AlignedSign> signs;
-    std::size_t i = n, j = m;
+    std::size_t i = sent.size(), j = copied.size();
     while (i > 0 || j > 0) {
-        if (i > 0 && j > 0) {
+        const SignAlignment::Step step = i == 0   ? SignAlignment::Left
+                                         : j == 0 ? SignAlignment::Up
+                                                  : alignment.step(i, j);
+        if (step == SignAlignment::Diagonal) {
             const bool same = sameSign(sent[i - 1], copied[j - 1]);
-            if (at(i, j) == at(i - 1, j - 1) + (same ? 0 : 1)) {
-                signs.push_back({sent[i - 1], copied[j - 1], same ? Mark::Right : Mark::Wrong});
-                --i;
-                --j;
-                continue;
-            }
-        }
-        if (i > 0 && at(i, j) == at(i - 1, j) + 1) {
+            signs.push_back({sent[i - 1], copied[j - 1], same ? Mark::Right : Mark::Wrong});
+            --i;
+            --j;
+        } else if (step == SignAlignment::Up) {
             signs.push_back({sent[i - 1], 0, Mark::Missed});
             --i;
         } else {
@@ -176,42 +222,39 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
         SkipSent,
         SkipCopied
     };
-    std::vector<std::vector<int>> cost(std::size_t(gs) + 1);
+    const Cost Unreached{Infinite, 0};
+    std::vector<std::vector<Cost>> cost(std::size_t(gs) + 1);
     std::vector<std::vector<unsigned char>> step(std::size_t(gs) + 1);
     auto value = [&](int i, int j) {
         if (i < 0 || j < lo(i) || j > hi(i))
-            return Infinite;
+            return Unreached;
         return cost[std::size_t(i)][std::size_t(j - lo(i))];
     };
-    std::vector<int> row;
+    SignAlignment signs;
     for (int i = 0; i <= gs; ++i) {
-        cost[std::size_t(i)].assign(std::size_t(hi(i) - lo(i) + 1), Infinite);
+        cost[std::size_t(i)].assign(std::size_t(hi(i) - lo(i) + 1), Unreached);
         step[std::size_t(i)].assign(std::size_t(hi(i) - lo(i) + 1), None);
         for (int j = lo(i); j <= hi(i); ++j) {
-            int best = i == 0 && j == 0 ? 0 : Infinite;
+            Cost best = i == 0 && j == 0 ? Cost{} : Unreached;
             unsigned char how = None;
-            if (i > 0 && j > 0 && value(i - 1, j - 1) < Infinite) {
-                const int c = value(i - 1, j - 1) + distance(sentKeys[std::size_t(i - 1)],
-                                                             copiedKeys[std::size_t(j - 1)], row);
+            const auto consider = [&](Cost from, Cost add, Step why) {
+                if (from.edits >= Infinite)
+                    return;
+                const Cost c{from.edits + add.edits, from.right + add.right};
                 if (c < best) {
                     best = c;
-                    how = Pair;
+                    how = why;
                 }
-            }
-            if (i > 0 && value(i - 1, j) < Infinite) {
-                const int c = value(i - 1, j) + int(sent[std::size_t(i - 1)].size());
-                if (c < best) {
-                    best = c;
-                    how = SkipSent;
-                }
-            }
-            if (j > 0 && value(i, j - 1) < Infinite) {
-                const int c = value(i, j - 1) + int(copied[std::size_t(j - 1)].size());
-                if (c < best) {
-                    best = c;
-                    how = SkipCopied;
-                }
-            }
+            };
+            if (i > 0 && j > 0)
+                consider(value(i - 1, j - 1),
+                         signs.align(sentKeys[std::size_t(i - 1)], copiedKeys[std::size_t(j - 1)],
+                                     false),
+                         Pair);
+            if (i > 0)
+                consider(value(i - 1, j), {int(sent[std::size_t(i - 1)].size()), 0}, SkipSent);
+            if (j > 0)
+                consider(value(i, j - 1), {int(copied[std::size_t(j - 1)].size()), 0}, SkipCopied);
             cost[std::size_t(i)][std::size_t(j - lo(i))] = best;
             step[std::size_t(i)][std::size_t(j - lo(i))] = how;
         }

@@ -86,6 +86,29 @@ private slots:
                  qPrintable(QString::number(chiSquare(thirds, draws))));
     }
 
+    // A multiply-and-shift draw without its rejection step maps 2^32 bits onto n = 3 * 2^30
+    // values unevenly in a finer pattern: every value divisible by 3 is reached by two bit
+    // patterns, the others by one, so it comes half the time instead of a third.
+    void noBiasOfAMultiplyWithoutRejection()
+    {
+        platform::testing::VirtualClock clock;
+        platform::XoshiroRandom random(clock);
+        random.seed(11);
+        const std::uint32_t n = 3u << 30;
+        const int draws = 300000;
+        std::vector<std::uint32_t> block(draws / 2);
+        random.fill(n, block.data(), block.size());
+        std::vector<long> residues(3, 0);
+        for (std::uint32_t v : block)
+            ++residues[v % 3];
+        for (int i = 0; i < draws / 2; ++i)
+            ++residues[random.random(n) % 3];
+        QVERIFY2(
+            chiSquare(residues, draws) < 2 + 6 * 2,
+            qPrintable(
+                QStringLiteral("%1 %2 %3").arg(residues[0]).arg(residues[1]).arg(residues[2])));
+    }
+
     void edgeRanges()
     {
         platform::testing::VirtualClock clock;

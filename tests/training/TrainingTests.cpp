@@ -42,34 +42,45 @@ QString marks(const training::CopyResult &result)
     return parts.join(QLatin1Char('|'));
 }
 
-int editDistance(const std::u32string &a, const std::u32string &b)
+// An alignment's cost as the check ranks it: fewer edits first, then more signs right; the
+// second is kept negated so that std::min takes the best.
+using Cost = std::pair<int, int>; // edits, -right
+
+Cost plus(Cost a, Cost b)
 {
-    std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+    return {a.first + b.first, a.second + b.second};
+}
+
+Cost signsCost(const std::u32string &a, const std::u32string &b)
+{
+    std::vector<std::vector<Cost>> d(a.size() + 1, std::vector<Cost>(b.size() + 1));
     for (std::size_t i = 0; i <= a.size(); ++i)
-        d[i][0] = int(i);
+        d[i][0] = {int(i), 0};
     for (std::size_t j = 0; j <= b.size(); ++j)
-        d[0][j] = int(j);
+        d[0][j] = {int(j), 0};
     for (std::size_t i = 1; i <= a.size(); ++i)
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            d[i][j] = std::min({d[i - 1][j - 1] + (training::sameSign(a[i - 1], b[j - 1]) ? 0 : 1),
-                                d[i - 1][j] + 1, d[i][j - 1] + 1});
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const bool same = training::sameSign(a[i - 1], b[j - 1]);
+            d[i][j] = std::min({plus(d[i - 1][j - 1], {same ? 0 : 1, same ? -1 : 0}),
+                                plus(d[i - 1][j], {1, 0}), plus(d[i][j - 1], {1, 0})});
+        }
     return d[a.size()][b.size()];
 }
 
-// The least cost of any alignment of the groups, by the plain full table.
-int leastCost(const std::vector<std::u32string> &sent, const std::vector<std::u32string> &copied)
+// The best cost of any alignment of the groups, by the plain full table.
+Cost leastCost(const std::vector<std::u32string> &sent, const std::vector<std::u32string> &copied)
 {
     const std::size_t n = sent.size(), m = copied.size();
-    std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
+    std::vector<std::vector<Cost>> d(n + 1, std::vector<Cost>(m + 1));
     for (std::size_t i = 1; i <= n; ++i)
-        d[i][0] = d[i - 1][0] + int(sent[i - 1].size());
+        d[i][0] = plus(d[i - 1][0], {int(sent[i - 1].size()), 0});
     for (std::size_t j = 1; j <= m; ++j)
-        d[0][j] = d[0][j - 1] + int(copied[j - 1].size());
+        d[0][j] = plus(d[0][j - 1], {int(copied[j - 1].size()), 0});
     for (std::size_t i = 1; i <= n; ++i)
         for (std::size_t j = 1; j <= m; ++j)
-            d[i][j] = std::min({d[i - 1][j - 1] + editDistance(sent[i - 1], copied[j - 1]),
-                                d[i - 1][j] + int(sent[i - 1].size()),
-                                d[i][j - 1] + int(copied[j - 1].size())});
+            d[i][j] = std::min({plus(d[i - 1][j - 1], signsCost(sent[i - 1], copied[j - 1])),
+                                plus(d[i - 1][j], {int(sent[i - 1].size()), 0}),
+                                plus(d[i][j - 1], {int(copied[j - 1].size()), 0})});
     return d[n][m];
 }
 
@@ -131,6 +142,9 @@ private slots:
             << "RRRRR|RRX" << 7 << 7;
         QTest::newRow("nothing sent, something copied") << QStringList{} << "12"
                                                         << "XX" << 0 << 0;
+        QTest::newRow("of equally cheap alignments, the one with the most signs right")
+            << QStringList{QString::fromUtf8("ВАБВ")} << QString::fromUtf8("БВБ") << "XRMRM" << 2
+            << 4;
     }
 
     void checkCopy()
@@ -288,7 +302,70 @@ private slots:
             for (const std::u32string &c : copied)
                 copy += c + U"  ";
             const training::CopyResult result = training::checkCopy(sent, copy);
-            QCOMPARE(result.wrong + result.missed + result.extra, leastCost(sent, copied));
+            const Cost least = leastCost(sent, copied);
+            QCOMPARE(result.wrong + result.missed + result.extra, least.first);
+            QCOMPARE(result.right, -least.second);
+        }
+    }
+
+    // Any sent groups and any copy give a result, whatever their lengths: every sent sign is
+    // right, wrong or missed, every copied sign right, wrong or extra, each in its order.
+    void alignmentIsTotal()
+    {
+        QRandomGenerator random(20261225);
+        const char32_t alphabet[] = U"0123456789АБВГ";
+        for (int round = 0; round < 60; ++round) {
+            const int sentSigns = round < 3 ? round : random.bounded(0, 2001);
+            std::vector<std::u32string> sent;
+            for (int left = sentSigns; left > 0;) {
+                const int size = std::min(left, random.bounded(1, 9));
+                std::u32string g;
+                for (int k = 0; k < size; ++k)
+                    g += alphabet[random.bounded(14)];
+                sent.push_back(g);
+                left -= size;
+            }
+            // Edits from a few to most of the copy: signs changed, dropped or added, groups
+            // dropped, run together or split, long runs of the copy left out or made up.
+            const int rate = random.bounded(1, 60);
+            std::u32string copy;
+            for (const std::u32string &g : sent) {
+                if (random.bounded(100) < rate)
+                    continue;
+                for (const char32_t s : g) {
+                    const int what = random.bounded(100);
+                    if (what < rate / 3)
+                        continue;
+                    copy += what < rate / 2 ? alphabet[random.bounded(14)] : s;
+                    if (what >= 97)
+                        copy += U' ';
+                }
+                if (random.bounded(100) >= rate / 4)
+                    copy += U"  ";
+                if (random.bounded(200) == 0)
+                    for (int k = random.bounded(1, 200); k > 0; --k)
+                        copy += k % 6 == 0 ? U' ' : alphabet[random.bounded(14)];
+            }
+            const training::CopyResult result = training::checkCopy(sent, copy);
+            std::u32string sentSeen, copiedSeen, sentAll, copiedAll;
+            for (const training::AlignedGroup &group : result.groups)
+                for (const training::AlignedSign &sign : group.signs) {
+                    QCOMPARE(sign.sent == 0, sign.mark == training::Mark::Extra);
+                    QCOMPARE(sign.copied == 0, sign.mark == training::Mark::Missed);
+                    if (sign.sent != 0)
+                        sentSeen += sign.sent;
+                    if (sign.copied != 0)
+                        copiedSeen += sign.copied;
+                }
+            for (const std::u32string &g : sent)
+                sentAll += g;
+            for (const std::u32string &g : training::splitGroups(copy))
+                copiedAll += g;
+            QVERIFY(sentSeen == sentAll);
+            QVERIFY(copiedSeen == copiedAll);
+            QCOMPARE(result.sent, int(sentAll.size()));
+            QCOMPARE(result.right + result.wrong + result.missed, result.sent);
+            QCOMPARE(result.right + result.wrong + result.extra, int(copiedAll.size()));
         }
     }
 
