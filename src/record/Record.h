@@ -67,10 +67,12 @@ struct Session
 // capital, so a sign sent in either layout has one summary.
 struct SignSummary
 {
-    QString sign;        // as heard: "К" for a "K" sent
-    int sent = 0;        // times sent
-    int right = 0;       // times copied right
-    QString commonWrong; // the most frequent wrong copy; empty when never wrong, "" for missed
+    QString sign;  // as heard: "К" for a "K" sent
+    int sent = 0;  // times sent
+    int right = 0; // times copied right
+    // The most frequent wrong copy; empty when never wrong, "" for missed. Of mistakes made
+    // equally often, a missed sign comes first, then the copy first in character order.
+    QString commonWrong;
     int commonWrongCount = 0;
     bool commonWrongIsMissed = false; // the most frequent mistake was a missed sign
 };

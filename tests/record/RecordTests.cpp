@@ -412,6 +412,54 @@ private slots:
         QCOMPARE(int(rec.sessions().size()), 1);
     }
 
+    // Another program writes over the record while it is open: the next session finds a file
+    // that is no database, moves it aside as it moves any damage, and goes into a new record.
+    void recordOverwrittenWhileOpenIsMovedAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        rec.addSession(makeSession(Day1, {{"1", "1"}}));
+        const QByteArray garbage(20000, 'x');
+        writeAll(path, garbage);
+        const std::int64_t id = rec.addSession(makeSession(Day1.addDays(1), {{"2", "2"}}));
+        QVERIFY(id > 0);
+        QVERIFY2(QFileInfo(rec.movedAside()).fileName().startsWith("record.sqlite.damaged-"),
+                 qPrintable(rec.movedAside()));
+        QCOMPARE(readAll(rec.movedAside()), garbage);
+        QCOMPARE(int(rec.sessions().size()), 1);
+        QCOMPARE(int(record::Record(path).sessions().size()), 1);
+    }
+
+    // A folder in the record's place with a journal left beside it (of the file that was there
+    // once): the folder goes aside, and the journal with it, so the new record does not take it
+    // for its own.
+    void folderWithAJournalBesideIsMovedAside_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::newRow("a journal of garbage") << QByteArray(3000, 'j');
+        QTest::newRow("an empty journal") << QByteArray();
+    }
+    void folderWithAJournalBesideIsMovedAside()
+    {
+        QFETCH(QByteArray, journal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        QVERIFY(QDir().mkpath(path));
+        writeAll(path + QStringLiteral("-journal"), journal);
+        record::Record rec(path);
+        QVERIFY(!rec.movedAside().isEmpty());
+        QVERIFY(QFileInfo(rec.movedAside()).isDir());
+        rec.addSession(makeSession(Day1, {{"1", "1"}}));
+        QCOMPARE(int(record::Record(path).sessions().size()), 1);
+        // Nothing of the old journal is lost either.
+        QStringList kept = QDir(dir.path()).entryList(QDir::Files);
+        kept.removeAll(QStringLiteral("record.sqlite"));
+        QVERIFY2(kept.size() == 1 && kept[0].contains(QStringLiteral("journal")),
+                 qPrintable(kept.join(QLatin1Char(' '))));
+        QCOMPARE(readAll(dir.filePath(kept[0])), journal);
+    }
+
     void readOnlyRecordIsReadNotWritten_data()
     {
         QTest::addColumn<bool>("versionOne");
@@ -522,6 +570,33 @@ private slots:
 
         QCOMPARE(int(rec.sessions(now.addDays(-30)).size()), 1);
         QCOMPARE(int(rec.sessions(now.addDays(-60)).size()), 2);
+    }
+
+    // Of mistakes made equally often, the summary names a missed sign first, then the copy
+    // first in the order of the characters: the same row on every look.
+    void mostFrequentMistakeOnATie_data()
+    {
+        QTest::addColumn<QStringList>("copies"); // of a sent Ж; "" for missed
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("missed and wrong as often: missed") << QStringList{"Н", "", "Н", ""} << "";
+        QTest::newRow("two wrong copies as often: the first in character order")
+            << QStringList{"Н", "И", "И", "Н"} << "И";
+        QTest::newRow("the more frequent wins over order") << QStringList{"Н", "И", "Н"} << "Н";
+    }
+    void mostFrequentMistakeOnATie()
+    {
+        QFETCH(QStringList, copies);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        record::Session session = makeSession(QDateTime::currentDateTimeUtc(), {});
+        for (const QString &copy : copies)
+            session.places.push_back({QStringLiteral("Ж"), copy, false, 0});
+        rec.addSession(session);
+        const std::vector<record::SignSummary> all = rec.signSummaries();
+        QCOMPARE(int(all.size()), 1);
+        QCOMPARE(all[0].commonWrong, shown);
+        QCOMPARE(all[0].commonWrongIsMissed, shown.isEmpty());
     }
 
     void errorRatesOverTheLastCopies()

@@ -430,6 +430,12 @@ void TestSettings::closeSavesTheSevenKeysInOrder()
     QCOMPARE(closeAndReadErrorBox(Form2), QString());
     QVERIFY(!Form2->isVisible());
     QCOMPARE(readBytes(iniPath()), fileOf(values));
+    // Read back and written once more: the folder holds the file and nothing else, no probe
+    // of whether it can be written, no temporary.
+    m_form1->FormActivate();
+    Form2->show();
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    QCOMPARE(programFolderEntries(), QStringList{"Morse.ini"});
 }
 
 void TestSettings::closeKeepsOtherContent()

@@ -917,6 +917,8 @@ private slots:
             << QByteArray("12") << QByteArray("12345") << QByteArray("12");
         QTest::newRow("emptied: nothing more")
             << QByteArray("123") << QByteArray() << QByteArray("1");
+        QTest::newRow("a blank put where the sign stood: its pause follows it")
+            << QByteArray("12") << QByteArray(" 2") << QByteArray("1_2");
     }
     void textChangedWhileSent()
     {
@@ -929,7 +931,7 @@ private slots:
         start();
         std::vector<Step> steps;
         for (const char c : played)
-            steps.push_back(Sign(c));
+            steps.push_back(c == '_' ? Pause(180) : Sign(c));
         QCOMPARE(Recorded(*services), Expected(steps, 30));
         QCOMPARE(form1->Gauge1->progress(), 0);
         QVERIFY(idleLook());
