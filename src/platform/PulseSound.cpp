@@ -163,15 +163,22 @@ struct PulseSound::Impl
         bool endKnown = false;
         std::uint64_t startIndex = 0; // the stream's byte index of the first sample
         std::uint64_t endIndex = 0;   // the stream's byte index just after the last sample
+        // Where the rhythm's cursor stood at the tone's start, the part of a frame included.
+        std::uint64_t startMilliFrames = 0;
     };
 
     // The rhythm's cursor (caller's thread, under the mainloop's lock): where on `stream` the
-    // next tone goes, in microseconds of the stream's time, while a run of tones and waits
-    // goes on. No stream: the run is broken, the next tone starts as soon as it can.
+    // next tone goes while a run of tones and waits goes on, counted in thousandths of a frame
+    // of the stream, as the file renderer counts: a wait of ms milliseconds moves it by
+    // ms × rate exactly, and a tone starts at the whole frame it stands in. No stream: the run
+    // is broken, the next tone starts as soon as it can.
     struct Timeline
     {
         Stream *stream = nullptr;
-        double cursorUs = 0;
+        std::uint64_t milliFrames = 0;
+
+        std::uint64_t frame() const { return milliFrames / 1000; }
+        double us(std::uint32_t rateHz) const { return double(milliFrames) * 1000.0 / rateHz; }
     };
 
     pa_threaded_mainloop *loop = nullptr;
@@ -534,6 +541,7 @@ struct PulseSound::Impl
                     std::uint64_t(info->write_index) - tone.writtenSinceFlush;
                 tone.startIndex = start;
                 tone.endIndex = start + tone.samples.size() * std::uint64_t(frameBytes);
+                tone.startMilliFrames = start / frameBytes * 1000;
                 tone.endKnown = true;
             } else if (!tone.endKnown && !tone.timing) {
                 tone.timing = pa_stream_update_timing_info(stream->handle, nullptr, nullptr);
@@ -644,11 +652,13 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
         // after its play. A cursor that fell behind that (the program's work between took
         // longer than the wait) starts the run afresh.
         stream->observe(*info);
-        const pa_usec_t earliestUs = now + stream->leadUs;
-        pa_usec_t startUs = earliestUs;
-        if (timeline.stream == stream && timeline.cursorUs >= double(earliestUs))
-            startUs = pa_usec_t(std::llround(timeline.cursorUs));
-        const std::uint64_t start = pa_usec_to_bytes(startUs, &stream->sampleSpec);
+        const std::uint64_t earliestFrame =
+            pa_usec_to_bytes(now + stream->leadUs, &stream->sampleSpec) / frameBytes;
+        std::uint64_t startMilliFrames = earliestFrame * 1000;
+        if (timeline.stream == stream && timeline.frame() >= earliestFrame)
+            startMilliFrames = timeline.milliFrames;
+        const std::uint64_t start = startMilliFrames / 1000 * frameBytes;
+        d.tone.startMilliFrames = startMilliFrames;
         if (!info->write_index_corrupt && info->write_index > 0 &&
             std::uint64_t(info->write_index) > start)
             firstBytes = std::max<std::size_t>(firstBytes, info->write_index - start);
@@ -696,7 +706,8 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
     }
     pa_threaded_mainloop_lock(d.loop);
     if (d.generation == playGeneration && d.tone.stream == stream && d.tone.endKnown)
-        d.timeline = {stream, double(pa_bytes_to_usec(d.tone.endIndex, &stream->sampleSpec))};
+        d.timeline = {stream,
+                      d.tone.startMilliFrames + std::uint64_t(d.tone.samples.size()) * 1000};
     pa_threaded_mainloop_unlock(d.loop);
 }
 
@@ -712,11 +723,11 @@ double PulseSound::takeWaitCredit(double ms)
     if (d.contextReady() && !stream->corked &&
         pa_stream_get_state(stream->handle) == PA_STREAM_READY &&
         pa_stream_get_time(stream->handle, &now) == 0) {
-        d.timeline.cursorUs += 1000.0 * ms;
+        d.timeline.milliFrames += std::uint64_t(std::llround(ms * stream->sampleSpec.rate));
         // The caller wakes when the next tone must be written: its lead, and a margin for the
         // work that comes before it, ahead of the cursor.
-        const double blockUs =
-            d.timeline.cursorUs - double(now) - double(stream->leadUs + workMarginUs);
+        const double blockUs = d.timeline.us(stream->sampleSpec.rate) - double(now) -
+                               double(stream->leadUs + workMarginUs);
         credit = std::clamp(ms - blockUs / 1000.0, 0.0, ms);
     } else {
         d.timeline = {};

@@ -83,8 +83,9 @@ private slots:
         qInfo("%zu tones: worst tone %.0f samples, worst gap %.0f samples (%.3f ms) off the file's",
               liveTones.size(), worstTone, worstGap, worstGap * 1000.0 / 44100.0);
         QCOMPARE(worstTone, 0.0);
-        // A quarter of a millisecond: 11 samples.
-        QVERIFY(worstGap * 1000.0 / 44100.0 <= 0.25);
+        // The live timeline counts as the file does: every gap to the sample, also where a wait
+        // ends inside a sample.
+        QCOMPARE(worstGap, 0.0);
     }
 };
 
