@@ -390,10 +390,8 @@ QString TTrainingSheet::AdvanceLesson(std::int64_t SignsSent, std::int64_t Signs
     if (!Next)
         return QStringLiteral("Урок %1 пройден: это последний урок.").arg(Started);
     SetLesson(Next);
-    platform::ProfileFile Ini(SettingsSaveFileName());
-    Ini.writeString(TrainingSection, LessonKey, QString::fromStdString(training::lessonText(Next)));
-    Ini.writeString(TrainingSection, KeptLessonKey, QString::number(*Next));
-    Ini.flush();
+    // Stored at once, by the one rule of the tab's keys (a new file gets the seven first).
+    FForm->SaveTraining();
     return QStringLiteral("Урок %1 пройден: следующий урок %2, новый знак «%3».")
         .arg(Started)
         .arg(*Next)

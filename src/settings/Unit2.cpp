@@ -253,8 +253,7 @@ void EnsureSettingsFile()
 
 void TForm2::SaveTraining()
 {
-    if (!QFileInfo(SettingsSaveFileName()).isFile())
-        return FormClose();
+    EnsureSettingsFile();
     platform::ProfileFile Ini(SettingsSaveFileName());
     TabSheet7->Save(Ini);
     Ini.flush();

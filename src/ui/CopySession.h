@@ -79,6 +79,7 @@ public:
 
 private:
     void storeSession(const record::Session &session);
+    void prepareEditor(); // the first pass of a checked transmission: the editor for the copy
     void tell(const QString &text); // a problem with the record, once per run
     void showNote(const QString &name, const QString &text); // a box that does not block
 
@@ -87,8 +88,6 @@ private:
     bool m_collecting = false; // a checked transmission is running
     bool m_editorPrepared = false;
     bool m_pending = false; // a checked transmission ended; its copy is not yet checked
-    void prepareEditor();
-
     std::vector<std::u32string> m_groups;
     std::optional<std::string> m_heldText; // the text a checked text pass sends
     std::string m_clearedPasses;

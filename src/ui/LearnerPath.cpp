@@ -87,10 +87,15 @@ void LearnerPath::restore()
             &TForm1::N10Click, &TForm1::N11Click, &TForm1::N12Click, &TForm1::N13Click};
         (m_form->*clicks[std::size_t(*state.mode)])();
     }
-    // Each layout as the switches leave it: the first switch is always to Latin.
     if (state.layout != training::WindowState::Layout::Start)
-        m_form->ShowLayout(true);
-    if (state.layout == training::WindowState::Layout::Cyrillic)
+        showLayout(state.layout);
+}
+
+void LearnerPath::showLayout(training::WindowState::Layout layout)
+{
+    // Each layout as the switches leave it: the first switch is always to Latin.
+    m_form->ShowLayout(true);
+    if (layout == training::WindowState::Layout::Cyrillic)
         m_form->ShowLayout(false);
 }
 
@@ -138,11 +143,8 @@ void LearnerPath::startLessonClick()
     else
         m_form->N11Click();
     // One pass: the layout the learner chose, Cyrillic when none was.
-    const bool latin = m_form->BitBtn4->isHidden();
-    if (!latin && !m_form->BitBtn3->isHidden()) {
-        m_form->ShowLayout(true);
-        m_form->ShowLayout(false);
-    }
+    if (!m_form->BitBtn4->isHidden() && !m_form->BitBtn3->isHidden())
+        showLayout(training::WindowState::Layout::Cyrillic);
     if (!m_copySession->checkOption->isChecked()) {
         m_copySession->checkOption->setChecked(true);
         m_copySession->checkOptionClick();

@@ -4,6 +4,8 @@
 // one-step start of a lesson ("Начать урок"), the transmission mode and keypad layout remembered
 // from one run to the next, and the start, pause and stop buttons reachable from the keyboard.
 
+#include "training/WindowState.h"
+
 #include <QObject>
 
 class QAction;
@@ -33,7 +35,8 @@ public:
 
 private:
     void restore();
-    void remember(); // the mode and layout as they stand now
+    void remember();                                       // the mode and layout as they stand now
+    void showLayout(training::WindowState::Layout layout); // Latin or Cyrillic, quietly
 
     TForm1 *m_form;             // owns this object
     CopySession *m_copySession; // owned by the form
