@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SoundPlayer.h"
+#include "platform/WaveImage.h"
 
 #include <chrono>
 #include <cstddef>
@@ -9,23 +10,6 @@
 #include <optional>
 
 namespace platform {
-
-// What play() needs from a RIFF/WAVE image: a PCM mono tone, 8-bit unsigned or 16-bit signed
-// little-endian, at 44100 or 96000 samples per second.
-struct WaveTone
-{
-    std::uint32_t sampleRateHz = 0;
-    std::uint16_t bitsPerSample = 0;
-    const std::uint8_t *samples = nullptr; // inside the image
-    std::size_t frameCount = 0;            // whole samples of the data chunk that the image holds
-
-    double durationMs() const { return 1000.0 * double(frameCount) / double(sampleRateHz); }
-};
-
-// Reads the header of a complete image of `size` bytes; nothing is read beyond `size`. The data
-// chunk's length is clipped to what the image holds. Empty for anything else than the formats
-// above.
-std::optional<WaveTone> parseWaveImage(const std::uint8_t *image, std::size_t size);
 
 // The process's sound player and output volume over the sound server (libpulse, asynchronous
 // API). One stereo stream per sample rate, opened on first use; the program's volume is a

@@ -1,6 +1,6 @@
 #include "render/RenderPlayer.h"
 
-#include "platform/PulseSound.h"
+#include "platform/WaveImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,10 @@ std::int16_t RenderPlayer::toSample(float value, float gain)
 }
 
 RenderPlayer::RenderPlayer(SampleSink &sink, std::uint32_t rateHz, std::int64_t timeOfDayBaseMs)
-    : m_sink(sink), m_rateHz(rateHz), m_timeOfDayBaseMs(timeOfDayBaseMs)
-{}
+    : m_sink(sink), m_rateHz(rateHz), m_timeOfDayBaseMs(timeOfDayBaseMs), m_timeline(rateHz)
+{
+    m_timeline.follow();
+}
 
 void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::PlayMode mode)
 {
@@ -30,7 +32,8 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
         throw ToneError("a tone at " + std::to_string(tone->sampleRateHz) + " Hz in a file at " +
                         std::to_string(m_rateHz) + " Hz");
     // A tone starts at the sample the cursor stands in.
-    const std::uint64_t start = m_cursor / 1000;
+    const std::uint64_t start = m_timeline.place(0, tone->frameCount);
+    m_timeline.follow();
     if (start > m_samples) {
         m_sink.writeSilence(std::size_t(start - m_samples));
         m_samples = start;
@@ -50,32 +53,29 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
             m_buffer[k] = m_table8[in[k]];
     } else {
         for (std::size_t k = 0; k < tone->frameCount; ++k)
-            m_buffer[k] = toSample(
-                float(std::int16_t(std::uint16_t(in[2 * k] | (in[2 * k + 1] << 8)))) / 32768.0f,
-                gain);
+            m_buffer[k] = toSample(tone->sampleAt(k), gain);
     }
     m_sink.write(m_buffer.data(), m_buffer.size());
     m_samples += tone->frameCount;
-    m_cursor += std::uint64_t(tone->frameCount) * 1000;
     ++m_tones;
 }
 
 double RenderPlayer::nowMs() const
 {
-    return double(m_cursor) / double(m_rateHz);
+    return m_timeline.ms();
 }
 
 std::int64_t RenderPlayer::timeOfDayMs() const
 {
-    return m_timeOfDayBaseMs + std::int64_t(m_cursor / m_rateHz);
+    return m_timeOfDayBaseMs + std::int64_t(m_timeline.milliFrames() / m_rateHz);
 }
 
 void RenderPlayer::sleep(std::int32_t ms)
 {
     if (ms <= 0)
         return;
-    m_cursor += std::uint64_t(ms) * m_rateHz;
-    const std::uint64_t end = m_cursor / 1000;
+    m_timeline.advance(ms);
+    const std::uint64_t end = m_timeline.frame();
     if (end > m_samples) {
         m_sink.writeSilence(std::size_t(end - m_samples));
         m_samples = end;

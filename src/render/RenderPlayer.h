@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemServices.h"
+#include "platform/Timeline.h"
 
 #include <array>
 #include <cstddef>
@@ -46,9 +47,9 @@ public:
 // waits in real time, and the clock the keyer and the transmission read is the cursor, so the
 // same code that plays a transmission live writes it here sample for sample.
 //
-// The cursor is counted in thousandths of a sample: a sleep of ms moves it by ms × rate exactly,
-// and the file holds floor(cursor / 1000) samples, so waits of fractional sample lengths add up
-// without drift.
+// The cursor is the live player's (platform::Timeline), in a run that never breaks: a sleep of ms
+// moves it by ms × rate exactly, and the file holds the samples up to the frame it stands in, so
+// waits of fractional sample lengths add up without drift.
 //
 // Samples are what the live player makes of a tone: 8-bit (u - 128) / 128 or 16-bit s / 32768,
 // times the left volume word / 65535 (the program sets both words alike), as 16-bit samples.
@@ -99,7 +100,7 @@ private:
     std::uint32_t m_rateHz;
     std::int64_t m_timeOfDayBaseMs;
     std::uint32_t m_volume = 0xFFFFFFFFu;
-    std::uint64_t m_cursor = 0; // thousandths of a sample
+    platform::Timeline m_timeline;
     std::uint64_t m_samples = 0;
     std::uint64_t m_tones = 0;
     std::vector<std::int16_t> m_buffer;

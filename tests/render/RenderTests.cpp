@@ -8,7 +8,7 @@
 #include "keying/SymvolTable.h"
 #include "platform/Codec1251.h"
 #include "platform/Error.h"
-#include "platform/PulseSound.h"
+#include "platform/WaveImage.h"
 #include "platform/testing/Doubles.h"
 #include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"

@@ -1,6 +1,6 @@
 #include "platform/testing/Doubles.h"
 
-#include <algorithm>
+#include <cmath>
 
 namespace platform::testing {
 
@@ -51,31 +51,28 @@ void RecordingSoundPlayer::play(const std::uint8_t *image, std::size_t size, Pla
     }
     tone.heardMs = tone.startMs;
     if (m_leadMs > 0) {
-        const double earliest = tone.startMs + m_leadMs;
-        tone.heardMs = m_inRun && m_cursorMs >= earliest ? m_cursorMs : earliest;
+        const std::uint64_t frames = std::uint64_t(std::llround(tone.durationMs * 1000.0));
+        const std::uint64_t start =
+            m_timeline.place(m_timeline.framesIn(tone.startMs + m_leadMs), frames);
+        tone.heardMs = double(start) / 1000.0;
     }
-    m_inRun = false;
     if (mode == PlayMode::Sync) {
         m_clock.advance(tone.heardMs + tone.durationMs - tone.startMs);
-        m_cursorMs = tone.heardMs + tone.durationMs;
-        m_inRun = m_leadMs > 0;
+        if (m_leadMs > 0)
+            m_timeline.follow();
     }
     m_played.push_back(std::move(tone));
 }
 
 double RecordingSoundPlayer::takeWaitCredit(double ms)
 {
-    if (!m_inRun || ms <= 0)
-        return 0;
-    m_cursorMs += ms;
-    const double block = m_cursorMs - m_clock.nowMs() - m_leadMs;
-    return std::clamp(ms - block, 0.0, ms);
+    return m_timeline.creditWait(ms, m_clock.nowMs(), m_leadMs);
 }
 
 void RecordingSoundPlayer::breakTimeline()
 {
     ++m_breaks;
-    m_inRun = false;
+    m_timeline.breakRun();
 }
 
 void ScriptedPump::processEvents()

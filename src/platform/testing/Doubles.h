@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemServices.h"
+#include "platform/Timeline.h"
 #include "platform/testing/VirtualClock.h"
 
 #include <cstdint>
@@ -45,12 +46,12 @@ struct PlayedTone
 // Records every play with the virtual time it started and advances the clock by the tone's
 // length for a synchronous play.
 //
-// With a lead set it models the live player's timeline (see SoundPlayer): a synchronous tone
-// is heard at the cursor when it follows a run of tones and waits and the cursor is still
-// ahead of now + lead, else at now + lead, and its play returns when it has sounded; a wait
-// directly after a tone counts from the tone's end (takeWaitCredit, which the virtual clock
-// asks as the system clock does); breakTimeline() ends the run. Without a lead every tone is
-// heard when it is played and every wait lasts as asked.
+// With a lead set it places its tones on the live player's timeline (platform::Timeline, on a
+// clock of microsecond frames): a synchronous tone is heard at the cursor when it follows a run
+// of tones and waits and the cursor is still ahead of now + lead, else at now + lead, and its
+// play returns when it has sounded; a wait directly after a tone counts from the tone's end
+// (takeWaitCredit, which the virtual clock asks as the system clock does); breakTimeline() ends
+// the run. Without a lead every tone is heard when it is played and every wait lasts as asked.
 class RecordingSoundPlayer : public SoundPlayer
 {
 public:
@@ -71,8 +72,7 @@ public:
 private:
     VirtualClock &m_clock;
     const OutputVolume &m_volume;
-    bool m_inRun = false;
-    double m_cursorMs = 0;
+    Timeline m_timeline{1000000};
 };
 
 // Runs scripted actions at chosen calls of processEvents() (1 = the first call). A wait for
