@@ -121,6 +121,8 @@ private slots:
     void volumeChangeReachesLoopInProgress();
     void streamEndedByServerIsOpenedAgain();
     void restingStreamIsCorkedAndPlaysItsNextToneInFull();
+    void toneAfterSilenceSoundsInFull_data();
+    void toneAfterSilenceSoundsInFull();
     void syncPlayOnSuspendedSinkReturns();
 
 private:
@@ -746,6 +748,57 @@ void TestTone::restingStreamIsCorkedAndPlaysItsNextToneInFull()
     const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
     QCOMPARE(tones.size(), std::size_t(1));
     QCOMPARE(tones[0].length(), std::size_t(2205 - 1));
+}
+
+void TestTone::toneAfterSilenceSoundsInFull_data()
+{
+    QTest::addColumn<bool>("rewinds");
+    QTest::newRow("a sink that rewinds what it rendered ahead") << true;
+    QTest::newRow("a sink without rewinds") << false;
+}
+
+// A tone that starts a new run while the stream still plays (silence after the last tone, no
+// wait for the user in between) goes where the server reads next, never into what the sink
+// has already rendered: it sounds from its first sample, at every phase of the sink's blocks.
+void TestTone::toneAfterSilenceSoundsInFull()
+{
+    REQUIRE_SERVER();
+    QFETCH(bool, rewinds);
+    const auto pactl = [](const QStringList &arguments) {
+        QProcess process;
+        process.start("pactl", arguments);
+        return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    };
+    const auto loadSink = [&](bool withRewinds) {
+        QStringList arguments = {"load-module", "module-null-sink", "sink_name=tikton",
+                                 "rate=44100", "channels=2"};
+        if (!withRewinds)
+            arguments << "norewinds=1";
+        return pactl({"unload-module", "module-null-sink"}) && pactl(arguments) &&
+               pactl({"set-default-sink", "tikton"});
+    };
+    QVERIFY(loadSink(rewinds));
+    const auto restore = qScopeGuard([&] { loadSink(false); });
+    QTest::qSleep(100);
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 50, 44100, 16);
+    m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
+
+    const std::vector<int> silencesMs = {17, 53, 111, 229, 7, 71, 143, 31};
+    const std::optional<e2e::Recording> recording = record([&] {
+        for (const int ms : silencesMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
+        }
+    });
+    QVERIFY(recording);
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
+    QCOMPARE(tones.size(), silencesMs.size());
+    QStringList lengths;
+    for (const e2e::Segment &heard : tones)
+        lengths << QString::number(heard.length());
+    for (const e2e::Segment &heard : tones)
+        QVERIFY2(heard.length() == 2205 - 1, qPrintable(lengths.join(' ')));
 }
 
 void TestTone::syncPlayOnSuspendedSinkReturns()
