@@ -12,20 +12,17 @@
 // Run it under tests/e2e/pipewire_test.sh (run_bench_pipewire.sh does, at several quanta).
 
 #include "Analyser.h"
+#include "PipeWireCapture.h"
 
 #include "platform/PulseSound.h"
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
-
-#include <pipewire/pipewire.h>
-#include <spa/param/audio/format-utils.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,108 +37,6 @@ constexpr int dotMs = 60;
 // The capture's rate: the graph's (48000 unless forced), so that only the player's stream is
 // resampled, as a user hears it.
 std::uint32_t rateHz = 48000;
-
-// The left channel of the monitor, and for each block the monotonic time of its first sample.
-struct Capture
-{
-    std::mutex mutex;
-    std::vector<float> samples;
-    struct Block
-    {
-        std::size_t index;
-        std::int64_t ns;
-    };
-    std::vector<Block> blocks;
-    pw_thread_loop *loop = nullptr;
-    pw_stream *stream = nullptr;
-
-    static void onProcess(void *userdata)
-    {
-        auto *self = static_cast<Capture *>(userdata);
-        pw_buffer *buffer = pw_stream_dequeue_buffer(self->stream);
-        if (!buffer)
-            return;
-        spa_buffer *buf = buffer->buffer;
-        pw_time time{};
-        pw_stream_get_time_n(self->stream, &time, sizeof time);
-        if (buf->datas[0].data && buf->datas[0].chunk) {
-            const auto *data = static_cast<const float *>(buf->datas[0].data) +
-                               buf->datas[0].chunk->offset / sizeof(float);
-            const std::size_t frames = buf->datas[0].chunk->size / (2 * sizeof(float));
-            // The first sample of the block was heard `delay` ticks before the cycle's time.
-            std::int64_t ns = time.now;
-            if (time.rate.denom > 0)
-                ns -= time.delay * 1000000000LL * time.rate.num / time.rate.denom;
-            std::lock_guard<std::mutex> lock(self->mutex);
-            self->blocks.push_back({self->samples.size(), ns});
-            for (std::size_t k = 0; k < frames; ++k)
-                self->samples.push_back(data[2 * k]);
-        }
-        pw_stream_queue_buffer(self->stream, buffer);
-    }
-
-    bool start()
-    {
-        static const pw_stream_events events = [] {
-            pw_stream_events e{};
-            e.version = PW_VERSION_STREAM_EVENTS;
-            e.process = &Capture::onProcess;
-            return e;
-        }();
-        loop = pw_thread_loop_new("capture", nullptr);
-        pw_properties *props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
-                                                 "Capture", PW_KEY_STREAM_CAPTURE_SINK, "true",
-                                                 PW_KEY_NODE_NAME, "bench-capture", nullptr);
-        stream = pw_stream_new_simple(pw_thread_loop_get_loop(loop), "bench capture", props,
-                                      &events, this);
-        std::uint8_t buffer[1024];
-        spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
-        spa_audio_info_raw info{};
-        info.format = SPA_AUDIO_FORMAT_F32;
-        info.channels = 2;
-        info.rate = rateHz;
-        const spa_pod *params[1] = {spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info)};
-        if (pw_stream_connect(stream, PW_DIRECTION_INPUT, PW_ID_ANY,
-                              pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT |
-                                              PW_STREAM_FLAG_MAP_BUFFERS |
-                                              PW_STREAM_FLAG_RT_PROCESS),
-                              params, 1) < 0)
-            return false;
-        pw_thread_loop_start(loop);
-        for (int k = 0; k < 200; ++k) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (samples.size() > rateHz / 10)
-                    return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-
-    void stop()
-    {
-        pw_thread_loop_stop(loop);
-        pw_stream_destroy(stream);
-        pw_thread_loop_destroy(loop);
-    }
-
-    // The monotonic time of sample `index`, from the block it is in.
-    std::int64_t nsAt(std::size_t index) const
-    {
-        auto it = std::upper_bound(blocks.begin(), blocks.end(), index,
-                                   [](std::size_t i, const Block &block) { return i < block.index; });
-        if (it == blocks.begin())
-            return 0;
-        --it;
-        return it->ns + std::int64_t(index - it->index) * 1000000000LL / rateHz;
-    }
-};
-
-std::int64_t nsOf(Steady::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
 
 void report(const char *name, std::vector<double> values)
 {
@@ -167,12 +62,11 @@ int main(int argc, char **argv)
     const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
     if (argc > 2 && std::atoi(argv[2]) > 0)
         rateHz = std::uint32_t(std::atoi(argv[2]));
-    pw_init(&argc, &argv);
     if (!e2e::soundServerReachable()) {
         std::fprintf(stderr, "bench_pipewire: no sound server answers\n");
         return 2;
     }
-    Capture capture;
+    e2e::PipeWireCapture capture(rateHz);
     if (!capture.start()) {
         std::fprintf(stderr, "bench_pipewire: the capture of the sink's monitor did not start\n");
         return 2;
@@ -229,12 +123,7 @@ int main(int argc, char **argv)
     player.breakTimeline();
     std::this_thread::sleep_for(500ms);
     platform::services().sound = nullptr;
-    capture.stop();
-
-    e2e::Recording recording;
-    recording.rateHz = rateHz;
-    for (const float s : capture.samples)
-        recording.left.push_back(std::int16_t(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+    const e2e::Recording recording = capture.stop();
     const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, rateHz);
     const std::size_t rhythmTones = expectedOnsets.size();
     std::printf("tones found %zu, expected %zu\n", tones.size(), rhythmTones + calls.size() + 1);
@@ -274,7 +163,9 @@ int main(int argc, char **argv)
             if (calls[k].idleS != idleS)
                 continue;
             const e2e::Segment &tone = tones[1 + rhythmTones + k];
-            latencies.push_back(double(capture.nsAt(tone.onset) - nsOf(calls[k].called)) / 1e6);
+            latencies.push_back(std::chrono::duration<double, std::milli>(
+                                    capture.timeOf(tone.onset) - calls[k].called)
+                                    .count());
         }
         const std::string name = "key -> sound after " + std::to_string(idleS).substr(0, 4) + " s";
         report(name.c_str(), latencies);

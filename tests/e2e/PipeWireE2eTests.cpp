@@ -1,12 +1,13 @@
 // A word typed on the real main window (offscreen), played through the real sound path into
 // PipeWire's PulseAudio server, recorded from its null sink and read back as Morse.
-// pipewire_test.sh starts the server. PipeWire's null-sink monitor is checked for the signs
-// only: it drops and shortens tones even of a plain paplay, so its timing says nothing about
-// the program's.
+// pipewire_test.sh starts the server. Through the server's PulseAudio monitor only the signs
+// are checked: it drops and shortens tones even of a plain paplay. The rhythm is measured from
+// a native PipeWire capture of the monitor, which is exact.
 
 #include "Analyser.h"
 #include "KeyInput.h"
 #include "MorseDecoder.h"
+#include "PipeWireCapture.h"
 #include "RealServices.h"
 
 #include "settings/Unit2.h"
@@ -78,6 +79,55 @@ private slots:
         std::sort(pitches.begin(), pitches.end());
         QVERIFY(!pitches.empty());
         QVERIFY2(std::abs(pitches[pitches.size() / 2] - 700) < 28, qPrintable(shown.join(' ')));
+        form1.reset();
+        Form2 = nullptr;
+    }
+    // Two keyed signs, five dots and five dashes: every tone its length and every gap inside a
+    // sign one dot, to the tenth of a millisecond, at the quantum the server picks (the 44100 Hz
+    // tones resampled to the graph's 48000 Hz, as on a desktop).
+    void keyedSignsKeepTheirRhythm()
+    {
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
+        auto form1 = std::make_unique<TForm1>();
+        auto form2 = std::make_unique<TForm2>();
+        Form2 = form2.get();
+        form1->show();
+        QTest::qWait(100);
+        Form2->Edit1->setText(QStringLiteral("700"));
+        Form2->Edit2->setText(QString::number(DotMs));
+        form1->TrackBar1->setValue(100);
+        // The stream is opened by a first sign, outside the capture.
+        e2e::Type(form1->Button(46), QStringLiteral("5"));
+        QTest::qWait(300);
+
+        e2e::PipeWireCapture capture;
+        QVERIFY2(capture.start(), "the native capture of the sink's monitor did not start");
+        QTest::qWait(200);
+        e2e::Type(form1->Button(46), QStringLiteral("5"));
+        e2e::Type(form1->Button(46), QStringLiteral("0"));
+        QTest::qWait(400);
+        const e2e::Recording recording = capture.stop();
+        const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, recording.rateHz);
+        QStringList shown;
+        for (std::size_t k = 0; k < tones.size(); ++k) {
+            shown << QString::number(recording.ms(tones[k].length()), 'f', 2);
+            if (k + 1 < tones.size())
+                shown << QString("(%1)").arg(recording.ms(tones[k + 1].onset - tones[k].offset), 0,
+                                             'f', 2);
+        }
+        qInfo("tones and gaps, ms: %s", qPrintable(shown.join(' ')));
+        QCOMPARE(tones.size(), std::size_t(10));
+        for (std::size_t k = 0; k < tones.size(); ++k) {
+            const double expectedMs = k < 5 ? DotMs : 3 * DotMs;
+            // The resampler's filter blurs an edge by a few samples.
+            QVERIFY2(std::abs(recording.ms(tones[k].length()) - expectedMs) <= 0.25,
+                     qPrintable(shown.join(' ')));
+            if (k == 4 || k + 1 == tones.size())
+                continue;
+            const double onsetsMs = recording.ms(tones[k + 1].onset - tones[k].onset);
+            QVERIFY2(std::abs(onsetsMs - expectedMs - DotMs) <= 0.1, qPrintable(shown.join(' ')));
+        }
         form1.reset();
         Form2 = nullptr;
     }

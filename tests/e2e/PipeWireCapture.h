@@ -1,0 +1,35 @@
+#pragma once
+// A native PipeWire capture of the default sink's monitor: the left channel, and for every
+// block the monotonic time (steady_clock's) of its first sample, so that a tone's onset in the
+// capture is placed on the same clock as the play that made it.
+
+#include "Analyser.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace e2e {
+
+class PipeWireCapture
+{
+public:
+    // rateHz: the capture's rate; the graph's own (48000 unless forced) resamples nothing.
+    explicit PipeWireCapture(std::uint32_t rateHz = 48000);
+    ~PipeWireCapture();
+    PipeWireCapture(const PipeWireCapture &) = delete;
+    PipeWireCapture &operator=(const PipeWireCapture &) = delete;
+
+    // Connects and waits until samples arrive; false when none came within two seconds.
+    bool start();
+    // Ends the capture and returns it (the left channel in both channels' place: left only).
+    Recording stop();
+    // The steady_clock time of sample `index` of the capture returned by stop().
+    std::chrono::steady_clock::time_point timeOf(std::size_t index) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace e2e
