@@ -4,7 +4,6 @@
 #include "platform/Services.h"
 #include "platform/StrToInt.h"
 #include "settings/Unit2.h"
-#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
@@ -119,7 +118,7 @@ void TForm1::PlaySymvol(std::string_view Symvol)
     if (!rec)
         return;
     // The learner's copy in the editor is not replaced by hints until it has been checked.
-    if (FCopySession->keepsCopy())
+    if (FCopyCheck->keepsCopy())
         return PlayKod(*this, rec->Kod);
     // The hints replace the editor's text in one step that Ctrl+Z takes back.
     std::string Hints;

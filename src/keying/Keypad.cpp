@@ -4,7 +4,6 @@
 #include "keying/SymvolTable.h"
 #include "platform/Codec1251.h"
 #include "platform/Services.h"
-#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QPushButton>
@@ -26,7 +25,7 @@ void SetCaptions(TForm1 &form, const char *TKeyCaption::*layout)
 
 void TForm1::PressSymvol(QPushButton *Sender)
 {
-    if (!FCopySession->keepsCopy())
+    if (!FCopyCheck->keepsCopy())
         Memo1->setEnabled(false);
     const QString caption = Sender->text();
     const std::string symvol =

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "platform/Paths.h"
 
 namespace platform {
 
-// The directory of the running executable, without a trailing separator. Tests may put another
-// directory in its place.
-QString appDir();
-
-// Makes appDir() report path; an empty path gives the executable's directory back.
+// Puts paths in the registry whose appDir() is path and whose record is the one the paths in
+// place before name; an empty path takes them out again.
 void setAppDirForTesting(const QString &path);
 
 } // namespace platform

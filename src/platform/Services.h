@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/SoundPlayer.h"
 
@@ -17,6 +18,7 @@ struct Services
     Random *random = nullptr;
     EventPump *pump = nullptr;
     Beep *beep = nullptr;
+    Paths *paths = nullptr; // nullptr: the system's (platform::paths())
 };
 
 Services &services();

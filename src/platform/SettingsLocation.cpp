@@ -1,6 +1,6 @@
 #include "platform/SettingsLocation.h"
 
-#include "platform/AppDir.h"
+#include "platform/Paths.h"
 
 #include <QByteArray>
 #include <QDir>

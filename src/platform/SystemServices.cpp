@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
@@ -286,6 +287,17 @@ void QtEventPump::waitForEvents(int timeoutMs)
     wakeUp.start(timeoutMs > 0 ? timeoutMs : 0);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     --m_depth;
+}
+
+QString SystemPaths::appDir() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString SystemPaths::recordPath() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/record.sqlite");
 }
 
 } // namespace platform

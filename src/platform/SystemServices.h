@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/Paths.h"
 #include "platform/Random.h"
 
 #include <QMetaObject>
@@ -99,6 +100,15 @@ private:
     int m_depth = 0; // processEvents() calls running
     QMetaObject::Connection m_aboutToBlock;
     QMetaObject::Connection m_awake;
+};
+
+// The executable's folder, and the record in the user's application data folder (named by the
+// application's name, which main() sets before anything asks).
+class SystemPaths : public Paths
+{
+public:
+    QString appDir() const override;
+    QString recordPath() const override;
 };
 
 } // namespace platform

@@ -127,9 +127,6 @@ public:
     // The sessions as CSV (UTF-8, a header line, CR LF), oldest first.
     void exportCsv(QIODevice &out) const;
 
-    // The record file in the user's application data folder: AppDataLocation/record.sqlite.
-    static QString defaultPath();
-
 private:
     void openDatabase(bool readOnly);
     void migrate();

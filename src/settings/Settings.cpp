@@ -1,8 +1,9 @@
 // The main window's side of the settings: loading Morse.ini on activation, showing the settings
-// window from the menu.
+// window from the menu, the training window's links to the main window.
 
 #include "settings/Unit2.h"
-#include "ui/CopySession.h"
+#include "ui/LearnerPath.h"
+#include "ui/TrainingWindow.h"
 #include "ui/Unit1.h"
 
 #include "platform/ProfileFile.h"
@@ -31,7 +32,7 @@ void TForm1::FormActivate()
         Form2->TabSheet7->Load(Ini);
     }
     // A copy being taken keeps the keys in the editor.
-    if (FCopySession->keepsCopy())
+    if (FCopyCheck->keepsCopy())
         Memo1->setFocus();
     else
         Button(46)->setFocus();
@@ -43,4 +44,16 @@ void TForm1::N3Click()
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
+}
+
+void TForm2::ConnectTraining()
+{
+    TrainingWindow1 = new TrainingWindow(TabSheet7, [this] { SaveTraining(); });
+    if (Form1 != nullptr)
+        Form1->FLearnerPath->connectSheet(TabSheet7);
+}
+
+TForm2::~TForm2()
+{
+    delete TrainingWindow1;
 }

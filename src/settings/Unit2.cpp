@@ -3,7 +3,6 @@
 #include "platform/ProfileFile.h"
 #include "platform/SettingsLocation.h"
 #include "platform/widgets/HandlerGuard.h"
-#include "ui/TrainingWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,6 +21,14 @@
 #include <algorithm>
 
 TForm2 *Form2 = nullptr;
+
+TTrainingSheet::TTrainingSheet(TForm2 *Form)
+    : training::TrainingSheet(
+          {Form->Edit2, Form->Edit6, Form->Edit5, Form->ComboBox1, Form->TabSheet2, Form},
+          [Form] { Form->SaveTraining(); })
+{
+    setRecordRates(&FNoRecord);
+}
 
 namespace {
 
@@ -198,8 +205,8 @@ TForm2::TForm2(QWidget *parent)
     connect(Escape, &QShortcut::activated, this, &QWidget::close);
 
     TabSheet7 = new TTrainingSheet(this);
-    TrainingWindow1 = new TrainingWindow(TabSheet7, [this] { SaveTraining(); });
-    connect(TabSheet7, &TTrainingSheet::Changed, this,
+    ConnectTraining();
+    connect(TabSheet7, &TTrainingSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
 
     setTabOrder(Edit1, RadioGroup1);
@@ -207,11 +214,6 @@ TForm2::TForm2(QWidget *parent)
     setTabOrder(Edit4, Edit5);
     setTabOrder(CheckBox1, CheckBox2);
     PageControl1->setCurrentIndex(0);
-}
-
-TForm2::~TForm2()
-{
-    delete TrainingWindow1;
 }
 
 void TForm2::setVisible(bool visible)

@@ -40,6 +40,10 @@ public:
     // "Тренировка", the window of the settings beyond these; a window of its own, owned here.
     TrainingWindow *TrainingWindow1 = nullptr;
 
+    // The training window, and the training tab handed the main window's mode and its copy
+    // check's record (settings/Settings.cpp); the main window is made before this one.
+    void ConnectTraining();
+
     // Saves the seven stored settings to Morse.ini; throws platform::Error when it can't.
     void FormClose();
     // Saves the training window's values; a file that does not exist yet first gets the seven

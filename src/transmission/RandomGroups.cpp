@@ -4,7 +4,6 @@
 #include "platform/Codec1251.h"
 #include "platform/Error.h"
 #include "platform/Services.h"
-#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -21,7 +20,7 @@ bool TForm1::GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t G
         return true;
     platform::Services &services = platform::services();
     // A checked transmission keeps its groups for the copy check instead of writing them.
-    const bool Checked = FCopySession->groupPassStarting(ListIndex);
+    const bool Checked = FCopyCheck->groupPassStarting(ListIndex);
     if (!Checked)
         Memo1->clearText();
     for (std::int32_t group = 0; group < Groups; ++group) {
@@ -34,7 +33,7 @@ bool TForm1::GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t G
             const TGroupEntry &Entry = Draw.next(*services.random);
             PlaySymvol_1(std::string_view(&Entry.Symvol, 1));
             if (Checked)
-                FCopySession->signSounded(Entry.Text, sign == 0);
+                FCopyCheck->signSounded(Entry.Text, sign == 0);
             else
                 Memo1->appendText(std::string_view(&Entry.Text, 1));
         }

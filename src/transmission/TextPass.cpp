@@ -2,7 +2,6 @@
 
 #include "keying/SymvolTable.h"
 #include "platform/Services.h"
-#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <string_view>
@@ -13,7 +12,7 @@ bool TForm1::TextPass()
     // A checked transmission sends the text held aside, while the learner copies into the
     // cleared editor; its words are the groups of the check.
     // A copy of its own: a transmission started inside this one starts a check of its own.
-    const std::optional<std::string> Held = FCopySession->textPassStarting();
+    const std::optional<std::string> Held = FCopyCheck->textPassStarting();
     const auto Length = [this, &Held] { return Held ? int(Held->size()) : Memo1->length(); };
     const auto CharAt = [this, &Held](int Position) {
         if (!Held)
@@ -40,7 +39,7 @@ bool TForm1::TextPass()
             if (Symvol != 0) {
                 PlaySymvol_1(std::string_view(&Symvol, 1));
                 if (Held)
-                    FCopySession->signSounded(static_cast<char>(Character), WordStarts);
+                    FCopyCheck->signSounded(static_cast<char>(Character), WordStarts);
                 WordStarts = false;
             }
         }

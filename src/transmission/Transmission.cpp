@@ -6,7 +6,6 @@
 #include "platform/Services.h"
 #include "platform/StrToInt.h"
 #include "settings/Unit2.h"
-#include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -52,7 +51,7 @@ void TForm1::SpeedButton1Click()
     // The signs the groups draw from; a set that leaves the mode nothing starts nothing.
     const training::GroupOptions Options = Form2->TabSheet7->GroupOptions();
     CheckGroupSigns(Options.signs);
-    FCopySession->checkTextLength();
+    FCopyCheck->checkTextLength();
     SetFontColor(SpeedButton1, clRunning);
     Gauge1->show();
     Memo1->setEnabled(false);
@@ -62,7 +61,7 @@ void TForm1::SpeedButton1Click()
     {
         TPauseRelease release(SpeedButton2);
         FStopped = false;
-        FCopySession->transmissionStarting();
+        FCopyCheck->transmissionStarting();
         const std::int32_t SignsPerGroup = platform::strToInt(Form2->Edit5->text());
         const std::int32_t Groups = platform::strToInt(Form2->Edit4->text());
         Gauge1->setMaxValue(Add32(Mul32(SignsPerGroup, Groups), -1));
@@ -113,7 +112,7 @@ void TForm1::SpeedButton1Click()
     CheckBox1->setEnabled(true);
     CheckBox2->show();
     CheckBox3->show();
-    FCopySession->transmissionEnded();
+    FCopyCheck->transmissionEnded();
 }
 
 void TForm1::btPause()
@@ -139,7 +138,7 @@ void TForm1::btStopClick()
     CheckBox2->show();
     CheckBox3->show();
     Memo1->setEnabled(true);
-    FCopySession->transmissionEnded();
+    FCopyCheck->transmissionEnded();
 }
 
 bool TForm1::CheckStop()

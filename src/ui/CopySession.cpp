@@ -234,7 +234,7 @@ void CopySession::checkCopyClick()
     session.latin = m_latin;
     // The lesson the groups were drawn from; a text is no lesson's.
     if (Form2 != nullptr && !m_heldText)
-        session.lesson = Form2->TabSheet7->StartedLesson();
+        session.lesson = Form2->TabSheet7->startedLesson();
     session.dotMs = m_dotMs;
     session.durationMs = std::int64_t(m_endMs - m_startMs + 0.5);
     session.signsPerMinute = minutes > 0 ? double(sentSigns) / minutes : 0.0;
@@ -276,7 +276,7 @@ void CopySession::checkCopyClick()
     storeSession(session);
     // A lesson moves on after a session copied well, and the window says so.
     if (Form2 != nullptr)
-        m_resultWindow->setLessonNote(Form2->TabSheet7->AdvanceLesson(result.sent, result.right));
+        m_resultWindow->setLessonNote(Form2->TabSheet7->advanceLesson(result.sent, result.right));
 }
 
 void CopySession::storeSession(const record::Session &session)

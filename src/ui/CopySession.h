@@ -4,8 +4,11 @@
 // of a checked transmission as they sound, the check of the editor's copy against them, the
 // result and statistics windows, and the learner's record behind them.
 
+#include "platform/Paths.h"
 #include "record/Record.h"
+#include "record/RecordRates.h"
 #include "training/CopyCheck.h"
+#include "training/CopyCheckHooks.h"
 #include "training/TrainingSettings.h"
 
 #include <QDateTime>
@@ -23,7 +26,7 @@ class TForm1;
 class ResultWindow;
 class StatisticsWindow;
 
-class CopySession : public QObject
+class CopySession : public QObject, public training::CopyCheckHooks
 {
     Q_OBJECT
 public:
@@ -35,9 +38,9 @@ public:
     QAction *checkCopy = nullptr;   // "Проверить приём", Ctrl+Return
     QAction *statisticsItem = nullptr; // "Статистика"
 
-    // The record file; the user's application data folder unless a test puts another here
-    // before the record is first used.
-    QString recordPath = record::Record::defaultPath();
+    // The record file, as the registry's paths name it when the session is made; a test may
+    // put another here before the record is first used.
+    QString recordPath = platform::recordPath();
 
     // While set, transmissions are not checked: a sound file being saved writes its groups into
     // the editor as with the check off.
@@ -49,20 +52,20 @@ public:
     // Transmission hooks. A start forgets the copy still to be checked; a group pass of a
     // checked transmission clears, enables and focuses the editor (the first pass only) and
     // returns true: its groups are then kept here and not written.
-    void transmissionStarting();
-    bool groupPassStarting(int listIndex);
+    void transmissionStarting() override;
+    bool groupPassStarting(int listIndex) override;
     // A text pass of a checked transmission: holds the editor's text aside, clears, enables and
     // focuses the editor, and returns the text to send (Windows-1251); none when unchecked.
-    std::optional<std::string> textPassStarting();
+    std::optional<std::string> textPassStarting() override;
     // Throws platform::Error when a checked text transmission would send more than
     // MaxTextSigns signs: no copy of a session.
-    void checkTextLength() const;
+    void checkTextLength() const override;
     static constexpr std::size_t MaxTextSigns = 10000;
-    void signSounded(char text, bool firstOfGroup); // text: the Windows-1251 sign written
-    void transmissionEnded();                       // the end, or a stop
+    void signSounded(char text, bool firstOfGroup) override; // text: the Windows-1251 sign
+    void transmissionEnded() override;                       // the end, or a stop
     // The editor holds a copy being taken or waiting for its check: signs played from the
     // keypad or the keyboard then sound without writing hints over it.
-    bool keepsCopy() const { return (m_collecting && m_editorPrepared) || m_pending; }
+    bool keepsCopy() const override { return (m_collecting && m_editorPrepared) || m_pending; }
 
     // Handlers.
     void checkOptionClick();
@@ -76,6 +79,8 @@ public:
     StatisticsWindow *statisticsWindow() const { return m_statisticsWindow; }
     // The record, opened on first use; nullptr when it cannot be had (the learner is told).
     record::Record *openRecord();
+    // The record as the weighted draw's source of error rates.
+    training::ErrorRates *recordRates() { return &m_recordRates; }
 
 private:
     void storeSession(const record::Session &session);
@@ -99,6 +104,8 @@ private:
     int m_dotMs = 0;
     std::optional<training::CopyResult> m_lastResult;
     std::unique_ptr<record::Record> m_record;
+    record::RecordRates m_recordRates{[this] { return recordPath; },
+                                      [this] { return openRecord(); }};
     bool m_toldRecordProblem = false;
     ResultWindow *m_resultWindow = nullptr;         // owned by the main window
     StatisticsWindow *m_statisticsWindow = nullptr; // owned by the main window

@@ -1,10 +1,12 @@
 #include "ui/LearnerPath.h"
 
+#include "keying/GroupLists.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "platform/widgets/Memo.h"
 #include "settings/Unit2.h"
 #include "training/Lessons.h"
 #include "training/WindowState.h"
+#include "training/widgets/TrainingSheet.h"
 #include "ui/CopySession.h"
 #include "ui/TrainingWindow.h"
 #include "ui/Unit1.h"
@@ -116,6 +118,32 @@ void LearnerPath::remember()
     state.save(SettingsSaveFileName());
 }
 
+void LearnerPath::connectSheet(training::TrainingSheet *sheet)
+{
+    sheet->setRecordRates(m_copySession->recordRates());
+    sheet->setTransmissionMode(this);
+    using platform::guarded;
+    for (QAction *mode : {m_form->N10, m_form->N11, m_form->N12, m_form->N13})
+        connect(mode, &QAction::toggled, sheet,
+                guarded(sheet, &training::TrainingSheet::updateSpeed));
+    // After the window's own handler, which switches the layout.
+    for (QPushButton *layout : {m_form->BitBtn3, m_form->BitBtn4})
+        connect(layout, &QPushButton::clicked, sheet,
+                guarded(sheet, &training::TrainingSheet::updateSpeed));
+}
+
+std::span<const TGroupEntry> LearnerPath::groupList() const
+{
+    const bool cyrillic = !m_form->BitBtn4->isHidden();
+    if (m_form->N10->isChecked())
+        return GroupLists[glDigits];
+    if (m_form->N11->isChecked())
+        return GroupLists[cyrillic ? glCyrillic : glLatin];
+    if (m_form->N12->isChecked())
+        return GroupLists[cyrillic ? glMixedCyrillic : glMixedLatin];
+    return {};
+}
+
 void LearnerPath::trainingClick()
 {
     TrainingWindow *window = Form2->TrainingWindow1;
@@ -129,14 +157,14 @@ void LearnerPath::trainingClick()
 
 void LearnerPath::startLessonClick()
 {
-    TTrainingSheet *sheet = Form2->TabSheet7;
+    training::TrainingSheet *sheet = Form2->TabSheet7;
     QString note;
-    if (!sheet->Lesson()) {
-        sheet->SetLesson(sheet->KeptLesson());
+    if (!sheet->lesson()) {
+        sheet->setLesson(sheet->keptLesson());
         Form2->SaveTraining();
-        note = QStringLiteral("Урок не был выбран: начат урок %1.").arg(sheet->KeptLesson());
+        note = QStringLiteral("Урок не был выбран: начат урок %1.").arg(sheet->keptLesson());
     }
-    const int lesson = sheet->KeptLesson();
+    const int lesson = sheet->keptLesson();
     // Letters, and digits beside them once the lesson has some: every sign of it is drawn.
     if (hasDigit(training::lessonSigns(lesson)))
         m_form->N12Click();

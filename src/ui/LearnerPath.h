@@ -4,6 +4,7 @@
 // one-step start of a lesson ("Начать урок"), the transmission mode and keypad layout remembered
 // from one run to the next, and the start, pause and stop buttons reachable from the keyboard.
 
+#include "training/TransmissionMode.h"
 #include "training/WindowState.h"
 
 #include <QObject>
@@ -12,7 +13,11 @@ class QAction;
 class CopySession;
 class TForm1;
 
-class LearnerPath : public QObject
+namespace training {
+class TrainingSheet;
+}
+
+class LearnerPath : public QObject, public training::TransmissionMode
 {
     Q_OBJECT
 public:
@@ -32,6 +37,11 @@ public:
     // while the lesson was off, when none is on), letters (mixed once the lesson has digits),
     // one pass in the learner's layout (Cyrillic unless Latin was chosen), the copy check on.
     void startLessonClick();
+
+    // Hands the training tab the mode checked here and the copy check's record, and has it work
+    // out its speed again whenever the mode or the layout changes.
+    void connectSheet(training::TrainingSheet *sheet);
+    std::span<const TGroupEntry> groupList() const override;
 
 private:
     void restore();

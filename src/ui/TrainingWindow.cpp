@@ -1,7 +1,7 @@
 #include "ui/TrainingWindow.h"
 
 #include "platform/widgets/HandlerGuard.h"
-#include "settings/TrainingSheet.h"
+#include "training/widgets/TrainingSheet.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -17,7 +17,7 @@ constexpr int SheetTop = 96; // the sheet's controls lie below the lines on how 
 
 } // namespace
 
-TrainingWindow::TrainingWindow(TTrainingSheet *signs, std::function<void()> save)
+TrainingWindow::TrainingWindow(training::TrainingSheet *signs, std::function<void()> save)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),

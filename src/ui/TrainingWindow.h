@@ -7,7 +7,10 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class TTrainingSheet;
+
+namespace training {
+class TrainingSheet;
+}
 
 // "Тренировка": every setting that goes beyond the settings window, one tab per capability. The
 // first tab, "Знаки и уроки", begins with a few lines on how to start learning beside the button
@@ -20,13 +23,13 @@ class TrainingWindow : public QWidget
 public:
     // Takes the sheet into its first tab. save stores the window's values; it throws
     // platform::Error when the file cannot be written.
-    TrainingWindow(TTrainingSheet *signs, std::function<void()> save);
+    TrainingWindow(training::TrainingSheet *signs, std::function<void()> save);
 
     QTabWidget *pages = nullptr;
     QWidget *signsPage = nullptr;       // "Знаки и уроки"
     QLabel *introLabel = nullptr;       // how to start
     QPushButton *startLesson = nullptr; // "Начать урок"
-    TTrainingSheet *signs = nullptr;
+    training::TrainingSheet *signs = nullptr;
 
     // Shows the window, or raises it when it is open.
     void open();

@@ -4,6 +4,7 @@
 #include "platform/widgets/Gauge.h"
 #include "platform/widgets/Memo.h"
 #include "tonesynth/ToneSynth.h"
+#include "training/CopyCheckHooks.h"
 #include "training/Draw.h"
 
 #include <QColor>
@@ -92,6 +93,8 @@ public:
 
     // The copy check, its menu items and its windows (ui/CopySession.cpp); owned by the window.
     CopySession *FCopySession = nullptr;
+    // The same session as the transmission and keying code reach it.
+    training::CopyCheckHooks *FCopyCheck = nullptr;
     // The way into the course, the remembered mode and layout, the transmission's keyboard
     // items (ui/LearnerPath.cpp); owned by the window.
     LearnerPath *FLearnerPath = nullptr;

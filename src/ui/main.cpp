@@ -37,6 +37,7 @@ int main(int argc, char **argv)
     platform::QtEventPump pump;
     platform::ApplicationBeep beep;
     platform::PulseSound sound;
+    platform::SystemPaths paths;
     platform::Services &services = platform::services();
     services.sound = &sound;
     services.volume = &sound;
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     services.random = &random;
     services.pump = &pump;
     services.beep = &beep;
+    services.paths = &paths;
 
     int result = 0;
     {

@@ -20,8 +20,8 @@ class RealServices
 public:
     RealServices()
     {
-        platform::setAppDirForTesting(m_programDir.path());
         platform::services() = {&sound, &sound, &clock, &random, &pump, &beep};
+        platform::setAppDirForTesting(m_programDir.path());
     }
     ~RealServices()
     {

@@ -8,23 +8,28 @@
 #include <functional>
 #include <vector>
 
+namespace record {
+
 // The learner's record as the weighted draw's source of error rates.
-class TRecordRates : public training::ErrorRates
+class RecordRates : public training::ErrorRates
 {
 public:
-    // Path is the record's file; Open gives the record, or nullptr when it can't be had.
-    TRecordRates(QString Path, std::function<record::Record *()> Open)
-        : FPath(std::move(Path)), FOpen(std::move(Open))
+    // path gives the record's file as it stands when asked; open gives the record, or nullptr
+    // when it can't be had.
+    RecordRates(std::function<QString()> path, std::function<Record *()> open)
+        : m_path(std::move(path)), m_open(std::move(open))
     {}
     // No record file yet: no copies of any sign (and no file is made for it). Throws when the
     // record can't be had; record::Error from a record that fails to answer.
-    training::Tallies recentTallies(int Copies) override;
+    training::Tallies recentTallies(int copies) override;
 
 private:
-    QString FPath;
-    std::function<record::Record *()> FOpen;
+    std::function<QString()> m_path;
+    std::function<Record *()> m_open;
 };
 
 // The record's rows, one per sign as written, gathered on the signs they sound: a Latin
 // letter's copies count for its Cyrillic twin. Rows of no sign of the table are left out.
-training::Tallies TalliesOf(const std::vector<record::SignErrorRate> &Rates);
+training::Tallies talliesOf(const std::vector<SignErrorRate> &rates);
+
+} // namespace record

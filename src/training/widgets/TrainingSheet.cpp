@@ -1,0 +1,378 @@
+// The training window's "Знаки и уроки" tab.
+
+#include "training/widgets/TrainingSheet.h"
+
+#include "keying/GroupLists.h"
+#include "platform/Codec1251.h"
+#include "platform/Error.h"
+#include "platform/ProfileFile.h"
+#include "platform/StrToInt.h"
+#include "platform/widgets/HandlerGuard.h"
+#include "training/Lessons.h"
+#include "training/Speed.h"
+#include "training/Words.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <string>
+
+namespace training {
+
+namespace {
+
+const QString TrainingSection = QStringLiteral("Training");
+const QString SignsKey = QStringLiteral("signs");
+const QString LessonKey = QStringLiteral("lesson");
+const QString AdvanceKey = QStringLiteral("advance");
+const QString WeightedKey = QStringLiteral("weighted");
+const QString KeptLessonKey = QStringLiteral("lastlesson");
+
+// The grid of signs: nine columns of cells, in table order row by row.
+constexpr int GridLeft = 12, GridTop = 8, CellWidth = 34, CellHeight = 18, GridColumns = 9;
+
+template <typename T>
+T *place(T *control, const QString &name, int left, int top, int width, int height)
+{
+    control->setObjectName(name);
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+QString signText(char symvol)
+{
+    return QString(platform::fromWindows1251Char(symvol));
+}
+
+// The dash length in dots for the ratio text; none for a text that is none of the four, whose
+// dash keeps whatever length the tone had before.
+std::optional<std::int32_t> dashDots(const QString &ratio)
+{
+    for (std::int32_t dots = 3; dots <= 6; ++dots) {
+        if (ratio == QStringLiteral("%1/1").arg(dots))
+            return dots;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TrainingSheet::TrainingSheet(const RhythmFields &fields, std::function<void()> store)
+    : m_fields(fields), m_store(std::move(store))
+{
+    setObjectName(QStringLiteral("TabSheet7"));
+    for (std::size_t i = 0; i < signBoxes.size(); ++i) {
+        const int row = int(i) / GridColumns, column = int(i) % GridColumns;
+        QCheckBox *box =
+            place(new QCheckBox(signText(SymvolTable[i].Symvol), this),
+                  QStringLiteral("SignBox%1").arg(i + 1), GridLeft + column * CellWidth,
+                  GridTop + row * CellHeight, CellWidth, CellHeight);
+        connect(box, &QCheckBox::clicked, this, [this, i](bool checked) {
+            platform::runGuarded([&] {
+                signBoxClicked(i, checked);
+                emit changed();
+            });
+        });
+        signBoxes[i] = box;
+    }
+
+    lessonBox = place(new QCheckBox(QStringLiteral("урок"), this), QStringLiteral("LessonBox"), 12,
+                      104, 58, 17);
+    lessonEdit = place(new QSpinBox(this), QStringLiteral("LessonEdit"), 74, 102, 48, 21);
+    lessonEdit->setRange(FirstLesson, LastLesson);
+    lessonEdit->setValue(FirstLesson);
+    lessonEdit->setEnabled(false);
+    lessonLabel = place(new QLabel(this), QStringLiteral("LessonLabel"), 130, 106, 180, 13);
+    advanceBox = place(
+        new QCheckBox(QStringLiteral("следующий урок после занятия от 50 знаков на 90 %"), this),
+        QStringLiteral("AdvanceBox"), 12, 128, 390, 17);
+    advanceBox->setChecked(true);
+    advanceBox->setEnabled(false);
+    weightedBox =
+        place(new QCheckBox(QStringLiteral("чаще знаки с ошибками (по записи приёма)"), this),
+              QStringLiteral("WeightedBox"), 12, 150, 300, 17);
+    speedLabel = place(new QLabel(this), QStringLiteral("SpeedLabel"), 12, 176, 300, 13);
+    noteLabel = place(new QLabel(this), QStringLiteral("NoteLabel"), 12, 194, 300, 52);
+    noteLabel->setWordWrap(true);
+    noteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    dotPageSpeed =
+        place(new QLabel(fields.dotPage), QStringLiteral("SpeedLabel2"), 40, 152, 248, 13);
+    dotPageSpeed->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+
+    connect(lessonBox, &QCheckBox::toggled, this, platform::guarded([this] { showSigns(); }));
+    connect(lessonEdit, &QSpinBox::valueChanged, this, platform::guarded([this] {
+                showSigns();
+                emit changed();
+            }));
+    for (QCheckBox *box : {lessonBox, advanceBox, weightedBox})
+        connect(box, &QCheckBox::clicked, this, [this] { emit changed(); });
+    for (QLineEdit *edit : {fields.dotMs, fields.signsPerGroup, fields.signPauseFactor})
+        connect(edit, &QLineEdit::textChanged, this,
+                platform::guarded(this, &TrainingSheet::updateSpeed));
+    connect(fields.dashRatio, &QComboBox::currentTextChanged, this,
+            platform::guarded(this, &TrainingSheet::updateSpeed));
+    // The mode lives in the main window: look again whenever the settings window shows.
+    if (fields.window != nullptr)
+        fields.window->installEventFilter(this);
+    showSigns();
+}
+
+bool TrainingSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_fields.window && event->type() == QEvent::Show)
+        updateSpeed();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TrainingSheet::setTransmissionMode(const TransmissionMode *mode)
+{
+    m_mode = mode;
+    updateSpeed();
+}
+
+// The signs that the mode draws from, each list entry once; the set's own signs (all of them
+// when it is empty) in the text mode or without a mode.
+std::string TrainingSheet::modeSigns(const SignSet &signs) const
+{
+    const std::span<const TGroupEntry> list =
+        m_mode != nullptr ? m_mode->groupList() : std::span<const TGroupEntry>();
+    if (list.empty())
+        return signs.empty() ? SignSet::all().text() : signs.text();
+    std::string kept;
+    for (const TGroupEntry &entry : list) {
+        if (signs.empty() || signs.contains(entry.Symvol))
+            kept.push_back(entry.Symvol);
+    }
+    return kept;
+}
+
+void TrainingSheet::signBoxClicked(std::size_t index, bool checked)
+{
+    const char symvol = SymvolTable[index].Symvol;
+    if (checked)
+        m_ownSigns.insert(symvol);
+    else
+        m_ownSigns.erase(symvol);
+    showSigns();
+}
+
+void TrainingSheet::showSigns()
+{
+    const std::optional<int> current = lesson();
+    lessonEdit->setEnabled(current.has_value());
+    advanceBox->setEnabled(current.has_value());
+    const SignSet shown = signs();
+    for (std::size_t i = 0; i < signBoxes.size(); ++i) {
+        signBoxes[i]->setChecked(shown.contains(SymvolTable[i].Symvol));
+        // A lesson's signs are its own: shown, not chosen.
+        signBoxes[i]->setEnabled(!current);
+    }
+    if (current) {
+        const char newest = LessonOrder[std::size_t(*current - 1)];
+        lessonLabel->setText(
+            QStringLiteral("знаков %1, новый «%2»").arg(*current).arg(signText(newest)));
+    } else {
+        lessonLabel->clear();
+    }
+    updateSpeed();
+}
+
+SignSet TrainingSheet::signs() const
+{
+    if (const std::optional<int> current = lesson())
+        return lessonSigns(*current);
+    return m_ownSigns;
+}
+
+void TrainingSheet::setOwnSigns(const SignSet &signs)
+{
+    m_ownSigns = signs;
+    showSigns();
+}
+
+int TrainingSheet::keptLesson() const
+{
+    return lessonEdit->value();
+}
+
+std::optional<int> TrainingSheet::lesson() const
+{
+    if (!lessonBox->isChecked())
+        return std::nullopt;
+    return lessonEdit->value();
+}
+
+void TrainingSheet::setLesson(std::optional<int> lesson)
+{
+    const QSignalBlocker quiet(lessonEdit);
+    if (lesson)
+        lessonEdit->setValue(*lesson);
+    lessonBox->setChecked(lesson.has_value());
+    showSigns();
+}
+
+QString TrainingSheet::speedText() const
+{
+    const QString unknown = QStringLiteral("≈ — зн/мин, — гр/мин");
+    Rhythm rhythm;
+    try {
+        rhythm.dotMs = platform::strToInt(m_fields.dotMs->text());
+        rhythm.signPauseFactor = platform::strToInt(m_fields.signPauseFactor->text());
+        rhythm.signsPerGroup = platform::strToInt(m_fields.signsPerGroup->text());
+    } catch (const platform::Error &) {
+        return unknown;
+    }
+    const std::optional<std::int32_t> dash = dashDots(m_fields.dashRatio->currentText());
+    if (!dash)
+        return unknown;
+    rhythm.dashDots = *dash;
+    const std::optional<Speed> speed = groupSpeed(modeSigns(signs()), rhythm);
+    if (!speed)
+        return unknown;
+    return QStringLiteral("≈ %1 зн/мин, %2 гр/мин")
+        .arg(speed->signsPerMinute)
+        .arg(speed->groupsPerMinute);
+}
+
+void TrainingSheet::updateSpeed()
+{
+    const QString text = speedText();
+    speedLabel->setText(text);
+    dotPageSpeed->setText(text);
+    QStringList notes;
+    if (!m_loadNote.isEmpty())
+        notes << m_loadNote;
+    if (!lesson() && m_ownSigns.empty())
+        notes << QStringLiteral("Ни один знак не отмечен: группы из всех знаков режима.");
+    else if (modeSigns(signs()).empty())
+        notes << QStringLiteral("В выбранном режиме передачи нет ни одного из этих знаков.");
+    if (!m_drawNote.isEmpty())
+        notes << m_drawNote;
+    noteLabel->setText(notes.join(QLatin1Char(' ')));
+}
+
+void TrainingSheet::load(const platform::ProfileFile &ini)
+{
+    QStringList notes;
+    // Signs: every character that is a sign of the table, once; the rest is left out and named.
+    const QString signsText = ini.readString(TrainingSection, SignsKey, QString());
+    SignSet own;
+    QString ignored;
+    for (const QChar ch : signsText) {
+        const char byte = platform::toWindows1251Char(ch);
+        const bool encoded = byte != '?' || ch == QLatin1Char('?');
+        if (!(encoded && own.insert(byte)) && !ignored.contains(ch))
+            ignored += ch;
+    }
+    const QString kept = platform::fromWindows1251(own.text());
+    if (!ignored.isEmpty())
+        notes << QStringLiteral("Из «%1» взяты знаки «%2», пропущено «%3».")
+                     .arg(signsText, kept, ignored);
+    else if (kept != signsText)
+        notes << QStringLiteral("Из «%1» взяты знаки «%2».").arg(signsText, kept);
+
+    const QString lessonText = ini.readString(TrainingSection, LessonKey, QStringLiteral("off"));
+    const LessonValue value = parseLesson(platform::toWindows1251(lessonText));
+    if (value.read == LessonValue::Read::Clamped)
+        notes << QStringLiteral("Урок «%1» взят как %2 (уроки %3–%4).")
+                     .arg(lessonText)
+                     .arg(*value.lesson)
+                     .arg(FirstLesson)
+                     .arg(LastLesson);
+    else if (value.read == LessonValue::Read::NotNumber)
+        notes << QStringLiteral("Урок «%1» не число: урок выключен.").arg(lessonText);
+
+    advanceBox->setChecked(ini.readString(TrainingSection, AdvanceKey, QStringLiteral("1")) !=
+                           QStringLiteral("0"));
+    weightedBox->setChecked(ini.readString(TrainingSection, WeightedKey, QStringLiteral("0")) ==
+                            QStringLiteral("1"));
+    // The number the lesson comes back with while it is off: kept beside "off".
+    if (!value.lesson) {
+        const LessonValue keptValue = parseLesson(
+            platform::toWindows1251(ini.readString(TrainingSection, KeptLessonKey, QString())));
+        const QSignalBlocker quiet(lessonEdit);
+        lessonEdit->setValue(keptValue.lesson.value_or(FirstLesson));
+    }
+    m_loadNote = notes.join(QLatin1Char(' '));
+    m_ownSigns = own;
+    setLesson(value.lesson);
+}
+
+void TrainingSheet::save(platform::ProfileFile &ini) const
+{
+    const QString values[] = {
+        platform::fromWindows1251(m_ownSigns.text()),
+        QString::fromStdString(lessonText(lesson())),
+        advanceBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+        weightedBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+        QString::number(keptLesson()),
+    };
+    const QString keys[] = {SignsKey, LessonKey, AdvanceKey, WeightedKey, KeptLessonKey};
+    const QString defaults[] = {QString(), QStringLiteral("off"), QStringLiteral("1"),
+                                QStringLiteral("0"), QString::number(FirstLesson)};
+    // A line break can't stand in a stored value, so it tells a missing key from any present one.
+    const QString absent = QStringLiteral("\n");
+    bool needed = false;
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        needed = needed || values[i] != defaults[i] ||
+                 ini.readString(TrainingSection, keys[i], absent) != absent;
+    if (!needed)
+        return;
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        ini.writeString(TrainingSection, keys[i], values[i]);
+}
+
+GroupOptions TrainingSheet::groupOptions()
+{
+    bool fellBack = false;
+    GroupOptions options =
+        training::groupOptions(signs(), weightedBox->isChecked(),
+                               m_errorRates != nullptr ? m_errorRates : m_recordRates, &fellBack);
+    m_startedLesson = lesson();
+    m_drawNote =
+        fellBack ? QStringLiteral("Запись приёма недоступна: знаки выпадают поровну.") : QString();
+    updateSpeed();
+    return options;
+}
+
+QString TrainingSheet::advanceLesson(std::int64_t signsSent, std::int64_t signsRight)
+{
+    // Only a session of the lesson's own signs: the lesson in force when it started.
+    if (!m_startedLesson)
+        return QString();
+    const int started = *m_startedLesson;
+    const std::optional<int> current = lesson();
+    if (current != m_startedLesson)
+        return QStringLiteral("Урок %1 не засчитан: урок сменился во время занятия.").arg(started);
+    if (!advanceBox->isChecked())
+        return QStringLiteral("Урок %1 остаётся: переход к следующему уроку выключен.")
+            .arg(started);
+    if (!sessionPasses(signsSent, signsRight)) {
+        const std::int64_t percent = signsSent > 0 ? signsRight * 100 / signsSent : 0;
+        return QStringLiteral("Урок %1 остаётся: нужно не меньше %2 знаков и %3 %: было %4 %5, "
+                              "%6 %.")
+            .arg(started)
+            .arg(AdvanceMinSigns)
+            .arg(AdvancePercent)
+            .arg(signsSent)
+            .arg(QString::fromUtf8(signsWord(signsSent)))
+            .arg(percent);
+    }
+    const std::optional<int> next = advancedLesson(started, signsSent, signsRight);
+    if (!next)
+        return QStringLiteral("Урок %1 пройден: это последний урок.").arg(started);
+    setLesson(next);
+    // Stored at once, by the one rule of the tab's keys (a new file gets the seven first).
+    m_store();
+    return QStringLiteral("Урок %1 пройден: следующий урок %2, новый знак «%3».")
+        .arg(started)
+        .arg(*next)
+        .arg(signText(LessonOrder[std::size_t(*next - 1)]));
+}
+
+} // namespace training
