@@ -376,7 +376,7 @@ QString TTrainingSheet::AdvanceLesson(std::int64_t SignsSent, std::int64_t Signs
         return QStringLiteral("Урок %1 остаётся: переход к следующему уроку выключен.")
             .arg(Started);
     if (!training::sessionPasses(SignsSent, SignsRight)) {
-        const std::int64_t Percent = SignsSent > 0 ? SignsRight * 100 / SignsSent : 0;
+        const std::int64_t Percent = std::int64_t(training::scorePercent(SignsSent, SignsRight));
         return QStringLiteral("Урок %1 остаётся: нужно не меньше %2 знаков и %3 %: было %4 %5, "
                               "%6 %.")
             .arg(Started)
