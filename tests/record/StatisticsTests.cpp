@@ -62,12 +62,14 @@ record::SignSummary sign(const char *text, int sent, int right, const char *wron
     return s;
 }
 
-// n signs (А, Б, …), each sent 100 times; the i-th copied right 100 - i times.
-Signs manySigns(int n)
+// n signs, each sent 100 times, in an order that is not the alphabet's: the i-th is copied
+// right 100 - i times, or 50 times when they are alike.
+Signs manySigns(int n, bool alike)
 {
     Signs out;
     for (int i = 0; i < n; ++i)
-        out.push_back(sign(qPrintable(QString(QChar(u'А' + i))), 100, 100 - i));
+        out.push_back(
+            sign(qPrintable(QString(QChar(u'А' + (7 * i) % 32))), 100, alike ? 50 : 100 - i));
     return out;
 }
 
@@ -120,12 +122,13 @@ private slots:
             << Signs{sign("5", 9, 9), sign("7", 9, 5, "8", 4), sign("Т", 6, 4, "", 2)}
             << QStringList{QStringLiteral("7|9|55,6|«8» (4)"),
                            QStringLiteral("Т|6|66,7|пропуск (2)"), QStringLiteral("5|9|100,0|")};
-        QTest::newRow("signs scored alike keep the record's order")
-            << Signs{sign("А", 10, 10), sign("Б", 8, 4, "В", 4), sign("Г", 6, 6),
-                     sign("Д", 2, 1, "", 1)}
-            << QStringList{QStringLiteral("Б|8|50,0|«В» (4)"),
-                           QStringLiteral("Д|2|50,0|пропуск (1)"), QStringLiteral("А|10|100,0|"),
-                           QStringLiteral("Г|6|100,0|")};
+        QTest::newRow("signs scored alike keep the record's order, not the signs' order")
+            << Signs{sign("Г", 12, 12), sign("Б", 10, 5, "В", 5), sign("В", 8, 4, "", 4),
+                     sign("Д", 6, 6), sign("А", 4, 2, "Б", 2)}
+            << QStringList{QStringLiteral("Б|10|50,0|«В» (5)"),
+                           QStringLiteral("В|8|50,0|пропуск (4)"),
+                           QStringLiteral("А|4|50,0|«Б» (2)"), QStringLiteral("Г|12|100,0|"),
+                           QStringLiteral("Д|6|100,0|")};
         QTest::newRow("never right")
             << Signs{sign("Ш", 3, 0, "Щ", 3)} << QStringList{QStringLiteral("Ш|3|0,0|«Щ» (3)")};
     }
@@ -153,10 +156,10 @@ private slots:
                            QStringLiteral("В 100")};
         QTest::newRow("a hair below 80 % is weak")
             << Signs{sign("А", 10000, 7999)} << QStringList{QStringLiteral("А 79.99 weak")};
-        QTest::newRow("signs scored alike keep the record's order")
-            << Signs{sign("Р", 4, 2), sign("С", 2, 1), sign("Т", 4, 2)}
-            << QStringList{QStringLiteral("Р 50 weak"), QStringLiteral("С 50 weak"),
-                           QStringLiteral("Т 50 weak")};
+        QTest::newRow("signs scored alike keep the record's order, not the signs' order")
+            << Signs{sign("С", 6, 3), sign("Т", 4, 2), sign("Р", 2, 1)}
+            << QStringList{QStringLiteral("С 50 weak"), QStringLiteral("Т 50 weak"),
+                           QStringLiteral("Р 50 weak")};
     }
     void bars()
     {
@@ -174,23 +177,29 @@ private slots:
     void barsAreTheWeakestSigns_data()
     {
         QTest::addColumn<int>("signs");
+        QTest::addColumn<bool>("alike");
         QTest::addColumn<int>("bars");
-        QTest::newRow("one sign, one bar") << 1 << 1;
-        QTest::newRow("as many signs as bars") << 20 << 20;
-        QTest::newRow("one sign more than bars") << 21 << 20;
-        QTest::newRow("the whole alphabet") << 32 << 20;
+        QTest::newRow("one sign, one bar") << 1 << false << 1;
+        QTest::newRow("as many signs as bars") << 20 << false << 20;
+        QTest::newRow("one sign more than bars") << 21 << false << 20;
+        QTest::newRow("the whole alphabet") << 32 << false << 20;
+        QTest::newRow("the whole alphabet scored alike: the record's order") << 32 << true << 20;
     }
     void barsAreTheWeakestSigns()
     {
         QFETCH(int, signs);
+        QFETCH(bool, alike);
         QFETCH(int, bars);
-        // Sign i is copied right 100 - i times of 100: the last sign is the weakest.
-        const record::Statistics figures = record::statistics({}, manySigns(signs));
-        QCOMPARE(int(figures.bars.size()), bars);
+        const Signs record = manySigns(signs, alike);
+        const record::Statistics figures = record::statistics({}, record);
         QCOMPARE(int(figures.signs.size()), signs);
-        for (int i = 0; i < bars; ++i) {
-            QCOMPARE(figures.bars[std::size_t(i)].sign, QString(QChar(u'А' + signs - 1 - i)));
-            QCOMPARE(figures.bars[std::size_t(i)].sign, figures.signs[std::size_t(i)].sign);
+        QCOMPARE(int(figures.bars.size()), bars);
+        // The weakest is the last sign of the record, unless they are alike.
+        for (int i = 0; i < signs; ++i) {
+            const int expected = alike ? i : signs - 1 - i;
+            QCOMPARE(figures.signs[std::size_t(i)].sign, record[std::size_t(expected)].sign);
+            if (i < bars)
+                QCOMPARE(figures.bars[std::size_t(i)].sign, record[std::size_t(expected)].sign);
         }
     }
 
