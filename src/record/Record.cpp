@@ -1,6 +1,7 @@
 #include "record/Record.h"
 
 #include "training/CopyCheck.h"
+#include "training/Score.h"
 
 #include <QDir>
 #include <QFile>
@@ -524,7 +525,7 @@ void Record::exportCsv(QIODevice &out) const
     QByteArray text = "id,started,mode,latin,dot_ms,signs_per_minute,groups_per_minute,"
                       "duration_ms,signs_sent,signs_right,score_percent,lesson\r\n";
     for (const Session &s : all) {
-        const double score = s.signsSent > 0 ? 100.0 * s.signsRight / s.signsSent : 0.0;
+        const double score = training::scorePercent(s.signsSent, s.signsRight);
         text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12\r\n")
                     .arg(s.id)
                     .arg(isoUtc(s.started), s.mode)

@@ -10,6 +10,8 @@
 // group with nothing sent all its signs extra. A copied letter is right when it is the sign sent
 // or its Latin/Cyrillic twin, in either case; Ё counts as Е.
 
+#include "training/Score.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,7 +58,7 @@ struct CopyResult
     int sent = 0, right = 0, wrong = 0, missed = 0, extra = 0;
 
     // Percent of the sent signs copied right; 0 when nothing was sent.
-    double scorePercent() const { return sent > 0 ? 100.0 * right / sent : 0.0; }
+    double scorePercent() const { return training::scorePercent(sent, right); }
     // The wrong and missed signs, most frequent first.
     std::vector<Confusion> confusions() const;
 };

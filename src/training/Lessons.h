@@ -3,6 +3,7 @@
 // Lessons: the signs introduced one at a time, and the step to the next lesson after a session
 // copied well.
 
+#include "training/Score.h"
 #include "training/SignSet.h"
 
 #include <array>
@@ -46,7 +47,9 @@ LessonValue parseLesson(std::string_view text);
 std::string lessonText(std::optional<int> lesson);
 
 // A checked session moves the lesson on when it sent at least AdvanceMinSigns signs and got at
-// least AdvancePercent of them right.
+// least AdvancePercent of them right. The rule compares whole numbers, so that exactly
+// AdvancePercent passes; for any session of a sane length it agrees with
+// scorePercent(signsSent, signsRight) >= AdvancePercent.
 inline constexpr std::int64_t AdvanceMinSigns = 50;
 inline constexpr std::int64_t AdvancePercent = 90;
 

@@ -5,6 +5,7 @@
 #include "platform/widgets/FileChooser.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "record/Record.h"
+#include "record/Statistics.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -27,9 +27,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -52,12 +49,6 @@ QTableWidgetItem *numberItem(double value, const QString &shown)
 {
     return new NumberItem(value, shown);
 }
-
-// The bars show this many of the weakest signs, so that every sign's label fits under its bar.
-constexpr std::size_t BarSigns = 20;
-// A sign copied right less often than this is drawn as weak.
-constexpr int WeakBelowPercent = 80;
-constexpr std::size_t MaxChartPoints = 500; // about one a pixel of the chart's width
 
 // Takes the series and axes off a chart for a refresh; a removed axis is the caller's again.
 void clearChart(QChart *chart)
@@ -124,7 +115,7 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     progressView->setObjectName(QStringLiteral("ProgressView"));
     progressView->setRenderHint(QPainter::Antialiasing);
     accuracyView = new QChartView(
-        newChart(QStringLiteral("Верно, %: %1 самых слабых знаков").arg(BarSigns)), this);
+        newChart(QStringLiteral("Верно, %: %1 самых слабых знаков").arg(record::BarSigns)), this);
     accuracyView->setObjectName(QStringLiteral("AccuracyView"));
     accuracyView->setRenderHint(QPainter::Antialiasing);
 
@@ -162,43 +153,22 @@ void StatisticsWindow::refresh()
             problem = QString::fromStdString(error.what());
         }
     }
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
     exportButton->setEnabled(rec != nullptr);
-
-    int sent = 0, right = 0;
-    for (const record::Session &s : sessions) {
-        sent += s.signsSent;
-        right += s.signsRight;
-    }
-    if (!problem.isEmpty())
-        summaryLabel->setText(problem);
-    else if (sessions.empty())
-        summaryLabel->setText(QStringLiteral("Занятий с проверкой приёма за этот период нет."));
-    else
-        summaryLabel->setText(
-            QStringLiteral("Занятий: %1, знаков передано: %2, верно: %3 %")
-                .arg(sessions.size())
-                .arg(sent)
-                .arg(russian.toString(100.0 * right / std::max(1, sent), 'f', 1)));
+    const record::Statistics figures = record::statistics(sessions, signs);
+    summaryLabel->setText(problem.isEmpty() ? figures.summary : problem);
 
     // The table, the weakest signs first; a click on a header sorts by that column.
     signTable->setSortingEnabled(false);
-    signTable->setRowCount(int(signs.size()));
-    for (int row = 0; row < int(signs.size()); ++row) {
-        const record::SignSummary &s = signs[std::size_t(row)];
-        const double percent = s.sent > 0 ? 100.0 * s.right / s.sent : 0.0;
+    signTable->setRowCount(int(figures.signs.size()));
+    for (int row = 0; row < int(figures.signs.size()); ++row) {
+        const record::SignRow &s = figures.signs[std::size_t(row)];
         auto *sign = new QTableWidgetItem(s.sign);
         sign->setTextAlignment(Qt::AlignCenter);
         sign->setFont(SansFont(13, true));
         signTable->setItem(row, 0, sign);
         signTable->setItem(row, 1, numberItem(s.sent, QString::number(s.sent)));
-        signTable->setItem(row, 2, numberItem(percent, russian.toString(percent, 'f', 1)));
-        QString wrong;
-        if (s.commonWrongCount > 0)
-            wrong = (s.commonWrongIsMissed ? QStringLiteral("пропуск")
-                                           : QStringLiteral("«%1»").arg(s.commonWrong)) +
-                    QStringLiteral(" (%1)").arg(s.commonWrongCount);
-        signTable->setItem(row, 3, new QTableWidgetItem(wrong));
+        signTable->setItem(row, 2, numberItem(s.percent, s.percentText));
+        signTable->setItem(row, 3, new QTableWidgetItem(s.mistake));
     }
     signTable->setSortingEnabled(true);
     signTable->sortByColumn(2, Qt::AscendingOrder);
@@ -210,56 +180,20 @@ void StatisticsWindow::refresh()
     score->setName(QStringLiteral("оценка, %"));
     auto *speed = new QLineSeries;
     speed->setName(QStringLiteral("скорость, знаков в минуту"));
-    QList<QPointF> scorePoints, speedPoints;
-    scorePoints.reserve(qsizetype(std::min(sessions.size(), MaxChartPoints)));
-    speedPoints.reserve(qsizetype(std::min(sessions.size(), MaxChartPoints)));
-    double fastest = 10;
-    // More sessions than the chart has room for are drawn as the means of runs of consecutive
-    // sessions, at most MaxChartPoints of them: the line looks the same, and draws at once.
-    const std::size_t perPoint = (sessions.size() + MaxChartPoints - 1) / MaxChartPoints;
-    for (std::size_t first = 0; first < sessions.size(); first += perPoint) {
-        const std::size_t end = std::min(sessions.size(), first + perPoint);
-        double x = 0, scoreSum = 0, speedSum = 0;
-        for (std::size_t i = first; i < end; ++i) {
-            const record::Session &s = sessions[i];
-            x += double(s.started.toMSecsSinceEpoch());
-            scoreSum += s.signsSent > 0 ? 100.0 * s.signsRight / s.signsSent : 0.0;
-            speedSum += s.signsPerMinute;
-            fastest = std::max(fastest, s.signsPerMinute);
-        }
-        const double n = double(end - first);
-        scorePoints << QPointF(x / n, scoreSum / n);
-        speedPoints << QPointF(x / n, speedSum / n);
-    }
-    score->replace(scorePoints);
-    speed->replace(speedPoints);
+    score->replace(figures.scorePoints);
+    speed->replace(figures.speedPoints);
     score->setPen(QPen(QColor(0, 110, 0), 2));
     speed->setPen(QPen(QColor(30, 70, 200), 2, Qt::DashLine));
-    // A few sessions stand out as points, also the only one; many make a line.
-    const bool points = sessions.size() <= 200;
-    score->setPointsVisible(points);
-    speed->setPointsVisible(points);
+    score->setPointsVisible(figures.pointsVisible);
+    speed->setPointsVisible(figures.pointsVisible);
     progress->addSeries(score);
     progress->addSeries(speed);
     auto *time = new QDateTimeAxis;
-    time->setFormat(QStringLiteral("dd.MM"));
+    time->setFormat(figures.time.format);
     time->setLabelsFont(SansFont(10));
-    time->setTickCount(8);
-    if (!sessions.empty()) {
-        QDateTime first = sessions.front().started.toLocalTime();
-        QDateTime last = sessions.back().started.toLocalTime();
-        if (first.secsTo(last) < 3600) {
-            // An hour around sessions close together, so that none sits on the axis.
-            first = first.addSecs(-(3600 - first.secsTo(last)) / 2);
-            last = first.addSecs(3600);
-        }
-        // Sessions of a day or two apart by their hours, else by their days.
-        if (first.secsTo(last) < 2 * 24 * 3600) {
-            time->setFormat(QStringLiteral("dd.MM hh:mm"));
-            time->setTickCount(5);
-        }
-        time->setRange(first, last);
-    }
+    time->setTickCount(figures.time.ticks);
+    if (figures.time.first.isValid())
+        time->setRange(figures.time.first, figures.time.last);
     auto *percentAxis = new QValueAxis;
     percentAxis->setRange(0, 100);
     percentAxis->setLabelFormat(QStringLiteral("%d"));
@@ -267,7 +201,7 @@ void StatisticsWindow::refresh()
     percentAxis->setLabelsFont(SansFont(10));
     percentAxis->setLinePenColor(score->pen().color());
     auto *speedAxis = new QValueAxis;
-    speedAxis->setRange(0, std::ceil(fastest / 20.0) * 20.0); // five ticks on multiples of 5
+    speedAxis->setRange(0, figures.speedAxisMax);
     speedAxis->setLabelFormat(QStringLiteral("%d"));
     speedAxis->setTitleText(QStringLiteral("зн/мин"));
     speedAxis->setLabelsFont(SansFont(10));
@@ -280,31 +214,21 @@ void StatisticsWindow::refresh()
     speed->attachAxis(time);
     speed->attachAxis(speedAxis);
 
-    // Accuracy per sign as bars, the weakest first.
+    // Accuracy per sign as bars, the weakest first. Two sets stacked, one of them empty at each
+    // sign: the weak signs stand out in red.
     QChart *accuracy = accuracyView->chart();
     clearChart(accuracy);
-    std::vector<const record::SignSummary *> bySuccess;
-    for (const record::SignSummary &s : signs)
-        bySuccess.push_back(&s);
-    std::stable_sort(bySuccess.begin(), bySuccess.end(), [](auto *a, auto *b) {
-        return double(a->right) / std::max(1, a->sent) < double(b->right) / std::max(1, b->sent);
-    });
-    // Two sets stacked, one of them empty at each sign: the weak signs stand out in red.
-    auto *bars = new QBarSet(QStringLiteral("%1 % и больше").arg(WeakBelowPercent));
+    auto *bars = new QBarSet(QStringLiteral("%1 % и больше").arg(record::WeakBelowPercent));
     bars->setColor(QColor(70, 130, 180));
     bars->setBorderColor(QColor(40, 80, 120));
-    auto *weakBars = new QBarSet(QStringLiteral("меньше %1 %").arg(WeakBelowPercent));
+    auto *weakBars = new QBarSet(QStringLiteral("меньше %1 %").arg(record::WeakBelowPercent));
     weakBars->setColor(QColor(205, 70, 60));
     weakBars->setBorderColor(QColor(130, 40, 30));
     QStringList categories;
-    if (bySuccess.size() > BarSigns)
-        bySuccess.resize(BarSigns);
-    for (const record::SignSummary *s : bySuccess) {
-        const double percent = 100.0 * s->right / std::max(1, s->sent);
-        const bool weak = percent < WeakBelowPercent;
-        *bars << (weak ? 0.0 : percent);
-        *weakBars << (weak ? percent : 0.0);
-        categories << s->sign;
+    for (const record::SignBar &bar : figures.bars) {
+        *bars << (bar.weak ? 0.0 : bar.percent);
+        *weakBars << (bar.weak ? bar.percent : 0.0);
+        categories << bar.sign;
     }
     auto *series = new QStackedBarSeries;
     series->append(weakBars);

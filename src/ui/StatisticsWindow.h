@@ -18,7 +18,8 @@ class Record;
 // "Статистика": the learner's record over all sessions or the last 7 or 30 days: a table of
 // the signs (times sent, percent right, the most frequent wrong copy), the score and speed of
 // every session over time, each sign's accuracy as bars (weakest first), and the sessions
-// exported as CSV. It only draws what the record answers.
+// exported as CSV. It draws the figures that record::statistics makes of what the record
+// answers.
 class StatisticsWindow : public QWidget
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "record/Record.h"
 
+#include "StatisticsTests.h"
 #include "UnprivilegedFileAccess.h"
 
 #include <QBuffer>
@@ -834,7 +835,8 @@ int main(int argc, char **argv)
         }
     }
     RecordTests tests;
-    return QTest::qExec(&tests, argc, argv);
+    const int failures = QTest::qExec(&tests, argc, argv) + runStatisticsTests(argc, argv);
+    return failures == 0 ? 0 : 1;
 }
 
 #include "RecordTests.moc"

@@ -353,7 +353,7 @@ QString TrainingSheet::advanceLesson(std::int64_t signsSent, std::int64_t signsR
         return QStringLiteral("Урок %1 остаётся: переход к следующему уроку выключен.")
             .arg(started);
     if (!sessionPasses(signsSent, signsRight)) {
-        const std::int64_t percent = signsSent > 0 ? signsRight * 100 / signsSent : 0;
+        const std::int64_t percent = std::int64_t(training::scorePercent(signsSent, signsRight));
         return QStringLiteral("Урок %1 остаётся: нужно не меньше %2 знаков и %3 %: было %4 %5, "
                               "%6 %.")
             .arg(started)

@@ -1,0 +1,70 @@
+#pragma once
+
+// The figures of the learner's record over a period, as the statistics window shows them: the
+// summary line, the table of signs, the bars of the weakest signs and the score and speed of
+// the sessions over time. Plain values from what the record answers; drawing them is the
+// window's.
+
+#include "record/Record.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+namespace record {
+
+// The bars show this many of the weakest signs, so that every sign's label fits under its bar.
+inline constexpr std::size_t BarSigns = 20;
+// A sign copied right less often than this is drawn as weak.
+inline constexpr int WeakBelowPercent = 80;
+// The most points a line of the progress chart has: about one a pixel of the chart's width.
+inline constexpr std::size_t MaxChartPoints = 500;
+
+// One row of the table of signs.
+struct SignRow
+{
+    QString sign; // as heard
+    int sent = 0;
+    double percent = 0;  // copied right, of sent
+    QString percentText; // "55,6"
+    QString mistake; // the most frequent wrong copy: "«8» (4)", "пропуск (2)"; empty: none
+};
+
+// One bar of the accuracy chart.
+struct SignBar
+{
+    QString sign;
+    double percent = 0;
+    bool weak = false; // below WeakBelowPercent
+};
+
+// The time axis of the progress chart. With no sessions it has no range (first and last are
+// invalid) and keeps its format.
+struct TimeAxis
+{
+    QDateTime first, last; // local time
+    QString format = QStringLiteral("dd.MM");
+    int ticks = 8;
+};
+
+struct Statistics
+{
+    QString summary;            // the summary line
+    std::vector<SignRow> signs; // every sign, the weakest first
+    std::vector<SignBar> bars;  // the BarSigns weakest signs, the weakest first
+    QList<QPointF> scorePoints; // x: milliseconds since the epoch; y: percent
+    QList<QPointF> speedPoints; // x as above; y: signs per minute
+    bool pointsVisible = true;  // few sessions stand out as points; many make a line
+    TimeAxis time;
+    double speedAxisMax = 20; // signs per minute, a multiple of 20
+};
+
+// The figures of the sessions (oldest first) and sign summaries (most often sent first) of a
+// period, as Record::sessions and Record::signSummaries give them.
+Statistics statistics(const std::vector<Session> &sessions, const std::vector<SignSummary> &signs);
+
+} // namespace record

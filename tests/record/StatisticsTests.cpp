@@ -1,0 +1,336 @@
+// The figures of the statistics window from what the record answers: the summary line, the
+// table of signs and its ranking, the bars of the weakest signs, the progress lines and their
+// axes.
+
+#include "StatisticsTests.h"
+
+#include "record/Statistics.h"
+
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+using Sessions = std::vector<record::Session>;
+using Signs = std::vector<record::SignSummary>;
+
+const QDateTime Noon = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+
+record::Session session(qint64 secsAfterNoon, int sent, int right, double signsPerMinute = 40)
+{
+    record::Session s;
+    s.started = Noon.addSecs(secsAfterNoon);
+    s.mode = QStringLiteral("digits");
+    s.signsSent = sent;
+    s.signsRight = right;
+    s.signsPerMinute = signsPerMinute;
+    return s;
+}
+
+// count sessions a minute apart, every one all right at the speed of speedOf(i).
+Sessions minuteApart(int count, double (*speedOf)(int))
+{
+    Sessions out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(session(60 * i, 1, 1, speedOf(i)));
+    return out;
+}
+
+double steady(int)
+{
+    return 40;
+}
+
+double sixtyThenForty(int i)
+{
+    return i % 2 ? 40 : 60;
+}
+
+record::SignSummary sign(const char *text, int sent, int right, const char *wrong = nullptr,
+                         int wrongCount = 0)
+{
+    record::SignSummary s;
+    s.sign = QString::fromUtf8(text);
+    s.sent = sent;
+    s.right = right;
+    if (wrong != nullptr) {
+        s.commonWrong = QString::fromUtf8(wrong);
+        s.commonWrongCount = wrongCount;
+        s.commonWrongIsMissed = s.commonWrong.isEmpty();
+    }
+    return s;
+}
+
+// n signs, each sent 100 times, in an order that is not the alphabet's: the i-th is copied
+// right 100 - i times, or 50 times when they are alike.
+Signs manySigns(int n, bool alike)
+{
+    Signs out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(
+            sign(qPrintable(QString(QChar(u'А' + (7 * i) % 32))), 100, alike ? 50 : 100 - i));
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Sessions)
+Q_DECLARE_METATYPE(Signs)
+
+class StatisticsTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void summary_data()
+    {
+        QTest::addColumn<Sessions>("sessions");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("empty record")
+            << Sessions{} << QStringLiteral("Занятий с проверкой приёма за этот период нет.");
+        QTest::newRow("one session")
+            << Sessions{session(0, 9, 5)}
+            << QStringLiteral("Занятий: 1, знаков передано: 9, верно: 55,6 %");
+        QTest::newRow("one session with nothing sent scores 0")
+            << Sessions{session(0, 0, 0)}
+            << QStringLiteral("Занятий: 1, знаков передано: 0, верно: 0,0 %");
+        QTest::newRow("sessions count by their signs, not each alike")
+            << Sessions{session(0, 1, 1), session(60, 9, 0)}
+            << QStringLiteral("Занятий: 2, знаков передано: 10, верно: 10,0 %");
+        QTest::newRow("a session with nothing sent adds nothing")
+            << Sessions{session(0, 0, 0), session(60, 4, 3)}
+            << QStringLiteral("Занятий: 2, знаков передано: 4, верно: 75,0 %");
+        QTest::newRow("all right") << Sessions{session(0, 50, 50)}
+                                   << QStringLiteral("Занятий: 1, знаков передано: 50, верно: "
+                                                     "100,0 %");
+    }
+    void summary()
+    {
+        QFETCH(Sessions, sessions);
+        QFETCH(QString, summary);
+        QCOMPARE(record::statistics(sessions, {}).summary, summary);
+    }
+
+    void signTable_data()
+    {
+        QTest::addColumn<Signs>("signs");
+        QTest::addColumn<QStringList>("rows"); // sign, sent, percent, mistake
+        QTest::newRow("empty record: no rows") << Signs{} << QStringList{};
+        QTest::newRow("one sign never wrong")
+            << Signs{sign("К", 10, 10)} << QStringList{QStringLiteral("К|10|100,0|")};
+        QTest::newRow("the weakest first, the mistakes named")
+            << Signs{sign("5", 9, 9), sign("7", 9, 5, "8", 4), sign("Т", 6, 4, "", 2)}
+            << QStringList{QStringLiteral("7|9|55,6|«8» (4)"),
+                           QStringLiteral("Т|6|66,7|пропуск (2)"), QStringLiteral("5|9|100,0|")};
+        QTest::newRow("signs scored alike keep the record's order, not the signs' order")
+            << Signs{sign("Г", 12, 12), sign("Б", 10, 5, "В", 5), sign("В", 8, 4, "", 4),
+                     sign("Д", 6, 6), sign("А", 4, 2, "Б", 2)}
+            << QStringList{QStringLiteral("Б|10|50,0|«В» (5)"),
+                           QStringLiteral("В|8|50,0|пропуск (4)"),
+                           QStringLiteral("А|4|50,0|«Б» (2)"), QStringLiteral("Г|12|100,0|"),
+                           QStringLiteral("Д|6|100,0|")};
+        QTest::newRow("never right")
+            << Signs{sign("Ш", 3, 0, "Щ", 3)} << QStringList{QStringLiteral("Ш|3|0,0|«Щ» (3)")};
+    }
+    void signTable()
+    {
+        QFETCH(Signs, signs);
+        QFETCH(QStringList, rows);
+        QStringList shown;
+        for (const record::SignRow &row : record::statistics({}, signs).signs)
+            shown << QStringLiteral("%1|%2|%3|%4")
+                         .arg(row.sign)
+                         .arg(row.sent)
+                         .arg(row.percentText, row.mistake);
+        QCOMPARE(shown, rows);
+    }
+
+    void bars_data()
+    {
+        QTest::addColumn<Signs>("signs");
+        QTest::addColumn<QStringList>("bars"); // sign, percent, weak or not
+        QTest::newRow("empty record: no bars") << Signs{} << QStringList{};
+        QTest::newRow("below 80 % is weak, 80 % is not")
+            << Signs{sign("А", 100, 80), sign("Б", 100, 79), sign("В", 3, 3)}
+            << QStringList{QStringLiteral("Б 79 weak"), QStringLiteral("А 80"),
+                           QStringLiteral("В 100")};
+        QTest::newRow("a hair below 80 % is weak")
+            << Signs{sign("А", 10000, 7999)} << QStringList{QStringLiteral("А 79.99 weak")};
+        QTest::newRow("signs scored alike keep the record's order, not the signs' order")
+            << Signs{sign("С", 6, 3), sign("Т", 4, 2), sign("Р", 2, 1)}
+            << QStringList{QStringLiteral("С 50 weak"), QStringLiteral("Т 50 weak"),
+                           QStringLiteral("Р 50 weak")};
+    }
+    void bars()
+    {
+        QFETCH(Signs, signs);
+        QFETCH(QStringList, bars);
+        QStringList shown;
+        for (const record::SignBar &bar : record::statistics({}, signs).bars)
+            shown << QStringLiteral("%1 %2%3")
+                         .arg(bar.sign)
+                         .arg(bar.percent)
+                         .arg(bar.weak ? QStringLiteral(" weak") : QString());
+        QCOMPARE(shown, bars);
+    }
+
+    void barsAreTheWeakestSigns_data()
+    {
+        QTest::addColumn<int>("signs");
+        QTest::addColumn<bool>("alike");
+        QTest::addColumn<int>("bars");
+        QTest::newRow("one sign, one bar") << 1 << false << 1;
+        QTest::newRow("as many signs as bars") << 20 << false << 20;
+        QTest::newRow("one sign more than bars") << 21 << false << 20;
+        QTest::newRow("the whole alphabet") << 32 << false << 20;
+        QTest::newRow("the whole alphabet scored alike: the record's order") << 32 << true << 20;
+    }
+    void barsAreTheWeakestSigns()
+    {
+        QFETCH(int, signs);
+        QFETCH(bool, alike);
+        QFETCH(int, bars);
+        const Signs record = manySigns(signs, alike);
+        const record::Statistics figures = record::statistics({}, record);
+        QCOMPARE(int(figures.signs.size()), signs);
+        QCOMPARE(int(figures.bars.size()), bars);
+        // The weakest is the last sign of the record, unless they are alike.
+        for (int i = 0; i < signs; ++i) {
+            const int expected = alike ? i : signs - 1 - i;
+            QCOMPARE(figures.signs[std::size_t(i)].sign, record[std::size_t(expected)].sign);
+            if (i < bars)
+                QCOMPARE(figures.bars[std::size_t(i)].sign, record[std::size_t(expected)].sign);
+        }
+    }
+
+    void progressLines_data()
+    {
+        QTest::addColumn<Sessions>("sessions");
+        QTest::addColumn<QList<QPointF>>("score"); // x: seconds after noon; y: percent
+        QTest::addColumn<QList<QPointF>>("speed"); // x as above; y: signs per minute
+        QTest::addColumn<double>("speedAxisMax");
+        QTest::newRow("empty record: no points, the speed axis to 20")
+            << Sessions{} << QList<QPointF>{} << QList<QPointF>{} << 20.0;
+        QTest::newRow("one session: one point of each line")
+            << Sessions{session(0, 9, 5, 42.5)} << QList<QPointF>{{0, 500.0 / 9}}
+            << QList<QPointF>{{0, 42.5}} << 60.0;
+        QTest::newRow("a session with nothing sent scores 0")
+            << Sessions{session(0, 0, 0, 30)} << QList<QPointF>{{0, 0}} << QList<QPointF>{{0, 30}}
+            << 40.0;
+        QTest::newRow("speed exactly on a multiple of 20")
+            << Sessions{session(0, 4, 4, 40), session(3600, 4, 2, 80)}
+            << QList<QPointF>{{0, 100}, {3600, 50}} << QList<QPointF>{{0, 40}, {3600, 80}} << 80.0;
+        QTest::newRow("slow sessions: the speed axis to 20 still")
+            << Sessions{session(0, 4, 1, 5)} << QList<QPointF>{{0, 25}} << QList<QPointF>{{0, 5}}
+            << 20.0;
+        QList<QPointF> means;
+        for (int first = 0; first < 502; first += 2)
+            means << QPointF(first == 500 ? 60.0 * 500 : 60.0 * first + 30, first == 500 ? 60 : 50);
+        QList<QPointF> allRight;
+        for (const QPointF &p : means)
+            allRight << QPointF(p.x(), 100);
+        QTest::newRow("501 sessions: means of pairs, the last one alone")
+            << minuteApart(501, sixtyThenForty) << allRight << means << 60.0;
+    }
+    void progressLines()
+    {
+        QFETCH(Sessions, sessions);
+        QFETCH(QList<QPointF>, score);
+        QFETCH(QList<QPointF>, speed);
+        QFETCH(double, speedAxisMax);
+        const record::Statistics figures = record::statistics(sessions, {});
+        const auto afterNoon = [](QList<QPointF> points) {
+            for (QPointF &p : points)
+                p.setX((p.x() - double(Noon.toMSecsSinceEpoch())) / 1000);
+            return points;
+        };
+        QCOMPARE(afterNoon(figures.scorePoints), score);
+        QCOMPARE(afterNoon(figures.speedPoints), speed);
+        QCOMPARE(figures.speedAxisMax, speedAxisMax);
+    }
+
+    void pointsStandOut_data()
+    {
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("one session: a point") << 1 << 1 << true;
+        QTest::newRow("200 sessions: points") << 200 << 200 << true;
+        QTest::newRow("201 sessions: a line") << 201 << 201 << false;
+        QTest::newRow("500 sessions: one point each") << 500 << 500 << false;
+        QTest::newRow("1201 sessions: runs of three") << 1201 << 401 << false;
+    }
+    void pointsStandOut()
+    {
+        QFETCH(int, sessions);
+        QFETCH(int, points);
+        QFETCH(bool, visible);
+        const record::Statistics figures = record::statistics(minuteApart(sessions, steady), {});
+        QCOMPARE(figures.scorePoints.size(), points);
+        QCOMPARE(figures.speedPoints.size(), points);
+        QCOMPARE(figures.pointsVisible, visible);
+    }
+
+    void timeAxis_data()
+    {
+        QTest::addColumn<Sessions>("sessions");
+        QTest::addColumn<qint64>("first"); // seconds after noon
+        QTest::addColumn<qint64>("last");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("ticks");
+        QTest::newRow("one session: the hour around it, by hours")
+            << Sessions{session(0, 1, 1)} << qint64(-1800) << qint64(1800)
+            << QStringLiteral("dd.MM hh:mm") << 5;
+        QTest::newRow("sessions ten minutes apart: the hour around them")
+            << Sessions{session(0, 1, 1), session(600, 1, 1)} << qint64(-1500) << qint64(2100)
+            << QStringLiteral("dd.MM hh:mm") << 5;
+        QTest::newRow("sessions an hour apart: from the first to the last")
+            << Sessions{session(0, 1, 1), session(1800, 1, 1), session(3600, 1, 1)} << qint64(0)
+            << qint64(3600) << QStringLiteral("dd.MM hh:mm") << 5;
+        QTest::newRow("a day apart: by hours")
+            << Sessions{session(0, 1, 1), session(24 * 3600, 1, 1)} << qint64(0)
+            << qint64(24 * 3600) << QStringLiteral("dd.MM hh:mm") << 5;
+        QTest::newRow("a second short of two days: by hours")
+            << Sessions{session(0, 1, 1), session(2 * 24 * 3600 - 1, 1, 1)} << qint64(0)
+            << qint64(2 * 24 * 3600 - 1) << QStringLiteral("dd.MM hh:mm") << 5;
+        QTest::newRow("two days apart: by days")
+            << Sessions{session(0, 1, 1), session(2 * 24 * 3600, 1, 1)} << qint64(0)
+            << qint64(2 * 24 * 3600) << QStringLiteral("dd.MM") << 8;
+        QTest::newRow("a month: by days")
+            << Sessions{session(0, 1, 1), session(5 * 24 * 3600, 1, 1),
+                        session(30 * 24 * 3600, 1, 1)}
+            << qint64(0) << qint64(30 * 24 * 3600) << QStringLiteral("dd.MM") << 8;
+    }
+    void timeAxis()
+    {
+        QFETCH(Sessions, sessions);
+        QFETCH(qint64, first);
+        QFETCH(qint64, last);
+        QFETCH(QString, format);
+        QFETCH(int, ticks);
+        const record::TimeAxis axis = record::statistics(sessions, {}).time;
+        QCOMPARE(axis.first, Noon.addSecs(first));
+        QCOMPARE(axis.last, Noon.addSecs(last));
+        QCOMPARE(axis.format, format);
+        QCOMPARE(axis.ticks, ticks);
+    }
+
+    void emptyRecordHasAnAxisWithoutRange()
+    {
+        const record::Statistics figures = record::statistics({}, {});
+        QVERIFY(!figures.time.first.isValid());
+        QVERIFY(!figures.time.last.isValid());
+        QCOMPARE(figures.time.format, QStringLiteral("dd.MM"));
+        QCOMPARE(figures.time.ticks, 8);
+        QVERIFY(figures.signs.empty());
+        QVERIFY(figures.bars.empty());
+    }
+};
+
+int runStatisticsTests(int argc, char **argv)
+{
+    StatisticsTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "StatisticsTests.moc"

@@ -1,0 +1,4 @@
+#pragma once
+
+// Runs the tests of the statistics' figures; returns how many failed.
+int runStatisticsTests(int argc, char **argv);
