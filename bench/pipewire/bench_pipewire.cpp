@@ -148,6 +148,11 @@ int main(int argc, char **argv)
             const double intervalMs = recording.ms(tones[2 + k].onset - tone.onset);
             const double errorMs = intervalMs - (expectedOnsets[k + 1] - expectedOnsets[k]);
             intervalErrors.push_back(std::abs(errorMs));
+            if (std::abs(errorMs) > 0.1 && std::getenv("BENCH_VERBOSE"))
+                std::printf(
+                    "  tone %zu: onset to next %+.2f ms, length %+.2f ms, next length %+.2f ms\n",
+                    k, errorMs, lengthErrorMs,
+                    recording.ms(tones[2 + k].length()) - expectedLengths[k + 1]);
             offHalf += std::abs(errorMs) > 0.5;
             offTenth += std::abs(errorMs) > 0.1;
         }

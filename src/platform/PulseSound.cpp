@@ -182,6 +182,13 @@ struct PulseSound::Impl
             tone.writtenSinceFlush += frames;
     }
 
+    // Writes `frames` frames of silence at `at`.
+    void silence(PulseStream &stream, std::size_t frames, std::uint64_t at)
+    {
+        scratch.assign(2 * frames, 0.0f);
+        stream.write(scratch.data(), frames, at);
+    }
+
     PulseStream *streamFor(std::uint32_t rateHz)
     {
         for (auto it = streams.begin(); it != streams.end(); ++it) {
@@ -294,12 +301,16 @@ struct PulseSound::Impl
             tone.startFrame = start;
             tone.endFrame = start + tone.samples.size();
             tone.startKnown = true;
-            // Whatever the stream held from the start on is written over.
-            std::uint64_t frames = firstFrames;
-            if (const std::optional<std::uint64_t> written = stream.writeFrame();
-                written && *written > start)
-                frames = std::max(frames, *written - start);
-            feed(stream, frames, start);
+            // Whatever the stream held from the start on is written over; a start beyond what
+            // it holds is reached through silence, never through a hole, which a server may
+            // fill with what its buffer held before.
+            const std::uint64_t written = stream.writeFrame().value_or(start);
+            std::optional<std::uint64_t> at = start;
+            if (written < start) {
+                silence(stream, start - written, written);
+                at.reset();
+            }
+            feed(stream, std::max(firstFrames, written > start ? written - start : 0), at);
             tone.timing = stream.askTiming(&Impl::onStartTiming, this);
             return;
         }
