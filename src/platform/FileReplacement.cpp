@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <random>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +29,15 @@ bool writeWhole(int fd, std::string_view bytes)
         bytes.remove_prefix(std::size_t(n));
     }
     return true;
+}
+
+// The folder part of a path, with its slash, and a dot before the file's own name.
+std::string hiddenPrefixOf(const std::string &file)
+{
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return "." + file;
+    return file.substr(0, slash + 1) + "." + file.substr(slash + 1);
 }
 
 std::string directoryOf(const std::string &file)
@@ -71,13 +82,20 @@ bool lockExclusive(int fd)
 
 } // namespace
 
-FileReplacement::FileReplacement(std::string target)
-    : m_target(resolved(target)), m_tempName(temporaryNameOf(m_target))
+FileReplacement::FileReplacement(std::string target) : FileReplacement(std::move(target), Options{})
 {}
+
+FileReplacement::FileReplacement(std::string target, Options options)
+    : m_options(options),
+      m_target(options.existing == Existing::Kept ? resolved(target) : std::move(target))
+{
+    if (m_options.temporary == Temporary::Fixed)
+        m_tempName = temporaryNameOf(m_target);
+}
 
 FileReplacement::~FileReplacement()
 {
-    cancel();
+    discard();
 }
 
 std::string FileReplacement::temporaryNameOf(const std::string &target)
@@ -89,18 +107,68 @@ bool FileReplacement::open()
 {
     if (m_fd >= 0)
         return true;
+    m_error = 0;
     FileStatus existing{};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
-    // A file that may not be written is not replaced either.
-    if (exists && (!S_ISREG(existing.st_mode) ||
-                   ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0))
+    if (exists && S_ISDIR(existing.st_mode)) {
+        m_error = EISDIR;
         return false;
+    }
+    const bool kept = m_options.existing == Existing::Kept;
+    // A file that may not be written is not replaced either.
+    if (kept && exists && !S_ISREG(existing.st_mode)) {
+        m_error = EINVAL;
+        return false;
+    }
+    if (kept && exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
+        m_error = errno;
+        return false;
+    }
 
+    if (openTemporary()) {
+        m_inPlace = false;
+        if (kept && exists) {
+            // The new file keeps the old one's permissions and, where allowed, its owner.
+            ::fchmod(m_fd, existing.st_mode & 07777);
+            if (::fchown(m_fd, existing.st_uid, existing.st_gid) != 0) {
+                // Only a privileged process may give a file away; the file is then ours.
+            }
+        } else if (!m_tempName.empty()) {
+            // A named temporary is made private; a nameless one has the umask's permissions.
+            ::fchmod(m_fd, 0666 & ~currentUmask());
+        }
+        return true;
+    }
+    if (!exists || !m_options.inPlaceInReadOnlyFolder)
+        return false;
+    // The folder takes no temporary; the file itself may be written.
+    const int fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = errno;
+        return false;
+    }
+    if (!lockExclusive(fd)) {
+        m_error = errno;
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_inPlace = true;
+    m_error = 0;
+    return true;
+}
+
+bool FileReplacement::openTemporary()
+{
+    if (m_options.temporary == Temporary::Nameless)
+        return openNameless();
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         const int fd =
             ::open(m_tempName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            break;
+        if (fd < 0) {
+            m_error = errno;
+            return false;
+        }
         // The lock waits for another save of the same file; that one may rename the temporary
         // away meanwhile, so it is ours only if the name still leads to what was opened.
         FileStatus opened{};
@@ -110,39 +178,69 @@ bool FileReplacement::open()
             opened.st_ino == named.st_ino) {
             // Only a plain file of our own making is taken over, never a link to another one.
             if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
+                m_error = EEXIST;
                 ::close(fd);
-                break;
+                return false;
             }
             m_fd = fd;
         } else {
             ::close(fd);
         }
     }
-    if (m_fd >= 0) {
-        m_inPlace = false;
-        if (exists) {
-            // The new file keeps the old one's permissions and, where allowed, its owner.
-            ::fchmod(m_fd, existing.st_mode & 07777);
-            if (::fchown(m_fd, existing.st_uid, existing.st_gid) != 0) {
-                // Only a privileged process may give a file away; the file is then ours.
-            }
-        } else {
-            ::fchmod(m_fd, 0666 & ~currentUmask());
-        }
-        return true;
+    if (m_fd < 0)
+        m_error = EBUSY;
+    return m_fd >= 0;
+}
+
+bool FileReplacement::openNameless()
+{
+    int fd = ::open(directoryOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // No nameless files here: a hidden temporary one beside the target.
+        std::string name = hiddenPrefixOf(m_target) + ".XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            m_tempName = name;
     }
-    if (!exists)
-        return false;
-    // The folder takes no temporary; the file itself may be written.
-    const int fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    if (!lockExclusive(fd)) {
-        ::close(fd);
+    if (fd < 0) {
+        m_error = errno;
         return false;
     }
     m_fd = fd;
-    m_inPlace = true;
+    return true;
+}
+
+bool FileReplacement::nameNameless()
+{
+    // Only a name can be renamed over the target: a hidden one that no other file has.
+    const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
+    std::mt19937_64 pick{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name =
+            hiddenPrefixOf(m_target) + "." + std::to_string(pick() % 1000000000u);
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_tempName = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            m_error = errno;
+            return false;
+        }
+    }
+    m_error = EEXIST;
+    return false;
+}
+
+bool FileReplacement::write(std::string_view bytes)
+{
+    if (m_fd < 0) {
+        m_error = EBADF;
+        return false;
+    }
+    if (!writeWhole(m_fd, bytes)) {
+        m_error = errno;
+        return false;
+    }
     return true;
 }
 
@@ -150,43 +248,78 @@ FileReplacement::Failure FileReplacement::commit(std::string_view bytes)
 {
     if (m_fd < 0 && !open())
         return Failure::Write;
-    if (m_inPlace) {
-        const bool ok = writeWhole(m_fd, bytes) && ::ftruncate(m_fd, off_t(bytes.size())) == 0 &&
-                        ::fsync(m_fd) == 0;
-        const bool closed = ::close(m_fd) == 0;
-        m_fd = -1;
-        return ok && closed ? Failure::None : Failure::Write;
+    if (!write(bytes)) {
+        const int error = m_error;
+        discard();
+        return fail(Failure::Write, error);
     }
-    Failure failure = Failure::None;
-    if (!writeWhole(m_fd, bytes) || ::fsync(m_fd) != 0)
-        failure = Failure::Write;
-    else if (::rename(m_tempName.c_str(), m_target.c_str()) != 0)
-        failure = Failure::Rename;
-    if (failure != Failure::None)
-        ::unlink(m_tempName.c_str());
-    // Closing releases the lock, once the temporary is renamed or removed.
-    if (::close(m_fd) != 0 && failure == Failure::None)
-        failure = Failure::Write;
-    m_fd = -1;
-    if (failure == Failure::None) {
-        // Make the rename itself durable.
-        const int dir = ::open(directoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
-    return failure;
+    return commit();
 }
 
-void FileReplacement::cancel()
+FileReplacement::Failure FileReplacement::commit()
+{
+    if (m_fd < 0 && !open())
+        return Failure::Write;
+    m_error = 0;
+    if (m_inPlace) {
+        const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+        const bool ok = end >= 0 && ::ftruncate(m_fd, end) == 0 && ::fsync(m_fd) == 0;
+        const int error = ok ? 0 : errno;
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        if (!ok)
+            return fail(Failure::Write, error);
+        return closed ? Failure::None : fail(Failure::Write, errno);
+    }
+    Failure failure = Failure::None;
+    int error = 0;
+    if (::fsync(m_fd) != 0) {
+        failure = Failure::Write;
+        error = errno;
+    } else if (m_tempName.empty() && !nameNameless()) {
+        failure = Failure::Rename;
+        error = m_error;
+    } else if (::rename(m_tempName.c_str(), m_target.c_str()) != 0) {
+        failure = Failure::Rename;
+        error = errno;
+    }
+    if (failure != Failure::None && !m_tempName.empty())
+        ::unlink(m_tempName.c_str());
+    if (m_options.temporary == Temporary::Nameless)
+        m_tempName.clear();
+    // Closing releases the lock, once the temporary is renamed or removed.
+    if (::close(m_fd) != 0 && failure == Failure::None) {
+        failure = Failure::Write;
+        error = errno;
+    }
+    m_fd = -1;
+    if (failure != Failure::None)
+        return fail(failure, error);
+    // Make the rename itself durable.
+    const int dir = ::open(directoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return Failure::None;
+}
+
+void FileReplacement::discard()
 {
     if (m_fd < 0)
         return;
-    if (!m_inPlace)
+    if (!m_inPlace && !m_tempName.empty())
         ::unlink(m_tempName.c_str());
+    if (m_options.temporary == Temporary::Nameless)
+        m_tempName.clear();
     ::close(m_fd);
     m_fd = -1;
+}
+
+FileReplacement::Failure FileReplacement::fail(Failure failure, int error)
+{
+    m_error = error;
+    return failure;
 }
 
 } // namespace platform
