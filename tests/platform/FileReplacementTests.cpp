@@ -1,5 +1,6 @@
 // A file replaced as a whole: streamed, committed or discarded, in each way of making the
 // temporary and of treating the old file; a failed sync puts nothing in place.
+#include "FileBytes.h"
 #include "TestMain.h"
 #include "UnprivilegedFileAccess.h"
 
@@ -44,19 +45,12 @@ const Mode Modes[] = {
     {"nameless, made anew", {Temporary::Nameless, Existing::Replaced, false}},
 };
 
-QByteArray readBytes(const QString &path)
+// One row a mode, named after it.
+void addModeRows()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QTest::addColumn<int>("mode");
+    for (int mode = 0; mode < int(std::size(Modes)); ++mode)
+        QTest::newRow(Modes[mode].name) << mode;
 }
 
 std::string bytesOf(const QString &path)
@@ -186,12 +180,7 @@ private slots:
         QCOMPARE(entries(), QStringList{"f"});
     }
 
-    void failedSyncPutsNothingInPlace_data()
-    {
-        QTest::addColumn<int>("mode");
-        for (int mode = 0; mode < int(std::size(Modes)); ++mode)
-            QTest::newRow(Modes[mode].name) << mode;
-    }
+    void failedSyncPutsNothingInPlace_data() { addModeRows(); }
     // Bytes that did not reach the disk never replace the old file: the sync comes before the
     // rename, and its failure is a write failure with the system's error.
     void failedSyncPutsNothingInPlace()
@@ -217,22 +206,15 @@ private slots:
         QCOMPARE(entries(), QStringList{"f"});
     }
 
-    void oldFile_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<bool>("kept");
-        for (int mode = 0; mode < int(std::size(Modes)); ++mode)
-            QTest::newRow(Modes[mode].name)
-                << mode << (Modes[mode].options.existing == Existing::Kept);
-    }
+    void oldFile_data() { addModeRows(); }
     // Kept: the new file has the old one's permissions, a link leads to the new content, and a
     // file the user may not write is refused. Made anew: permissions from the umask, the link
     // itself replaced, a read-only file replaced as its folder allows.
     void oldFile()
     {
         QFETCH(int, mode);
-        QFETCH(bool, kept);
         const FileReplacement::Options options = Modes[mode].options;
+        const bool kept = options.existing == Existing::Kept;
         const mode_t mask = ::umask(022);
 
         writeBytes(target(), "old");
@@ -278,12 +260,7 @@ private slots:
                  QStringList{"r"});
     }
 
-    void folderOrReadOnlyFolder_data()
-    {
-        QTest::addColumn<int>("mode");
-        for (int mode = 0; mode < int(std::size(Modes)); ++mode)
-            QTest::newRow(Modes[mode].name) << mode;
-    }
+    void folderOrReadOnlyFolder_data() { addModeRows(); }
     // A folder is never replaced. In a read-only folder a writable file is written in place
     // where the options allow it, and otherwise refused with the system's reason.
     void folderOrReadOnlyFolder()
