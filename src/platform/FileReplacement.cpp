@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <random>
 #include <utility>
 
 #include <fcntl.h>
@@ -29,15 +28,6 @@ bool writeWhole(int fd, std::string_view bytes)
         bytes.remove_prefix(std::size_t(n));
     }
     return true;
-}
-
-// The folder part of a path, with its slash, and a dot before the file's own name.
-std::string hiddenPrefixOf(const std::string &file)
-{
-    const std::size_t slash = file.rfind('/');
-    if (slash == std::string::npos)
-        return "." + file;
-    return file.substr(0, slash + 1) + "." + file.substr(slash + 1);
 }
 
 std::string directoryOf(const std::string &file)
@@ -80,6 +70,15 @@ bool lockExclusive(int fd)
     return true;
 }
 
+// Whether the name still leads to the file open at fd (another save may have renamed it away
+// or put another file there meanwhile).
+bool nameLeadsTo(const std::string &name, int fd, FileStatus &opened)
+{
+    FileStatus named{};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 } // namespace
 
 FileReplacement::FileReplacement(std::string target) : FileReplacement(std::move(target), Options{})
@@ -87,11 +86,9 @@ FileReplacement::FileReplacement(std::string target) : FileReplacement(std::move
 
 FileReplacement::FileReplacement(std::string target, Options options)
     : m_options(options),
-      m_target(options.existing == Existing::Kept ? resolved(target) : std::move(target))
-{
-    if (m_options.temporary == Temporary::Fixed)
-        m_tempName = temporaryNameOf(m_target);
-}
+      m_target(options.existing == Existing::Kept ? resolved(target) : std::move(target)),
+      m_tempName(temporaryNameOf(m_target))
+{}
 
 FileReplacement::~FileReplacement()
 {
@@ -133,7 +130,7 @@ bool FileReplacement::open()
             if (::fchown(m_fd, existing.st_uid, existing.st_gid) != 0) {
                 // Only a privileged process may give a file away; the file is then ours.
             }
-        } else if (!m_tempName.empty()) {
+        } else if (m_named) {
             // A named temporary is made private; a nameless one has the umask's permissions.
             ::fchmod(m_fd, 0666 & ~currentUmask());
         }
@@ -160,8 +157,20 @@ bool FileReplacement::open()
 
 bool FileReplacement::openTemporary()
 {
-    if (m_options.temporary == Temporary::Nameless)
-        return openNameless();
+    if (m_options.temporary == Temporary::Nameless) {
+        const int fd =
+            ::open(directoryOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_named = false;
+            return true;
+        }
+        // Where the file system has no nameless files, the fixed temporary stands in.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            m_error = errno;
+            return false;
+        }
+    }
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         const int fd =
             ::open(m_tempName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -172,10 +181,7 @@ bool FileReplacement::openTemporary()
         // The lock waits for another save of the same file; that one may rename the temporary
         // away meanwhile, so it is ours only if the name still leads to what was opened.
         FileStatus opened{};
-        FileStatus named{};
-        if (lockExclusive(fd) && ::fstat(fd, &opened) == 0 &&
-            ::lstat(m_tempName.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-            opened.st_ino == named.st_ino) {
+        if (lockExclusive(fd) && nameLeadsTo(m_tempName, fd, opened)) {
             // Only a plain file of our own making is taken over, never a link to another one.
             if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
                 m_error = EEXIST;
@@ -183,6 +189,7 @@ bool FileReplacement::openTemporary()
                 return false;
             }
             m_fd = fd;
+            m_named = true;
         } else {
             ::close(fd);
         }
@@ -192,39 +199,39 @@ bool FileReplacement::openTemporary()
     return m_fd >= 0;
 }
 
-bool FileReplacement::openNameless()
+bool FileReplacement::nameNameless()
 {
-    int fd = ::open(directoryOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // No nameless files here: a hidden temporary one beside the target.
-        std::string name = hiddenPrefixOf(m_target) + ".XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0)
-            m_tempName = name;
-    }
-    if (fd < 0) {
+    // Only a name can be renamed over the target: the fixed temporary's, so that a process
+    // killed before the rename leaves the one file that the next save takes over. Its lock is
+    // held from before the name is given until the rename has taken it away.
+    if (!lockExclusive(m_fd)) {
         m_error = errno;
         return false;
     }
-    m_fd = fd;
-    return true;
-}
-
-bool FileReplacement::nameNameless()
-{
-    // Only a name can be renamed over the target: a hidden one that no other file has.
     const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
-    std::mt19937_64 pick{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name =
-            hiddenPrefixOf(m_target) + "." + std::to_string(pick() % 1000000000u);
-        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            m_tempName = name;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, m_tempName.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            m_named = true;
             return true;
         }
         if (errno != EEXIST) {
             m_error = errno;
             return false;
+        }
+        // A killed save's temporary, or one in use: once its lock is free and the name still
+        // leads to it, it is left over and goes.
+        const int stale = ::open(m_tempName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (stale < 0 && errno != ENOENT) {
+            m_error = errno;
+            return false;
+        }
+        if (stale >= 0) {
+            FileStatus opened{};
+            if (lockExclusive(stale) && nameLeadsTo(m_tempName, stale, opened) &&
+                S_ISREG(opened.st_mode))
+                ::unlink(m_tempName.c_str());
+            ::close(stale);
         }
     }
     m_error = EEXIST;
@@ -276,17 +283,16 @@ FileReplacement::Failure FileReplacement::commit()
     if (::fsync(m_fd) != 0) {
         failure = Failure::Write;
         error = errno;
-    } else if (m_tempName.empty() && !nameNameless()) {
+    } else if (!m_named && !nameNameless()) {
         failure = Failure::Rename;
         error = m_error;
     } else if (::rename(m_tempName.c_str(), m_target.c_str()) != 0) {
         failure = Failure::Rename;
         error = errno;
     }
-    if (failure != Failure::None && !m_tempName.empty())
+    if (failure != Failure::None && m_named)
         ::unlink(m_tempName.c_str());
-    if (m_options.temporary == Temporary::Nameless)
-        m_tempName.clear();
+    m_named = false;
     // Closing releases the lock, once the temporary is renamed or removed.
     if (::close(m_fd) != 0 && failure == Failure::None) {
         failure = Failure::Write;
@@ -308,10 +314,9 @@ void FileReplacement::discard()
 {
     if (m_fd < 0)
         return;
-    if (!m_inPlace && !m_tempName.empty())
+    if (!m_inPlace && m_named)
         ::unlink(m_tempName.c_str());
-    if (m_options.temporary == Temporary::Nameless)
-        m_tempName.clear();
+    m_named = false;
     ::close(m_fd);
     m_fd = -1;
 }

@@ -36,10 +36,10 @@ public:
     {
         // "<file>.tikton.tmp", locked while it is in use and taken over by the next save.
         Fixed,
-        // A nameless file that goes with a process that dies; it gets a hidden name,
-        // ".<file>.<number>", only for the instant of the rename (a process killed in that
-        // instant leaves it). Where the file system has no nameless files, a hidden temporary
-        // ".<file>.XXXXXX" from the start, which a killed process leaves behind.
+        // A nameless file, which goes with a process that dies while it is written; the commit
+        // gives it the fixed temporary's name, under its lock, for the rename (a process killed
+        // in between leaves that file, which the next save takes over). Where the file system
+        // has no nameless files, the fixed temporary from the start.
         Nameless
     };
 
@@ -101,14 +101,14 @@ public:
 
 private:
     bool openTemporary();
-    bool openNameless();
     bool nameNameless();
     Failure fail(Failure failure, int error);
 
     Options m_options;
     std::string m_target;
-    std::string m_tempName; // empty while a nameless temporary has no name
+    std::string m_tempName;
     int m_fd = -1;
+    bool m_named = false; // the open temporary has m_tempName (a nameless one until its commit)
     int m_error = 0;
     bool m_inPlace = false;
 };

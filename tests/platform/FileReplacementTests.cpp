@@ -109,8 +109,11 @@ private slots:
             QTest::newRow(name + ": over a longer old file")
                 << mode << QByteArray("an old file, longer than the new one") << QByteArray();
         }
-        QTest::newRow("fixed temporary: a killed save's longer temporary is taken over")
-            << 0 << QByteArray("old") << QByteArray("a half-written save, longer than the new");
+        for (int mode = 0; mode < int(std::size(Modes)); ++mode)
+            QTest::newRow(QByteArray(Modes[mode].name) +
+                          ": a killed save's temporary is taken over")
+                << mode << QByteArray("old")
+                << QByteArray("a half-written save, longer than the new");
     }
     // Bytes appended and bytes put through the descriptor (a writer that seeks back to fill in
     // a header) make the new file; nothing else stays in the folder.
