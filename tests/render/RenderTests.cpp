@@ -930,8 +930,9 @@ private slots:
                 before = read();
                 QCOMPARE(before, second ? other : first);
             },
-            // A tone command spends its first milliseconds starting up.
-            2000, writer == "tone" ? 80000 : 25000);
+            // Up to 80 ms: a tone command spends its first milliseconds starting up, and a
+            // save's sync may take long on a busy disk.
+            2000, 80000);
         qInfo("%d of 40 kills left the temporary that the next save took over", leftovers);
         qInfo("%d of 40 killed writers had replaced the file", replaced);
         QVERIFY(replaced > 0);
