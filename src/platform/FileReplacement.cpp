@@ -131,7 +131,8 @@ bool FileReplacement::open()
                 // Only a privileged process may give a file away; the file is then ours.
             }
         } else if (m_named) {
-            // A named temporary is made private; a nameless one has the umask's permissions.
+            // A named temporary is made private (0600): the new file gets what the umask
+            // leaves, as a nameless one has from the start.
             ::fchmod(m_fd, 0666 & ~currentUmask());
         }
         return true;

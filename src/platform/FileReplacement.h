@@ -10,9 +10,9 @@ namespace platform {
 // folder; commit() syncs it, renames it over the target and syncs the folder, so that the rename
 // itself lasts; discard() (or the destructor) drops it and leaves the target as it was.
 //
-// The options say where the new content waits and what it takes over from the file it replaces:
-// the settings and the documents keep a file's permissions and take a lock, the sound files are
-// made anew. With the default options:
+// The options say where the new content waits (a fixed temporary or a nameless file), what the
+// new file takes of the one it replaces, and whether a read-only folder's file is written in
+// place. With the default options, those of the settings' and the documents' saves:
 //
 // The temporary has a fixed name, "<file>.tikton.tmp", so a save that was killed half-way
 // leaves at most that one file, and the next save of the same file takes it over and removes it
