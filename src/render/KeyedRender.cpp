@@ -1,12 +1,13 @@
 #include "render/KeyedRender.h"
 
 #include "platform/Codec1251.h"
+#include "platform/FileReplacement.h"
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QString>
+
+#include <cstring>
 
 namespace render {
 
@@ -37,21 +38,12 @@ std::string keyPathFor(const std::string &soundPath)
 
 bool writeAtomically(const std::string &path, std::string_view bytes, std::string &error)
 {
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        error = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    platform::FileReplacement file(path, {platform::FileReplacement::Temporary::Nameless,
+                                          platform::FileReplacement::Existing::Kept, false});
+    if (file.open() && file.commit(bytes) == platform::FileReplacement::Failure::None)
+        return true;
+    error = std::strerror(file.error());
+    return false;
 }
 
 std::optional<std::string> renderKeyed(SoundFile &file, std::uint32_t rateHz,

@@ -23,8 +23,11 @@ std::string keyFileText(const std::string &key);
 // The key file of a sound file: the same name with the extension ".txt" in place of its own.
 std::string keyPathFor(const std::string &soundPath);
 
-// Writes bytes to path as a whole (QSaveFile): a temporary file beside it is renamed over it, so
-// a failure leaves the old file or none. False with the reason in error.
+// Writes bytes to path as a whole (platform::FileReplacement): a nameless file beside it is
+// renamed over it, so a failure, or a process that dies, leaves the old file or the new one
+// (one killed in the instant of the rename also "<path>.tikton.tmp", which the next write takes
+// over). The new file keeps the old one's permissions; a file that may not be written is not
+// replaced, nor is one in a read-only folder. False with the reason in error.
 bool writeAtomically(const std::string &path, std::string_view bytes, std::string &error);
 
 // What a keyed render plays, through the main window.

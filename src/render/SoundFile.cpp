@@ -2,15 +2,10 @@
 
 #include <sndfile.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <string_view>
 
 namespace render {
@@ -117,51 +112,31 @@ std::uint32_t maxRateHz(FileFormat format)
 }
 
 SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t rateHz)
-    : m_path(path)
+    : m_replacement(path, {platform::FileReplacement::Temporary::Nameless,
+                           platform::FileReplacement::Existing::Replaced, false})
 {
-    const std::size_t slash = path.find_last_of('/');
-    m_folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    if (m_folder.empty())
-        m_folder = "/";
-    struct stat target
-    {
-    };
-    if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
-        throw FileError(FileError::Kind::Create, "is a folder");
-
-    m_fd = ::open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // No nameless files here: a hidden temporary one beside the target.
-        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-        std::string name =
-            (slash == std::string::npos ? std::string() : m_folder) + "." + base + ".XXXXXX";
-        m_fd = ::mkstemp(name.data());
-        if (m_fd >= 0) {
-            m_tempName = name;
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(m_fd, 0666 & ~mask);
-        }
-    }
-    if (m_fd < 0)
-        throw FileError(FileError::Kind::Create, systemError(errno));
+    if (!m_replacement.open())
+        throw FileError(FileError::Kind::Create, m_replacement.error() == EISDIR
+                                                     ? std::string("is a folder")
+                                                     : systemError(m_replacement.error()));
 
     SF_INFO info{};
     info.samplerate = int(rateHz);
     info.channels = 1;
     info.format = sndfileFormat(format);
     if (!sf_format_check(&info)) {
-        removeTemporary();
+        m_replacement.discard();
         throw FileError(FileError::Kind::Create, std::string(formatName(format)) + " cannot hold " +
                                                      std::to_string(rateHz) +
                                                      " samples per second");
     }
     m_bufferSamples = bufferSamplesFor(format);
     m_buffered.reserve(m_bufferSamples);
-    m_file = sf_open_fd(m_fd, SFM_WRITE, &info, SF_FALSE);
+    // The descriptor stays the replacement's: libsndfile does not close it.
+    m_file = sf_open_fd(m_replacement.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!m_file) {
         const std::string why = sf_strerror(nullptr);
-        removeTemporary();
+        m_replacement.discard();
         throw FileError(FileError::Kind::Create, why);
     }
     m_format = format;
@@ -245,36 +220,19 @@ void SoundFile::commit()
     m_done = true;
     try {
         closeEncoder();
-        if (::fsync(m_fd) != 0)
-            throw FileError(FileError::Kind::Write, systemError(errno));
-        if (m_tempName.empty()) {
-            // A nameless file gets a hidden name first, which then replaces the target.
-            const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
-            std::mt19937_64 pick{std::random_device{}()};
-            for (int attempt = 0; attempt < 100 && m_tempName.empty(); ++attempt) {
-                const std::size_t slash = m_path.find_last_of('/');
-                const std::string base =
-                    slash == std::string::npos ? m_path : m_path.substr(slash + 1);
-                const std::string name = (slash == std::string::npos ? std::string() : m_folder) +
-                                         "." + base + "." + std::to_string(pick() % 1000000000u);
-                if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
-                    0)
-                    m_tempName = name;
-                else if (errno != EEXIST)
-                    throw FileError(FileError::Kind::Create, systemError(errno));
-            }
-            if (m_tempName.empty())
-                throw FileError(FileError::Kind::Create, systemError(EEXIST));
-        }
-        if (::rename(m_tempName.c_str(), m_path.c_str()) != 0)
-            throw FileError(FileError::Kind::Create, systemError(errno));
-        m_tempName.clear();
-        ::close(m_fd);
-        m_fd = -1;
     } catch (...) {
-        removeTemporary();
+        m_replacement.discard();
         throw;
     }
+    switch (m_replacement.commit()) {
+    case platform::FileReplacement::Failure::None:
+        return;
+    case platform::FileReplacement::Failure::Write:
+        throw FileError(FileError::Kind::Write, systemError(m_replacement.error()));
+    case platform::FileReplacement::Failure::Rename:
+        break;
+    }
+    throw FileError(FileError::Kind::Create, systemError(m_replacement.error()));
 }
 
 void SoundFile::discard()
@@ -284,19 +242,7 @@ void SoundFile::discard()
         sf_close(m_file);
         m_file = nullptr;
     }
-    removeTemporary();
-}
-
-void SoundFile::removeTemporary()
-{
-    if (!m_tempName.empty()) {
-        ::unlink(m_tempName.c_str());
-        m_tempName.clear();
-    }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_replacement.discard();
 }
 
 } // namespace render

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileReplacement.h"
 #include "render/RenderPlayer.h"
 
 #include <optional>
@@ -42,10 +43,12 @@ private:
 };
 
 // A mono 16-bit sound file written through libsndfile, in place only once it is complete:
-// the samples go to a nameless file in the target's folder (a hidden temporary one where the
-// file system has no nameless files), which commit() syncs and renames over the target. Until
-// then the target is untouched; a file that is destroyed uncommitted, or a process that dies,
-// leaves nothing behind (with the hidden fallback, a killed process may leave that one file).
+// the samples go to a nameless file in the target's folder (platform::FileReplacement), which
+// commit() syncs and renames over the target. Until then the target is untouched; a file that
+// is destroyed uncommitted, or a process that dies while writing, leaves nothing behind. A
+// process killed in the instant of the rename leaves "<file>.tikton.tmp", which the next save
+// of the file takes over; where the file system has no nameless files, that temporary is
+// written from the start. The new file is made anew: it takes nothing of a file it replaces.
 // WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
 // layer III) are encoded at libsndfile's default quality (MP3: about 70 kbit/s for Morse;
 // lower settings cut tones above 7.5 kHz).
@@ -80,12 +83,8 @@ public:
 private:
     void flushBuffer();
     void closeEncoder();
-    void removeTemporary();
 
-    std::string m_path;
-    std::string m_folder;
-    std::string m_tempName; // empty for a nameless file
-    int m_fd = -1;
+    platform::FileReplacement m_replacement;
     SNDFILE *m_file = nullptr;
     FileFormat m_format = FileFormat::Wav;
     std::uint64_t m_headerBytes = 44; // WAV: all but the samples

@@ -13,12 +13,13 @@
 // Runs `save` over and over in a child process and kills the child at a random moment of its
 // saves, `rounds` times, as a user who ends the program from outside would. After each kill,
 // `afterKill` runs in this process; the rounds end at the first failed check. The moments come
-// from a fixed seed.
+// from a fixed seed, between the two delays after the child's start (microseconds).
 template <typename Save, typename AfterKill>
-void killDuringSaves(int rounds, Save save, AfterKill afterKill)
+void killDuringSaves(int rounds, Save save, AfterKill afterKill, int minDelayUs = 2000,
+                     int maxDelayUs = 25000)
 {
     std::mt19937 random(20261224);
-    std::uniform_int_distribution<int> delayUs(2000, 25000);
+    std::uniform_int_distribution<int> delayUs(minDelayUs, maxDelayUs);
     for (int round = 0; round < rounds && !QTest::currentTestFailed(); ++round) {
         const pid_t child = ::fork();
         if (child == 0) {

@@ -1,6 +1,7 @@
 // The reader and writer of Morse.ini: the profile-string rules, bad input, and a file replaced
 // whole or not at all.
 
+#include "FileBytes.h"
 #include "KilledSaves.h"
 #include "TestMain.h"
 #include "UnprivilegedFileAccess.h"
@@ -26,21 +27,6 @@ namespace {
 using platform::ProfileFile;
 
 const QString Config = QStringLiteral("Config");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // The seven keys in the order the settings window saves them, with its default texts.
 const QList<QPair<QString, QString>> &defaultSave()

@@ -2,6 +2,7 @@
 // virtual-clock timeline, to the sample; the formats reopened; the command line's bad input,
 // interruption and keys; the main window's sound save.
 
+#include "../platform/KilledSaves.h"
 #include "Analyser.h"
 #include "MorseDecoder.h"
 #include "RenderFixture.h"
@@ -36,6 +37,7 @@
 #include <csignal>
 #include <sndfile.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -821,6 +823,119 @@ private slots:
         QCOMPARE(process.readAllStandardOutput(), QByteArray());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{});
+    }
+
+    // A write killed at any point leaves the old file or the new one and nothing beside it,
+    // for each writer of whole files here: a sound file as it is rendered, a key file, and
+    // tikton-render's tone.
+    void killedWritesLeaveTheOldOrTheNewFile_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("sound file streamed through libsndfile") << "sound";
+        QTest::newRow("key file") << "key";
+        QTest::newRow("tikton-render tone") << "tone";
+    }
+    void killedWritesLeaveTheOldOrTheNewFile()
+    {
+        QFETCH(QString, writer);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("f.wav");
+        const std::string path = QFile::encodeName(target).toStdString();
+        const std::string keyA(2 * 1024 * 1024, 'a');
+        const std::string keyB(2 * 1024 * 1024, 'b');
+        const QByteArray tone = QFile::encodeName(QStringLiteral(TIKTON_RENDER));
+        bool second = false;
+        // Replaces this process with tikton-render writing one of the two tones.
+        const auto execTone = [&] {
+            const char *const argv[] = {tone.constData(),
+                                        "tone",
+                                        "--duration",
+                                        "1000",
+                                        "--rate",
+                                        "96000",
+                                        "--frequency",
+                                        second ? "700" : "1000",
+                                        "-o",
+                                        path.c_str(),
+                                        nullptr};
+            ::execv(argv[0], const_cast<char *const *>(argv));
+        };
+        const auto write = [&] {
+            if (writer == "sound") {
+                render::SoundFile sound(path, render::FileFormat::Wav, 44100);
+                const std::vector<std::int16_t> samples(441000, second ? -1000 : 1000);
+                sound.write(samples.data(), samples.size());
+                sound.commit();
+            } else if (writer == "key") {
+                std::string error;
+                if (!render::writeAtomically(path, second ? keyB : keyA, error))
+                    throw std::runtime_error(error);
+            } else {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    execTone();
+                    ::_exit(127);
+                }
+                int status = 0;
+                if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0)
+                    throw std::runtime_error("tikton-render tone failed");
+            }
+        };
+        const auto entries = [&dir] {
+            return QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        QByteArray first;
+        QByteArray other;
+        const auto read = [&target] {
+            QFile file(target);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        };
+        second = true;
+        write();
+        other = read();
+        second = false;
+        write();
+        first = read();
+        QVERIFY(first != other);
+        QCOMPARE(entries(), QStringList{"f.wav"});
+
+        int replaced = 0;
+        int leftovers = 0;
+        QByteArray before = first;
+        killDuringSaves(
+            40,
+            [&] {
+                second = !second;
+                // The process killed is tikton-render itself.
+                if (writer == "tone")
+                    execTone();
+                else
+                    write();
+            },
+            [&] {
+                const QByteArray now = read();
+                QVERIFY2(now == first || now == other,
+                         "the file is neither the old nor the new one");
+                const QStringList left = entries();
+                QVERIFY2(left == QStringList{"f.wav"} ||
+                             left == (QStringList{"f.wav", "f.wav.tikton.tmp"}),
+                         qPrintable(left.join(", ")));
+                leftovers += left.size() > 1;
+                replaced += now != before;
+                // The next save takes over what the kill left.
+                second = now == first;
+                write();
+                QCOMPARE(entries(), QStringList{"f.wav"});
+                before = read();
+                QCOMPARE(before, second ? other : first);
+            },
+            // Up to 80 ms: a tone command spends its first milliseconds starting up, and a
+            // save's sync may take long on a busy disk.
+            2000, 80000);
+        qInfo("%d of 40 kills left the temporary that the next save took over", leftovers);
+        qInfo("%d of 40 killed writers had replaced the file", replaced);
+        QVERIFY(replaced > 0);
     }
 
     void helpAndVersion()
