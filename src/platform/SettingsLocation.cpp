@@ -16,6 +16,15 @@
 
 namespace platform {
 
+QString userConfigDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+namespace {
+
+// True when a file can be created in dir: tried, not guessed from permission bits, so that a
+// read-only mount, a folder of another user and the tests' unprivileged file access all count.
 bool canCreateFilesIn(const QString &dir)
 {
     QByteArray probe = QFile::encodeName(dir + QStringLiteral("/.tikton-probe-XXXXXX"));
@@ -26,13 +35,6 @@ bool canCreateFilesIn(const QString &dir)
     ::unlink(probe.constData());
     return true;
 }
-
-QString userConfigDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-}
-
-namespace {
 
 QString besideProgram(const QString &name)
 {

@@ -24,8 +24,4 @@ QString settingsFileToWrite(const QString &name);
 // The user's configuration folder for this program.
 QString userConfigDir();
 
-// True when a file can be created in dir: tried, not guessed from permission bits, so that a
-// read-only mount, a folder of another user and the tests' unprivileged file access all count.
-bool canCreateFilesIn(const QString &dir);
-
 } // namespace platform

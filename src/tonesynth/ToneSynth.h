@@ -133,7 +133,7 @@ private:
     bool FLoading = false;
 };
 
-// The wave image that the component builds for the given properties, as free functions so
-// that the command-line renderer and the benchmarks share them.
+// The 44-byte RIFF/WAVE header that the component writes ahead of a tone's samples; the
+// reference tests build their images with it too.
 void MakeWaveHeader(std::uint8_t *header, std::uint16_t channels, std::uint16_t bitsPerSample,
                     std::uint32_t samplesPerSecond, std::uint32_t dataSize);

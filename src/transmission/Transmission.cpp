@@ -14,10 +14,16 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <cstdint>
+
 std::int32_t GroupPause = 0;
 
 const QColor clRunning(255, 0, 0);
 
+namespace {
+
+// 32-bit products and sums of the pause values wrap around, as the settings fields accept any
+// integer.
 std::int32_t Mul32(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
@@ -27,8 +33,6 @@ std::int32_t Add32(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
-
-namespace {
 
 // Releases the pause button however the start handler leaves: no click handler runs and
 // FPaused keeps its value.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -18,8 +19,8 @@ std::string Utf8(const QString &text)
     return text.toUtf8().toStdString();
 }
 
-} // namespace
-
+// The text of a document: Windows-1251, line breaks made CR LF, cut at the first zero byte.
+// Throws platform::Error "Cannot open file <name>" or "Text exceeds memo capacity".
 std::string LoadDocument(const QString &FileName)
 {
     QFile file(FileName);
@@ -68,6 +69,8 @@ std::string LoadDocument(const QString &FileName)
         throw platform::Error("Text exceeds memo capacity");
     return text;
 }
+
+} // namespace
 
 void SaveDocument(const QString &FileName, std::string_view Text)
 {

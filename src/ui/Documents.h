@@ -3,15 +3,10 @@
 #include <QString>
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 // The most characters a document may bring into the editor.
 inline constexpr std::size_t MemoCapacity = std::size_t(64) * 1024 * 1024;
-
-// The text of a document: Windows-1251, line breaks made CR LF, cut at the first zero byte.
-// Throws platform::Error "Cannot open file <name>" or "Text exceeds memo capacity".
-std::string LoadDocument(const QString &FileName);
 
 // Writes the text as it is. Throws platform::Error "Cannot create file <name>" or "Stream write
 // error"; on either the file of that name, if there was one, is left untouched.

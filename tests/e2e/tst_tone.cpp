@@ -537,15 +537,17 @@ void TestTone::gapsSoundAsLongAsTheyAreSlept()
     // The keyer's pattern: tone, sleep, tone, each play returning when its tone has sounded.
     const std::vector<std::uint8_t> dot = e2e::sineImage(1000, 30, 44100, 16);
     const std::vector<std::uint8_t> dash = e2e::sineImage(1000, 90, 44100, 16);
-    // Each gap is compared with the time the caller really spent between the two plays.
+    // When each play was called, and the time the caller really spent between two plays.
+    std::vector<Steady::time_point> calls;
     std::vector<double> slept;
     const std::optional<e2e::Recording> recording = record([&] {
         Steady::time_point returned;
         const auto play = [&](const std::vector<std::uint8_t> &tone) {
             const auto called = Steady::now();
-            if (returned != Steady::time_point())
+            if (!calls.empty())
                 slept.push_back(
                     std::chrono::duration<double, std::milli>(called - returned).count());
+            calls.push_back(called);
             m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
             returned = Steady::now();
         };
@@ -561,19 +563,35 @@ void TestTone::gapsSoundAsLongAsTheyAreSlept()
     const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
     QCOMPARE(tones.size(), std::size_t(10));
     QCOMPARE(slept.size(), std::size_t(9));
-    std::vector<double> gapErrors;
     for (std::size_t k = 0; k < tones.size(); ++k) {
         const std::size_t expected = k % 2 == 0 ? 1323 : 3969;
         QCOMPARE(tones[k].length(), expected - 1);
-        if (k > 0)
-            gapErrors.push_back(recording->ms(tones[k].onset - tones[k - 1].offset) - slept[k - 1]);
     }
-    const auto [low, high] = std::minmax_element(gapErrors.begin(), gapErrors.end());
-    // A gap is never shorter than slept, and all run long by the same start latency (within
-    // the scheduling jitter of a loaded machine, well below a sink block).
-    QVERIFY2(*low >= 0.0, qPrintable(QString::number(*low)));
-    QVERIFY2(*high - *low <= 2.0, qPrintable(QString("%1 .. %2").arg(*low).arg(*high)));
-    QVERIFY2(*high < 15.0, qPrintable(QString::number(*high)));
+    // A gap is never shorter than slept, and longer only by the player's start latency and the
+    // time its play took to return after the tone had sounded.
+    for (std::size_t k = 1; k < tones.size(); ++k) {
+        const double longer = recording->ms(tones[k].onset - tones[k - 1].offset) - slept[k - 1];
+        QVERIFY2(longer >= 0.0 && longer < 15.0,
+                 qPrintable(QString("gap %1: %2 ms beyond the sleep").arg(k).arg(longer)));
+    }
+    // The start latency is the same for every tone: two tones start as far apart as their plays
+    // were called, so the silence beyond a sleep depends on nothing of the tone or the moment.
+    // The play's return is left out of this: on a loaded machine the caller wakes late after
+    // its tone has sounded, and its sleep starts that much later; that lengthens the gap as
+    // heard, but not by the player's placing of the tone. Within 2 ms: the caller may still be
+    // preempted between its call and the player's reading of the stream's clock, and the
+    // clock's estimate drifts by a few tenths of a millisecond between two calls. The first play
+    // opens the stream, so the comparison starts at the second.
+    for (std::size_t k = 2; k < tones.size(); ++k) {
+        const double startsApart = recording->ms(tones[k].onset - tones[k - 1].onset);
+        const double calledApart =
+            std::chrono::duration<double, std::milli>(calls[k] - calls[k - 1]).count();
+        QVERIFY2(std::abs(startsApart - calledApart) <= 2.0,
+                 qPrintable(QString("tone %1 starts %2 ms after the one before, called %3 ms after")
+                                .arg(k)
+                                .arg(startsApart)
+                                .arg(calledApart)));
+    }
 }
 
 void TestTone::platformSleepsSoundAsAsked_data()

@@ -105,7 +105,10 @@ QByteArray fileOf(const QStringList &values)
 const QStringList Defaults = {"30", "1000", "1", "1", "3/1", "10", "5"};
 
 // Runs the action and returns the text of the error box shown meanwhile, after pressing its
-// OK; empty when none showed.
+// OK; empty when none showed. The box is pressed once it is the active window, as a user would
+// press it: the platform delivers activations through the event queue, and a box pressed before
+// its own activation (a watch that fired late on a loaded machine) would leave the main window's
+// activation rule another window to compare with.
 QString readErrorBoxOf(const std::function<void()> &action)
 {
     QString shown;
@@ -114,7 +117,7 @@ QString readErrorBoxOf(const std::function<void()> &action)
     QObject::connect(&watch, &QTimer::timeout, [&shown] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(top);
-            if (box != nullptr && box->isVisible()) {
+            if (box != nullptr && box->isVisible() && QApplication::activeWindow() == box) {
                 shown = box->text();
                 box->button(QMessageBox::Ok)->click();
             }

@@ -22,8 +22,8 @@ FileChooser *&currentChooser()
     return chooser;
 }
 
-} // namespace
-
+// The folder a dialog starts in for the name it offers: the user's documents folder (or, where
+// there is none, the home folder) when the name has no folder of its own; empty when it has one.
 QString startFolderFor(const QString &fileName)
 {
     if (fileName.contains(QLatin1Char('/')))
@@ -33,6 +33,8 @@ QString startFolderFor(const QString &fileName)
         return documents;
     return QDir::homePath();
 }
+
+} // namespace
 
 std::optional<QString> DialogFileChooser::choose(QWidget *parent, const FileDialogRequest &request)
 {

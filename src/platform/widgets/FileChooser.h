@@ -37,13 +37,10 @@ public:
     virtual std::optional<QString> choose(QWidget *parent, const FileDialogRequest &request) = 0;
 };
 
-// The folder a dialog starts in for the name it offers: the user's documents folder (or, where
-// there is none, the home folder) when the name has no folder of its own; empty when it has one.
-QString startFolderFor(const QString &fileName);
-
-// QFileDialog: starts in startFolderFor(), system default title, resizable, no read-only box, no
-// default extension, no question before an existing file is replaced, and an open dialog that takes
-// a typed name whether or not such a file exists.
+// QFileDialog: for a name offered without a folder of its own it starts in the user's documents
+// folder (or, where there is none, the home folder); system default title, resizable, no
+// read-only box, no default extension, no question before an existing file is replaced, and an
+// open dialog that takes a typed name whether or not such a file exists.
 class DialogFileChooser : public FileChooser
 {
 public:
