@@ -124,6 +124,7 @@ int main(int argc, char **argv)
     std::this_thread::sleep_for(500ms);
     platform::services().sound = nullptr;
     const e2e::Recording recording = capture.stop();
+    std::printf("graph quantum %zu frames at %u Hz\n", capture.quantum(), rateHz);
     const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, rateHz);
     const std::size_t rhythmTones = expectedOnsets.size();
     std::printf("tones found %zu, expected %zu\n", tones.size(), rhythmTones + calls.size() + 1);

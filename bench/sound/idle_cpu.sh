@@ -6,20 +6,32 @@
 # Each program named is measured in turn against the same private server. SUSPEND_ON_IDLE=1
 # loads module-suspend-on-idle (5 s), as a desktop's PulseAudio has it; the bare test server
 # has no such module, and its sink keeps the latency of every stream, corked or not.
+# SERVER_PIDS="pid ..." measures those processes of a server already running instead (PipeWire:
+# run_idle_cpu_pipewire.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-20}
 shift || true
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=("$top/build/bench/transmission/bench_pause_cpu")
-eval "$("$top/scripts/sound-server.sh" start)"
-trap '"$top/scripts/sound-server.sh" stop >/dev/null 2>&1 || true' EXIT
-pid=$(cat "$XDG_RUNTIME_DIR/server.pid")
-[ "${SUSPEND_ON_IDLE:-0}" = 1 ] && pactl load-module module-suspend-on-idle timeout=5 >/dev/null
+if [ -n "${SERVER_PIDS:-}" ]; then
+    read -r -a pids <<<"$SERVER_PIDS"
+else
+    eval "$("$top/scripts/sound-server.sh" start)"
+    trap '"$top/scripts/sound-server.sh" stop >/dev/null 2>&1 || true' EXIT
+    pids=("$(cat "$XDG_RUNTIME_DIR/server.pid")")
+    [ "${SUSPEND_ON_IDLE:-0}" = 1 ] && pactl load-module module-suspend-on-idle timeout=5 >/dev/null
+fi
 hz=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+ticks() {
+    local pid n=0
+    for pid in "${pids[@]}"; do n=$((n + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
+    echo "$n"
+}
 switches() {
-    cat /proc/"$pid"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'
+    local pid
+    for pid in "${pids[@]}"; do cat /proc/"$pid"/task/*/status; done |
+        awk '/ctxt_switches/ {n += $2} END {print n}'
 }
 # Measures the server for `seconds` from now: share of a core, switches per second.
 measure() {

@@ -1,5 +1,7 @@
 #include "platform/PulseConnection.h"
 
+#include <cstring>
+
 namespace platform {
 
 PulseConnection::~PulseConnection()
@@ -56,10 +58,31 @@ void PulseConnection::connect(std::chrono::milliseconds within)
                 return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
             },
             Steady::now() + within);
-    if (ready())
-        m_everConnected = true;
-    else
+    if (!ready()) {
         disconnect();
+        return;
+    }
+    m_everConnected = true;
+    // The server's name tells whether it is PipeWire's.
+    struct Answer
+    {
+        bool done = false;
+        bool pipeWire = false;
+    } answer;
+    pa_operation *info = pa_context_get_server_info(
+        m_context,
+        [](pa_context *, const pa_server_info *server, void *userdata) {
+            auto *answer = static_cast<Answer *>(userdata);
+            answer->pipeWire =
+                server && server->server_name && std::strstr(server->server_name, "PipeWire");
+            answer->done = true;
+        },
+        &answer);
+    if (info) {
+        waitLocked([&answer] { return answer.done; }, Steady::now() + within);
+        cancelOperation(info);
+    }
+    m_pipeWire = answer.pipeWire;
 }
 
 void PulseConnection::disconnect()

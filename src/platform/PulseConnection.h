@@ -35,6 +35,8 @@ public:
     pa_context *context() const { return m_context; }
     bool ready() const;
     bool everConnected() const { return m_everConnected; }
+    // True when the server is PipeWire's PulseAudio server.
+    bool isPipeWire() const { return m_pipeWire; }
 
     // Connects a new context, waiting at most `within`; the old one must have been dropped.
     void connect(std::chrono::milliseconds within);
@@ -63,6 +65,7 @@ private:
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     bool m_everConnected = false;
+    bool m_pipeWire = false;
     Steady::time_point m_lastAttempt{};
 };
 

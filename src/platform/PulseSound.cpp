@@ -30,6 +30,10 @@ constexpr auto reconnectTimeout = std::chrono::milliseconds(300);
 // stretch is waited for precisely.
 constexpr auto longToneTime = std::chrono::milliseconds(100);
 constexpr auto longToneTail = std::chrono::milliseconds(30);
+// PipeWire's server starts a resting stream again only after its graph has changed quantum, tens
+// of milliseconds; there the stream plays silence this long after the program began to wait
+// for the user before it rests, so that a key typed meanwhile sounds at once.
+constexpr auto pipeWireRestDelay = std::chrono::seconds(5);
 
 } // namespace
 
@@ -145,7 +149,7 @@ struct PulseSound::Impl
     // Lets the stream rest once nothing of a tone in it is still to sound.
     void restIfSounded(PulseStream &stream)
     {
-        if (!stream.restWhenSounded)
+        if (!stream.restWhenSounded || Steady::now() < stream.restAt)
             return;
         if (tone.stream == &stream) {
             const std::optional<std::uint64_t> read = stream.readFrame();
@@ -466,11 +470,15 @@ void PulseSound::breakTimeline()
         return;
     d.resting = true;
     LockedLoop locked(d.connection);
+    const auto restAt =
+        d.connection.isPipeWire() ? Steady::now() + pipeWireRestDelay : Steady::time_point();
     for (auto &stream : d.streams) {
-        if (d.tone.stream == stream.get() && d.toneSounding())
+        if (restAt != Steady::time_point() || (d.tone.stream == stream.get() && d.toneSounding())) {
             stream->restWhenSounded = true;
-        else
+            stream->restAt = restAt;
+        } else {
             stream->cork();
+        }
     }
 }
 

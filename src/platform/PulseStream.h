@@ -75,7 +75,8 @@ public:
     void renewClock();
 
     Timeline timeline;
-    bool restWhenSounded = false; // rest once the tone in it has sounded
+    bool restWhenSounded = false; // rest once the tone in it has sounded, and not before restAt
+    std::chrono::steady_clock::time_point restAt{};
 
 private:
     PulseStream(std::uint32_t rateHz);

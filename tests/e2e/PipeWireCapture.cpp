@@ -134,4 +134,16 @@ std::chrono::steady_clock::time_point PipeWireCapture::timeOf(std::size_t index)
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
 }
 
+std::size_t PipeWireCapture::quantum() const
+{
+    const Impl &d = *m_impl;
+    std::vector<std::size_t> lengths;
+    for (std::size_t k = 1; k < d.blocks.size(); ++k)
+        lengths.push_back(d.blocks[k].index - d.blocks[k - 1].index);
+    if (lengths.empty())
+        return 0;
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    return lengths[lengths.size() / 2];
+}
+
 } // namespace e2e

@@ -26,6 +26,8 @@ public:
     Recording stop();
     // The steady_clock time of sample `index` of the capture returned by stop().
     std::chrono::steady_clock::time_point timeOf(std::size_t index) const;
+    // The most common length of a captured block: the graph's quantum at the capture's rate.
+    std::size_t quantum() const;
 
 private:
     struct Impl;
