@@ -19,17 +19,19 @@ private slots:
         QTest::addColumn<quint64>(
             "earliest"); // frame the second tone can start at, at the earliest
         QTest::addColumn<quint64>("start");
+        QTest::addColumn<quint64>("endMilliFrames"); // the cursor after the second tone
         // The first tone: 441 frames at 44100 Hz, from frame 1000.
         QTest::newRow("in a run, ahead of what can be written: at the cursor")
-            << true << 30.0 << quint64(2000) << quint64(1000 + 441 + 1323);
-        QTest::newRow("in a run, the cursor exactly at the earliest frame: at the cursor")
-            << true << 30.0 << quint64(2764) << quint64(2764);
+            << true << 30.0 << quint64(2000) << quint64(1000 + 441 + 1323) << quint64(2864000);
+        QTest::newRow(
+            "in a run, the cursor inside the earliest frame: at the cursor, its fraction kept")
+            << true << 30.01 << quint64(2764) << quint64(2764) << quint64(2864441);
         QTest::newRow("in a run, the cursor one frame behind: a new run at the earliest")
-            << true << 30.0 << quint64(2765) << quint64(2765);
+            << true << 30.0 << quint64(2765) << quint64(2765) << quint64(2865000);
         QTest::newRow("run broken: at the earliest, however far the cursor is ahead")
-            << false << 30.0 << quint64(2000) << quint64(2000);
+            << false << 30.0 << quint64(2000) << quint64(2000) << quint64(2100000);
         QTest::newRow("a fractional wait: the tone starts at the frame the cursor stands in")
-            << true << 0.03 << quint64(0) << quint64(1000 + 441 + 1);
+            << true << 0.03 << quint64(0) << quint64(1000 + 441 + 1) << quint64(1542323);
     }
     void toneIsPlaced()
     {
@@ -37,6 +39,7 @@ private slots:
         QFETCH(double, waitMs);
         QFETCH(quint64, earliest);
         QFETCH(quint64, start);
+        QFETCH(quint64, endMilliFrames);
         Timeline timeline(44100);
         QCOMPARE(timeline.place(1000, 441), quint64(1000));
         timeline.follow();
@@ -46,7 +49,7 @@ private slots:
         if (!inRun)
             timeline.advance(waitMs);
         QCOMPARE(timeline.place(earliest, 100), start);
-        QCOMPARE(timeline.milliFrames() / 1000, start + 100);
+        QCOMPARE(timeline.milliFrames(), endMilliFrames);
     }
 
     // A wait credits what need not be blocked for: the time already gone since the tone's
