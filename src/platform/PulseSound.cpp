@@ -296,7 +296,12 @@ struct PulseSound::Impl
     void startTone(PulseStream &stream)
     {
         const auto firstFrames = std::uint64_t(firstWriteUs * stream.rateHz() / 1000000);
-        if (const std::optional<std::uint64_t> read = stream.readFrame()) {
+        const std::optional<std::uint64_t> read = stream.readFrame();
+        // PipeWire's server takes a whole quantum at once, and a lead that covers it costs a
+        // new run up to two quanta; there a tone that starts a run goes at the head of what
+        // the stream plays next, which its server reads at its next cycle.
+        const bool atHead = connection.isPipeWire() && !stream.timeline.running();
+        if (read && !atHead) {
             // A tone that goes on the run of tones and waits starts at the cursor; any other a
             // lead after what the server reads next, so that it starts the same time after
             // its play.
@@ -318,8 +323,9 @@ struct PulseSound::Impl
             tone.timing = stream.askTiming(&Impl::onStartTiming, this);
             return;
         }
-        // A resting stream, or one without its time: drop what it holds and start at its read
-        // index; a resting stream starts again with the tone at its head.
+        // A resting stream, one without its time, or a new run on PipeWire: drop what the
+        // stream holds and start at its read index; a resting stream starts again with the
+        // tone at its head.
         stream.timeline.breakRun();
         stream.flush();
         feed(stream, firstFrames);

@@ -247,8 +247,15 @@ double frequencyHz(const std::vector<std::int16_t> &channel, std::uint32_t rateH
     double first = -1.0;
     double last = -1.0;
     std::size_t crossings = 0;
-    const std::size_t end = std::min(segment.offset, channel.size());
-    for (std::size_t k = segment.onset + 1; k < end; ++k) {
+    // The steady part of the tone: a resampler on the way rings at the edges.
+    const std::size_t edge = rateHz / 1000;
+    std::size_t begin = segment.onset + 1;
+    std::size_t end = std::min(segment.offset, channel.size());
+    if (end - std::min(end, begin) > 4 * edge) {
+        begin += edge;
+        end -= edge;
+    }
+    for (std::size_t k = begin; k < end; ++k) {
         const int a = channel[k - 1];
         const int b = channel[k];
         if (a < 0 && b >= 0) {

@@ -48,8 +48,9 @@ struct ToneSearch
 std::vector<Segment> findTones(const std::vector<std::int16_t> &channel, std::uint32_t rateHz,
                                const ToneSearch &search = {});
 
-// Frequency from the rising zero crossings inside the segment (interpolated between samples);
-// 0 when fewer than two crossings are found.
+// Frequency from the rising zero crossings inside the segment (interpolated between samples),
+// leaving out its first and last millisecond when it is longer than four, where a resampler on
+// the way rings; 0 when fewer than two crossings are found.
 double frequencyHz(const std::vector<std::int16_t> &channel, std::uint32_t rateHz,
                    const Segment &segment);
 

@@ -123,6 +123,8 @@ private slots:
             // The resampler's filter blurs an edge by a few samples.
             QVERIFY2(std::abs(recording.ms(tones[k].length()) - expectedMs) <= 0.25,
                      qPrintable(shown.join(' ')));
+            const double hz = e2e::frequencyHz(recording.left, recording.rateHz, tones[k]);
+            QVERIFY2(std::abs(hz - 700) <= 700 * 0.002, qPrintable(QString::number(hz)));
             if (k == 4 || k + 1 == tones.size())
                 continue;
             const double onsetsMs = recording.ms(tones[k + 1].onset - tones[k].onset);
