@@ -12,7 +12,11 @@
 //                      once with a plain sleep (the player's lead shows in every gap) and once
 //                      with the platform's sleep, as the keyer sleeps: there the wait moves the
 //                      player's cursor and the next tone is written at it, to the sample.
+//   key after idle     with "idle": a tone played after the program waited for the user 0.3, 3
+//                      and 30 s (the player told so, as the event loop tells it), from the play
+//                      call to its first sample.
 // Usage: bench_sound [rounds [tone sample rate]]   (default 100 rounds, 44100 Hz)
+//        bench_sound idle [presses]                (default 6; the 30 s idle gets a third)
 
 #include "Analyser.h"
 
@@ -24,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -51,10 +56,69 @@ double msSince(Steady::time_point from, Steady::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+int keysAfterIdle(int pressesPerIdle)
+{
+    platform::PulseSound player;
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 30, 44100, 16);
+    player.play(tone.data(), tone.size(), platform::PlayMode::Sync);
+    e2e::SinkRecorder recorder;
+    QString error;
+    if (!recorder.start(&error)) {
+        std::fprintf(stderr, "bench_sound: %s\n", qPrintable(error));
+        return 2;
+    }
+    std::this_thread::sleep_for(200ms);
+    struct Press
+    {
+        double idleS;
+        std::int64_t callIndex;
+    };
+    std::vector<Press> presses;
+    const double idleTimes[] = {0.3, 3.0, 30.0};
+    for (const double idleS : idleTimes) {
+        const int n = idleS > 10 ? std::max(1, pressesPerIdle / 3) : pressesPerIdle;
+        for (int k = 0; k < n; ++k) {
+            player.breakTimeline();
+            std::this_thread::sleep_for(std::chrono::duration<double>(idleS));
+            presses.push_back({idleS, recorder.captureIndexNow()});
+            player.play(tone.data(), tone.size(), platform::PlayMode::Sync);
+        }
+    }
+    std::this_thread::sleep_for(300ms);
+    const e2e::Recording recording = recorder.stop();
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, recording.rateHz);
+    if (tones.size() != presses.size()) {
+        std::fprintf(stderr, "bench_sound: found %zu tones, expected %zu\n", tones.size(),
+                     presses.size());
+        return 1;
+    }
+    for (const double idleS : idleTimes) {
+        std::vector<double> latencies;
+        for (std::size_t k = 0; k < presses.size(); ++k) {
+            // The sine's first sample is 0 and not counted as sound: the tone began one earlier.
+            if (presses[k].idleS == idleS && presses[k].callIndex >= 0)
+                latencies.push_back(recording.ms(
+                    std::size_t(std::int64_t(tones[k].onset) - 1 - presses[k].callIndex)));
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "key after %.1f s idle", idleS);
+        report(name, latencies);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "idle") == 0) {
+        if (!e2e::soundServerReachable()) {
+            std::fprintf(stderr,
+                         "bench_sound: no sound server answers (scripts/sound-server.sh)\n");
+            return 2;
+        }
+        return keysAfterIdle(argc > 2 ? std::max(1, std::atoi(argv[2])) : 6);
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const std::uint32_t rateHz = argc > 2 && std::atoi(argv[2]) == 96000 ? 96000 : 44100;
     if (!e2e::soundServerReachable()) {
