@@ -143,7 +143,8 @@ int main(int argc, char **argv)
         const e2e::Segment &tone = tones[1 + k];
         const double lengthErrorMs = recording.ms(tone.length()) - expectedLengths[k];
         lengthErrors.push_back(std::abs(lengthErrorMs));
-        if (std::abs(lengthErrorMs) > 0.1)
+        // The resampler to the graph's rate blurs each edge by up to about 0.1 ms.
+        if (std::abs(lengthErrorMs) > 0.25)
             ++cut;
         if (k + 1 < rhythmTones) {
             const double intervalMs = recording.ms(tones[2 + k].onset - tone.onset);
@@ -159,7 +160,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("rhythm: %zu intervals, %d off by more than 0.1 ms, %d by more than 0.5 ms; "
-                "%d of %zu tones off their length by more than 0.1 ms\n",
+                "%d of %zu tones off their length by more than 0.25 ms\n",
                 intervalErrors.size(), offTenth, offHalf, cut, rhythmTones);
     report("onset interval |error|", intervalErrors);
     report("tone length |error|", lengthErrors);
