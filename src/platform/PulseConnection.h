@@ -33,6 +33,7 @@ public:
 
     // Everything below with the mainloop locked.
     pa_context *context() const { return m_context; }
+    pa_mainloop_api *api() const { return pa_threaded_mainloop_get_api(m_loop); }
     bool ready() const;
     bool everConnected() const { return m_everConnected; }
     // True when the server is PipeWire's PulseAudio server.

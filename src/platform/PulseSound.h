@@ -15,12 +15,16 @@ namespace platform {
 // API). One stereo stream per sample rate, opened on first use; the program's volume is a
 // software gain on that stream. The rhythm is a cursor on the stream's own sample clock (see
 // SoundPlayer): a tone that follows a synchronous one and the waits after it is written at the
-// cursor, to the sample; a tone that starts a run is written a fixed lead (5 ms, more on a sink
-// that renders further ahead) after the sample sounding at the call. While the run goes on the
-// stream is fed silence between tones, so that its clock runs on; when the program waits for
-// the user (breakTimeline) the stream rests, corked, so an idle program costs no processor
-// time, and the next play starts it again with the tone at its head. A synchronous play
-// returns when the stream's timing says that the last sample has sounded.
+// cursor, to the sample; a tone that starts a run is written a fixed lead (5 ms, more where the
+// server takes more at once; see PulseStream) after the frame the server reads next. While the run
+// goes on the stream is fed silence between tones, so that its clock runs on; when the program
+// waits for the user (breakTimeline) the stream rests, corked, so an idle program costs no
+// processor time, and the next play starts it again with the tone at its head. After five seconds
+// at rest it asks for a long buffer, so that the sink need not wake every few milliseconds for it.
+// On PipeWire's server, which starts a resting stream again only slowly, the stream rests five
+// seconds after the program began to wait, and a tone that starts a new run goes at the head of
+// what it plays next. A synchronous play returns when the stream's timing says that the server has
+// read the last sample.
 //
 // Without a reachable sound server the program runs on: one line on standard error says so,
 // a synchronous play sleeps the tone's length and the other plays return at once. A server

@@ -21,6 +21,22 @@ constexpr pa_usec_t leadStepUs = 1000;
 constexpr pa_usec_t maxLeadUs = 120000;
 // How long a new stream may take for the sink's latency to come down to what it asked for.
 constexpr auto settleTime = std::chrono::milliseconds(500);
+// A stream that rested this long lets go of the sink's latency: while it asks for a long
+// buffer, a sink that keeps to its inputs' latency (corked ones too) need not wake every few
+// milliseconds for it.
+constexpr pa_usec_t relaxAfterUs = 5000000;
+constexpr pa_usec_t restingLatencyUs = 2000000;
+
+pa_buffer_attr bufferAttr(pa_usec_t latencyUs, pa_usec_t requestUs, const pa_sample_spec &spec)
+{
+    pa_buffer_attr attr;
+    attr.maxlength = std::uint32_t(-1);
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(latencyUs, &spec));
+    attr.prebuf = 0; // never stop on an underrun: the timeline runs on
+    attr.minreq = std::uint32_t(pa_usec_to_bytes(requestUs, &spec));
+    attr.fragsize = std::uint32_t(-1);
+    return attr;
+}
 
 } // namespace
 
@@ -47,12 +63,9 @@ std::unique_ptr<PulseStream> PulseStream::open(PulseConnection &connection, std:
     if (!stream->m_handle)
         return nullptr;
     pa_stream_set_write_callback(stream->m_handle, &PulseStream::onWriteRequest, stream.get());
-    pa_buffer_attr attr;
-    attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyUs, &stream->m_spec));
-    attr.prebuf = 0; // never stop on an underrun: the timeline runs on
-    attr.minreq = std::uint32_t(pa_usec_to_bytes(minRequestUs, &stream->m_spec));
-    attr.fragsize = std::uint32_t(-1);
+    stream->m_context = connection.context();
+    stream->m_api = connection.api();
+    const pa_buffer_attr attr = bufferAttr(targetLatencyUs, minRequestUs, stream->m_spec);
     const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING |
                                          PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream->m_handle, nullptr, &attr, flags, nullptr, nullptr) < 0)
@@ -99,6 +112,7 @@ bool PulseStream::settle(PulseConnection &connection, std::chrono::milliseconds 
 PulseStream::~PulseStream()
 {
     cancelOperation(m_freshTiming);
+    cancelRelax();
     if (m_handle) {
         pa_stream_set_write_callback(m_handle, nullptr, nullptr);
         pa_stream_disconnect(m_handle);
@@ -207,12 +221,41 @@ void PulseStream::cork()
     dropOperation(pa_stream_cork(m_handle, 1, nullptr, nullptr));
     m_corked = true;
     m_fresh = false;
+    cancelRelax();
+    m_relaxTimer = pa_context_rttime_new(m_context, pa_rtclock_now() + relaxAfterUs,
+                                         &PulseStream::onRelax, this);
+}
+
+void PulseStream::cancelRelax()
+{
+    if (m_relaxTimer) {
+        m_api->time_free(m_relaxTimer);
+        m_relaxTimer = nullptr;
+    }
+}
+
+void PulseStream::onRelax(pa_mainloop_api *, pa_time_event *, const struct timeval *,
+                          void *userdata)
+{
+    auto *stream = static_cast<PulseStream *>(userdata);
+    stream->cancelRelax();
+    if (!stream->m_corked || !stream->ready())
+        return;
+    const pa_buffer_attr attr = bufferAttr(restingLatencyUs, restingLatencyUs / 4, stream->m_spec);
+    dropOperation(pa_stream_set_buffer_attr(stream->m_handle, &attr, nullptr, nullptr));
+    stream->m_relaxed = true;
 }
 
 void PulseStream::uncork()
 {
     if (!m_corked)
         return;
+    cancelRelax();
+    if (m_relaxed) {
+        const pa_buffer_attr attr = bufferAttr(targetLatencyUs, minRequestUs, m_spec);
+        dropOperation(pa_stream_set_buffer_attr(m_handle, &attr, nullptr, nullptr));
+        m_relaxed = false;
+    }
     dropOperation(pa_stream_cork(m_handle, 0, nullptr, nullptr));
     m_corked = false;
     m_fresh = false;

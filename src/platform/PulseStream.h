@@ -84,6 +84,8 @@ private:
     void learnLead();
     static void onWriteRequest(pa_stream *, std::size_t bytes, void *userdata);
     static void onFreshTiming(pa_stream *, int success, void *userdata);
+    void cancelRelax();
+    static void onRelax(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *userdata);
 
     pa_sample_spec m_spec{};
     pa_stream *m_handle = nullptr;
@@ -93,6 +95,10 @@ private:
     bool m_corked = false;
     bool m_fresh = false;                  // a timing update came since the stream last started
     pa_operation *m_freshTiming = nullptr; // the update asked for when it started
+    pa_context *m_context = nullptr;
+    pa_mainloop_api *m_api = nullptr;
+    pa_time_event *m_relaxTimer = nullptr; // lets go of the sink's latency after a long rest
+    bool m_relaxed = false;                // asks for a long buffer while it rests
 };
 
 } // namespace platform

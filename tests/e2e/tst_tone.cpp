@@ -121,6 +121,7 @@ private slots:
     void volumeChangeReachesLoopInProgress();
     void streamEndedByServerIsOpenedAgain();
     void restingStreamIsCorkedAndPlaysItsNextToneInFull();
+    void restingStreamLetsGoOfTheSinksLatency();
     void toneAfterSilenceSoundsInFull_data();
     void toneAfterSilenceSoundsInFull();
     void syncPlayOnSuspendedSinkReturns();
@@ -766,6 +767,43 @@ void TestTone::restingStreamIsCorkedAndPlaysItsNextToneInFull()
     const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
     QCOMPARE(tones.size(), std::size_t(1));
     QCOMPARE(tones[0].length(), std::size_t(2205 - 1));
+}
+
+// The sink's latency as configured, from the server's own listing; -1 when it cannot be read.
+static long configuredSinkLatencyUs()
+{
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sinks"});
+    if (!pactl.waitForFinished(5000))
+        return -1;
+    const QRegularExpression configured(QStringLiteral("configured (\\d+) usec"));
+    const QRegularExpressionMatch match =
+        configured.match(QString::fromUtf8(pactl.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toLong() : -1;
+}
+
+// A stream that rested a while stops holding the sink to its few milliseconds of latency, so
+// that an idle program does not keep the server waking hundreds of times a second; the next
+// tone still sounds from its first sample to its last.
+void TestTone::restingStreamLetsGoOfTheSinksLatency()
+{
+    REQUIRE_SERVER();
+    const std::vector<std::uint8_t> tone = e2e::sineImage(1000, 50, 44100, 16);
+    m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync);
+    const long playing = configuredSinkLatencyUs();
+    m_player->breakTimeline();
+    QTest::qSleep(6000);
+    const long resting = configuredSinkLatencyUs();
+    QVERIFY2(playing > 0 && resting >= 4 * playing,
+             qPrintable(QString("%1 us playing, %2 us resting").arg(playing).arg(resting)));
+
+    const std::optional<e2e::Recording> recording =
+        record([&] { m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync); });
+    QVERIFY(recording);
+    const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
+    QCOMPARE(tones.size(), std::size_t(1));
+    QCOMPARE(tones[0].length(), std::size_t(2205 - 1));
+    QVERIFY2(configuredSinkLatencyUs() < resting, "the stream asks for its short latency again");
 }
 
 void TestTone::toneAfterSilenceSoundsInFull_data()
