@@ -131,6 +131,8 @@ private:
     // The test script asks for the server: then a missing one is a failure, not a skip.
     static bool serverRequired();
     std::optional<e2e::Recording> record(const std::function<void()> &body);
+    // The lengths of the tones heard while `tone` is played once, synchronously.
+    std::vector<std::size_t> heardLengths(const std::vector<std::uint8_t> &tone);
 
     std::unique_ptr<platform::PulseSound> m_player;
     bool m_server = false;
@@ -175,6 +177,18 @@ std::optional<e2e::Recording> TestTone::record(const std::function<void()> &body
         e2e::writeWav(folder + '/' + name + ".wav", *recording);
     }
     return recording;
+}
+
+std::vector<std::size_t> TestTone::heardLengths(const std::vector<std::uint8_t> &tone)
+{
+    const std::optional<e2e::Recording> recording =
+        record([&] { m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync); });
+    std::vector<std::size_t> lengths;
+    if (recording) {
+        for (const e2e::Segment &heard : e2e::findTones(recording->left, recording->rateHz))
+            lengths.push_back(heard.length());
+    }
+    return lengths;
 }
 
 #define REQUIRE_SERVER()                                                                           \
@@ -796,13 +810,7 @@ void TestTone::restingStreamLetsGoOfTheSinksLatency()
     const long resting = configuredSinkLatencyUs();
     QVERIFY2(playing > 0 && resting >= 4 * playing,
              qPrintable(QString("%1 us playing, %2 us resting").arg(playing).arg(resting)));
-
-    const std::optional<e2e::Recording> recording =
-        record([&] { m_player->play(tone.data(), tone.size(), platform::PlayMode::Sync); });
-    QVERIFY(recording);
-    const std::vector<e2e::Segment> tones = e2e::findTones(recording->left, recording->rateHz);
-    QCOMPARE(tones.size(), std::size_t(1));
-    QCOMPARE(tones[0].length(), std::size_t(2205 - 1));
+    QCOMPARE(heardLengths(tone), std::vector<std::size_t>{2205 - 1});
     QVERIFY2(configuredSinkLatencyUs() < resting, "the stream asks for its short latency again");
 }
 
