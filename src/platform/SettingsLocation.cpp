@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,15 +24,20 @@ namespace {
 
 // True when a file can be created in dir: tried, not guessed from permission bits, so that a
 // read-only mount, a folder of another user and the tests' unprivileged file access all count.
+// The file tried has no name, so that a program killed in the middle leaves nothing in the
+// folder; where the file system makes no nameless files, the kernel's own check for this
+// thread's file access stands in, and the save reports what it still cannot do.
 bool canCreateFilesIn(const QString &dir)
 {
-    QByteArray probe = QFile::encodeName(dir + QStringLiteral("/.tikton-probe-XXXXXX"));
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
+    const QByteArray path = QFile::encodeName(dir);
+    const int fd = ::open(path.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return false;
-    ::close(fd);
-    ::unlink(probe.constData());
-    return true;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 QString besideProgram(const QString &name)

@@ -35,7 +35,9 @@
 #include <functional>
 #include <memory>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -169,6 +171,7 @@ private slots:
     void readOnlyProgramFolderSavesInTheUserFolder();
     void programFolderTurningReadOnlyBetweenRuns();
     void writableFileInAReadOnlyProgramFolderIsSavedInPlace();
+    void lookingForTheFileNamesNothingInTheProgramFolder();
     void badUserFile_data();
     void badUserFile();
     void userFolderThatCannotBeMade_data();
@@ -697,6 +700,29 @@ void TestSettings::writableFileInAReadOnlyProgramFolderIsSavedInPlace()
     QCOMPARE(readBytes(iniPath()), fileOf(saved));
     QVERIFY(!QFileInfo::exists(userIniPath()));
     QCOMPARE(programFolderEntries(), before);
+}
+
+void TestSettings::lookingForTheFileNamesNothingInTheProgramFolder()
+{
+    // Whatever is named in the folder, even for a moment, stays behind when the program is killed
+    // at that moment: the check whether the folder can be written names nothing there.
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watcher >= 0);
+    QVERIFY(::inotify_add_watch(watcher, QFile::encodeName(m_dir->path()).constData(),
+                                IN_CREATE | IN_MOVED_TO) >= 0);
+    QCOMPARE(platform::settingsFileToRead("Morse.ini"), iniPath());
+    QCOMPARE(platform::settingsFileToWrite("Morse.ini"), iniPath());
+    QStringList named;
+    alignas(inotify_event) char events[4096];
+    const ssize_t length = ::read(watcher, events, sizeof events);
+    for (ssize_t at = 0; at < length;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+        named << QString::fromLocal8Bit(event->name);
+        at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    ::close(watcher);
+    QCOMPARE(named, QStringList());
+    QCOMPARE(programFolderEntries(), QStringList());
 }
 
 void TestSettings::badUserFile_data()
