@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace render {
 
 std::string keyText(std::string_view editorText)
@@ -34,6 +36,12 @@ std::string keyPathFor(const std::string &soundPath)
     const std::size_t dot = soundPath.find_last_of('.');
     const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (extension ? soundPath.substr(0, dot) : soundPath) + ".txt";
+}
+
+bool holdsOtherThanAFile(const std::string &path)
+{
+    struct stat target = {};
+    return ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode);
 }
 
 bool writeAtomically(const std::string &path, std::string_view bytes, std::string &error)

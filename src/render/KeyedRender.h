@@ -23,6 +23,10 @@ std::string keyFileText(const std::string &key);
 // The key file of a sound file: the same name with the extension ".txt" in place of its own.
 std::string keyPathFor(const std::string &soundPath);
 
+// Something other than a regular file is at path (a FIFO, a device, a folder, a socket, also
+// behind a symbolic link): a reader's, not a file to put a rendered one in the place of.
+bool holdsOtherThanAFile(const std::string &path);
+
 // Writes bytes to path as a whole (platform::FileReplacement): a nameless file beside it is
 // renamed over it, so a failure, or a process that dies, leaves the old file or the new one
 // (one killed in the instant of the rename also "<path>.tikton.tmp", which the next write takes

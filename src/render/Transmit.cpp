@@ -489,6 +489,8 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         return Fail(problem.text, 2);
     }
 
+    if (holdsOtherThanAFile(request.output))
+        return Fail("cannot write '" + request.output + "': not a regular file", 1);
     std::optional<SoundFile> file;
     try {
         file.emplace(request.output, *format, checked.rateHz);

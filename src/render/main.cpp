@@ -142,6 +142,11 @@ int RunTone(const std::vector<std::string_view> &args)
     std::string error;
     if (!ParseToneArguments(args, request, error))
         return UsageError(error, ToneUsage);
+    if (render::holdsOtherThanAFile(request.Output)) {
+        std::fprintf(stderr, "tikton-render: cannot write '%s': not a regular file\n",
+                     request.Output.c_str());
+        return 1;
+    }
 
     // No sound and no volume: the component skips them. Noise draws from a real generator.
     platform::SystemClock clock;

@@ -37,6 +37,7 @@
 #include <csignal>
 #include <sndfile.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -792,6 +793,35 @@ private slots:
         QVERIFY2(run.err.startsWith("tikton-render: cannot write '" + full.toUtf8() + "'"),
                  run.err.constData());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A FIFO or a device under the output's name is the reader's, not a file to replace: the
+    // tool says so and leaves it as it is.
+    void targetThatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("text to a FIFO") << QStringList{"text", "abc"};
+        QTest::newRow("groups to a FIFO") << QStringList{"groups", "--mode", "digits"};
+        QTest::newRow("tone to a FIFO") << QStringList{"tone", "--duration", "50"};
+    }
+    void targetThatIsNotAFileIsRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out.wav");
+        QVERIFY(::mkfifo(QFile::encodeName(out).constData(), 0644) == 0);
+        const Run run = RunRender(arguments << "-o" << out);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err,
+                 "tikton-render: cannot write '" + out.toUtf8() + "': not a regular file\n");
+        QVERIFY(run.out.isEmpty());
+        struct stat target = {};
+        QVERIFY(::stat(QFile::encodeName(out).constData(), &target) == 0);
+        QVERIFY(S_ISFIFO(target.st_mode));
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"out.wav"});
     }
 
     void interruptedRenderLeavesNoFile_data()
