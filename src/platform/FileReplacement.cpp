@@ -79,6 +79,30 @@ bool nameLeadsTo(const std::string &name, int fd, FileStatus &opened)
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Removes what someone else put at the temporary's name: a FIFO, a socket or a symbolic link, or
+// a second name of another file. Removing a name never follows it and leaves that other file as
+// it was. Anything else (a folder, a device) stays, and the save does not use the name.
+bool removeForeign(const std::string &name)
+{
+    FileStatus st{};
+    if (::lstat(name.c_str(), &st) != 0)
+        return errno == ENOENT;
+    const bool foreign = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISLNK(st.st_mode) ||
+                         (S_ISREG(st.st_mode) && st.st_nlink != 1);
+    if (!foreign) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::unlink(name.c_str()) == 0 || errno == ENOENT;
+}
+
+// Whether the open file may be one of our temporaries: a plain file with no other name.
+bool ownTemporary(int fd)
+{
+    FileStatus st{};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
 } // namespace
 
 FileReplacement::FileReplacement(std::string target) : FileReplacement(std::move(target), Options{})
@@ -173,19 +197,34 @@ bool FileReplacement::openTemporary()
         }
     }
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        const int fd =
-            ::open(m_tempName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Without blocking, so that a FIFO at the name is not waited on; never through a link.
+        const int fd = ::open(m_tempName.c_str(),
+                              O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) {
+            // A symbolic link, or a FIFO that no one reads, stands at the name.
+            if ((errno == ELOOP || errno == ENXIO) && removeForeign(m_tempName))
+                continue;
             m_error = errno;
             return false;
+        }
+        // Only a plain file of our own making is taken over, never a FIFO or a second name of
+        // another file: that name goes, and the next attempt makes the temporary anew.
+        if (!ownTemporary(fd)) {
+            ::close(fd);
+            if (!removeForeign(m_tempName)) {
+                m_error = errno;
+                return false;
+            }
+            continue;
         }
         // The lock waits for another save of the same file; that one may rename the temporary
         // away meanwhile, so it is ours only if the name still leads to what was opened.
         FileStatus opened{};
         if (lockExclusive(fd) && nameLeadsTo(m_tempName, fd, opened)) {
-            // Only a plain file of our own making is taken over, never a link to another one.
-            if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
-                m_error = EEXIST;
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+                ::ftruncate(fd, 0) != 0) {
+                m_error = errno;
                 ::close(fd);
                 return false;
             }
@@ -222,15 +261,32 @@ bool FileReplacement::nameNameless()
         }
         // A killed save's temporary, or one in use: once its lock is free and the name still
         // leads to it, it is left over and goes.
-        const int stale = ::open(m_tempName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Opened without blocking and never through a link; what is not a temporary of ours
+        // goes at once.
+        const int stale =
+            ::open(m_tempName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (stale < 0 && errno == ELOOP) {
+            if (!removeForeign(m_tempName)) {
+                m_error = errno;
+                return false;
+            }
+            continue;
+        }
         if (stale < 0 && errno != ENOENT) {
             m_error = errno;
             return false;
         }
+        if (stale >= 0 && !ownTemporary(stale)) {
+            ::close(stale);
+            if (!removeForeign(m_tempName)) {
+                m_error = errno;
+                return false;
+            }
+            continue;
+        }
         if (stale >= 0) {
             FileStatus opened{};
-            if (lockExclusive(stale) && nameLeadsTo(m_tempName, stale, opened) &&
-                S_ISREG(opened.st_mode))
+            if (lockExclusive(stale) && nameLeadsTo(m_tempName, stale, opened))
                 ::unlink(m_tempName.c_str());
             ::close(stale);
         }

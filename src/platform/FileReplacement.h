@@ -17,7 +17,9 @@ namespace platform {
 // The temporary has a fixed name, "<file>.tikton.tmp", so a save that was killed half-way
 // leaves at most that one file, and the next save of the same file takes it over and removes it
 // by the rename. Saves of the same file by several processes take turns on a lock held on the
-// temporary.
+// temporary. Only a plain file with no other name is taken over; a FIFO, a symbolic link or a
+// second name of another file at that name is removed unopened (or unwritten) and the
+// temporary made anew.
 //
 // A folder that takes no new file (read-only) cannot hold the temporary; a file in it that may
 // itself be written is then written in place. That is not atomic: the file may be left part

@@ -100,6 +100,13 @@ ProfileFile::ProfileFile(const QString &path)
     : m_path(QFileInfo(path).absoluteFilePath()),
       m_replacement(QFile::encodeName(m_path).toStdString())
 {
+    load();
+}
+
+void ProfileFile::load()
+{
+    m_lines.clear();
+    m_unreadable = false;
     const int fd = ::open(m_replacement.target().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         m_unreadable = errno != ENOENT;
@@ -182,7 +189,15 @@ QString ProfileFile::readString(const QString &section, const QString &key,
 
 void ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    // The first write takes the lock that saves of the file take turns on, and reads the file
+    // again under it: another save may have replaced it since it was read, and its values must
+    // not be put back by this one.
+    const bool locking = !m_replacement.isOpen();
     if (m_unreadable || !m_replacement.open())
+        failWrite();
+    if (locking && !m_dirty)
+        load();
+    if (m_unreadable)
         failWrite();
 
     const std::string keyBytes = toWindows1251(key);

@@ -18,10 +18,13 @@ namespace platform {
 // of the file stays as it was. New lines end in CR LF. A value written ends at its first line
 // break, so that no text can add lines of its own to the file.
 //
-// The file is read once, when the accessor is made; writes go to the cached copy, and flush()
-// replaces the file as a whole (FileReplacement: a temporary beside it renamed over it, or, in a
-// read-only folder, the writable file written in place). The first write already makes sure the
-// file can be replaced and throws platform::Error "Unable to write to <path>." when it can't.
+// The file is read when the accessor is made, and read again by the first write, under the lock
+// that saves of the file take turns on (FileReplacement's), held until flush(): a save changes
+// the file as it stands, never a copy that another save has replaced meanwhile. Writes go to the
+// cached copy, and flush() replaces the file as a whole (FileReplacement: a temporary beside it
+// renamed over it, or, in a read-only folder, the writable file written in place). The first write
+// already makes sure the file can be replaced and throws platform::Error "Unable to write to
+// <path>." when it can't.
 //
 // Lines end at a line feed; a carriage return before it belongs to the line break, any other
 // carriage return to the text, so the reader and the writer split lines alike.
@@ -58,6 +61,8 @@ private:
         std::size_t end = 0;    // index of the next header, or the number of lines
     };
 
+    // Reads and splits the file into m_lines; m_unreadable when it exists but cannot be read.
+    void load();
     bool findSection(const QString &section, SectionRange &range) const;
     bool findKey(const SectionRange &range, const QString &key, std::size_t &line,
                  std::size_t &valueStart) const;

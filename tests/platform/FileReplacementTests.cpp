@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <memory>
 
@@ -305,6 +306,75 @@ private slots:
         QCOMPARE(readBytes(path), inPlace ? QByteArray("new") : QByteArray("a longer old file"));
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"f"});
+    }
+
+    void plantedTemporary_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("plant");
+        const char *plants[] = {"a FIFO", "a symbolic link to another file",
+                                "a symbolic link to nowhere", "a hard link to another file"};
+        for (int mode = 0; mode < int(std::size(Modes)); ++mode)
+            for (int plant = 0; plant < int(std::size(plants)); ++plant)
+                QTest::newRow(QByteArray(Modes[mode].name) + ": " + plants[plant] +
+                              " at the temporary's name")
+                    << mode << plant;
+    }
+    // What someone else put at the fixed temporary's name is never opened for the save: the
+    // save neither waits for a reader of a FIFO nor writes through a link, and it still
+    // replaces the file as a whole.
+    void plantedTemporary()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, plant);
+        const QString other = m_dir->path() + "/other";
+        const std::string temporary = FileReplacement::temporaryNameOf(bytesOf(target()));
+        writeBytes(target(), "old");
+        struct stat old
+        {
+        };
+        QVERIFY(::stat(bytesOf(target()).c_str(), &old) == 0);
+        if (plant == 0) {
+            QVERIFY(::mkfifo(temporary.c_str(), 0600) == 0);
+        } else {
+            if (plant != 2)
+                writeBytes(other, "another file");
+            const int made = plant == 3 ? ::link(bytesOf(other).c_str(), temporary.c_str())
+                                        : ::symlink(bytesOf(other).c_str(), temporary.c_str());
+            QVERIFY(made == 0);
+        }
+
+        // The save runs in a child, so that one that hangs fails the test instead of blocking it.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            FileReplacement file(bytesOf(target()), Modes[mode].options);
+            ::_exit(file.commit("new") == FileReplacement::Failure::None ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        pid_t ended = 0;
+        for (int waitedMs = 0; ended == 0 && waitedMs < 10000; waitedMs += 10) {
+            ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == 0)
+                QTest::qSleep(10);
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            QFAIL("the save hung");
+        }
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the save failed");
+
+        QCOMPARE(readBytes(target()), QByteArray("new"));
+        struct stat now
+        {
+        };
+        QVERIFY(::lstat(bytesOf(target()).c_str(), &now) == 0);
+        QVERIFY2(now.st_ino != old.st_ino, "the file was written in place");
+        if (plant == 1 || plant == 3)
+            QCOMPARE(readBytes(other), QByteArray("another file"));
+        QCOMPARE(entries(),
+                 plant == 1 || plant == 3 ? QStringList({"f", "other"}) : QStringList{"f"});
     }
 
 private:

@@ -14,12 +14,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <string>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -99,6 +101,7 @@ private slots:
     void failedRenameKeepsTheOldFile();
     void writableFileInReadOnlyFolderIsWrittenInPlace();
     void killedSavesLeaveNoTemporary();
+    void concurrentSavesLoseNoUpdate();
 
     void readSaveReadRoundTrip();
 
@@ -623,6 +626,52 @@ void TestProfileFile::killedSavesLeaveNoTemporary()
         });
     qInfo("%d of 40 kills left a temporary that the next save took over", killsWithLeftover);
     QVERIFY(killsWithLeftover > 0);
+}
+
+void TestProfileFile::concurrentSavesLoseNoUpdate()
+{
+    // Two processes save the file at once, each counting up a key of its own, as two copies of
+    // the program saving their settings. Neither may put back an older value of the other's key.
+    constexpr int Saves = 400;
+    writeBytes(filePath(), "[Config]\r\nfirst=0\r\nsecond=0\r\n");
+    const auto saver = [this](const QString &own, const QString &other) {
+        int backwards = 0;
+        int seen = 0;
+        try {
+            for (int i = 1; i <= Saves; ++i) {
+                {
+                    ProfileFile ini(filePath());
+                    ini.writeString(Config, own, QString::number(i));
+                    ini.flush();
+                }
+                const int now = ProfileFile(filePath()).readString(Config, other, "-1").toInt();
+                if (now < seen)
+                    ++backwards;
+                seen = now;
+            }
+        } catch (...) {
+            ::_exit(255);
+        }
+        ::_exit(std::min(backwards, 254));
+    };
+    const pid_t first = ::fork();
+    if (first == 0)
+        saver("first", "second");
+    QVERIFY(first > 0);
+    const pid_t second = ::fork();
+    if (second == 0)
+        saver("second", "first");
+    QVERIFY(second > 0);
+    for (const pid_t child : {first, second}) {
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QVERIFY2(WEXITSTATUS(status) != 255, "a save failed");
+        QCOMPARE(WEXITSTATUS(status), 0); // the times the other's value went back
+    }
+    const ProfileFile ini(filePath());
+    QCOMPARE(ini.readString(Config, "first", "-1"), QString::number(Saves));
+    QCOMPARE(ini.readString(Config, "second", "-1"), QString::number(Saves));
 }
 
 namespace {
