@@ -225,6 +225,7 @@ void Record::moveAside(const QString &why)
     }
     m_movedAside = aside;
     m_readOnly = false;
+    m_newer = false;
     m_upgradeFailure.clear();
 }
 
@@ -283,12 +284,18 @@ void Record::migrate()
         query.finish();
     }
     if (version > SchemaVersion) {
-        // Written by a newer program: read what we know, write nothing.
-        m_readOnly = true;
+        // Written by a newer program: read what we know, write nothing. Its tables may differ
+        // from ours in ways this program can't tell from damage, so the file is kept as it is
+        // whatever they are; a read of what is not there fails with the record's error.
+        m_newer = true;
         m_version = SchemaVersion;
-        if (!hasSchema(db, m_version))
-            throw Error(
-                (where + QStringLiteral(" не читается этой версией программы")).toStdString());
+        if (!m_readOnly) {
+            query.finish();
+            query = QSqlQuery();
+            db = QSqlDatabase();
+            closeDatabase();
+            openDatabase(true);
+        }
         return;
     }
     if (version < SchemaVersion && m_readOnly) {
@@ -339,7 +346,8 @@ std::int64_t Record::insertSession(const Session &session)
 {
     if (m_readOnly) {
         const QString why =
-            m_upgradeFailure.isEmpty()
+            m_newer ? QStringLiteral("сделана более новой версией программы")
+            : m_upgradeFailure.isEmpty()
                 ? QStringLiteral("доступна только для чтения")
                 : QStringLiteral("не обновлена до новой версии (%1)").arg(m_upgradeFailure);
         throw Error(QStringLiteral("Запись занятий %1 %2: занятие не сохранено.")

@@ -103,6 +103,10 @@ public:
     // the upgrade is committed. When the upgrade fails, the file stays as it was and the copy
     // stays beside it; the record is then read as it is, like a read-only older record (what
     // its version lacks is absent: no lesson before version 2), and addSession throws.
+    //
+    // A record of a newer schema is opened for reading only, whatever its tables are, and is
+    // never renamed aside: newer() and readOnly() are true, addSession throws, and a read of
+    // what its tables no longer hold throws Error.
     explicit Record(const QString &path);
     ~Record();
     Record(const Record &) = delete;
@@ -111,6 +115,8 @@ public:
     const QString &path() const { return m_path; }
     const QString &movedAside() const { return m_movedAside; }
     bool readOnly() const { return m_readOnly; }
+    // The record was written by a newer program (its schema is past SchemaVersion).
+    bool newer() const { return m_newer; }
 
     // Stores a session with its places in one transaction; returns its id. A file found damaged
     // on the way is moved aside as above and the session goes into a new record. Throws Error
@@ -140,6 +146,7 @@ private:
     QString m_connection;
     QString m_movedAside;
     bool m_readOnly = false;
+    bool m_newer = false;
     int m_version = SchemaVersion; // the schema the open file is read by
     QString m_upgradeFailure;      // why an older record was not upgraded; it is then read only
 };

@@ -533,6 +533,75 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSession(makeSession(Day1, {{"1", "1"}})));
     }
 
+    // A newer program may have changed the tables in ways this one can't know. Its record is
+    // opened for reading whatever they are: never renamed aside, never written.
+    void newerRecordWithOtherTablesIsOpenedReadOnly_data()
+    {
+        QTest::addColumn<QString>("change");
+        // How many sessions, sign summaries and sign error rates are read; -1: the read fails.
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<int>("signs");
+        QTest::addColumn<int>("rates");
+        QTest::newRow("an extra table")
+            << "CREATE TABLE keyings(id INTEGER PRIMARY KEY)" << 1 << 2 << 2;
+        QTest::newRow("sessions.mode renamed")
+            << "ALTER TABLE sessions RENAME COLUMN mode TO kind" << -1 << 2 << 2;
+        QTest::newRow("sessions.lesson dropped")
+            << "ALTER TABLE sessions DROP COLUMN lesson" << -1 << 2 << 2;
+        QTest::newRow("signs.copied renamed, which the error rates don't read")
+            << "ALTER TABLE signs RENAME COLUMN copied TO typed" << 1 << -1 << 2;
+        QTest::newRow("no signs table") << "DROP TABLE signs" << 1 << -1 << -1;
+    }
+
+    void newerRecordWithOtherTablesIsOpenedReadOnly()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, sessions);
+        QFETCH(int, signs);
+        QFETCH(int, rates);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        {
+            record::Record rec(path);
+            rec.addSession(makeSession(Day1, {{"1", "1"}, {"2", "3"}}));
+        }
+        {
+            Peek peek(path);
+            QVERIFY(peek.exec(change));
+            QVERIFY(peek.exec(
+                QStringLiteral("PRAGMA user_version = %1").arg(record::Record::SchemaVersion + 1)));
+        }
+        const QByteArray before = readAll(path);
+        {
+            record::Record rec(path);
+            QVERIFY(rec.movedAside().isEmpty());
+            QVERIFY(rec.readOnly());
+            QVERIFY(rec.newer());
+            QCOMPARE(readAll(path), before);
+            // What can be read is read; what can't is reported as the record's error.
+            auto count = [](auto read) {
+                try {
+                    return int(read().size());
+                } catch (const record::Error &) {
+                    return -1;
+                }
+            };
+            QCOMPARE(count([&] { return rec.sessions(); }), sessions);
+            QCOMPARE(count([&] { return rec.signSummaries(); }), signs);
+            QCOMPARE(count([&] { return rec.signErrorRates(10); }), rates);
+            try {
+                rec.addSession(makeSession(Day1, {{"1", "1"}}));
+                QFAIL("a session was stored in a newer record");
+            } catch (const record::Error &error) {
+                QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("новой версией")),
+                         error.what());
+            }
+            QVERIFY(rec.movedAside().isEmpty());
+        }
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
+    }
+
     void signSummariesOverAPeriod()
     {
         QTemporaryDir dir;
