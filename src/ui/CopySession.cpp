@@ -312,6 +312,10 @@ record::Record *CopySession::openRecord()
                             "новая запись.")
                  .arg(QDir::toNativeSeparators(m_record->path()),
                       QDir::toNativeSeparators(m_record->movedAside())));
+    else if (m_record->newer())
+        tell(QStringLiteral("Запись занятий %1 сделана более новой версией программы и открыта "
+                            "только для чтения: новые занятия не сохраняются.")
+                 .arg(QDir::toNativeSeparators(m_record->path())));
     else if (m_record->readOnly())
         tell(QStringLiteral("Запись занятий %1 доступна только для чтения: новые занятия не "
                             "сохраняются.")

@@ -31,6 +31,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -537,6 +539,40 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(QFileInfo(QFileInfo(recordPath()).path() + "/" + aside[0]).size(), 5000);
         QCOMPARE(int(record::Record(recordPath()).sessions().size()), 2);
+    }
+
+    void newerRecordIsKeptAndToldReadOnly()
+    {
+        {
+            record::Session stored;
+            stored.started = QDateTime::currentDateTimeUtc();
+            stored.mode = QStringLiteral("digits");
+            record::Record(recordPath()).addSession(stored);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+            db.setDatabaseName(recordPath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("ALTER TABLE sessions RENAME COLUMN mode TO kind")));
+            QVERIFY(query.exec(
+                QStringLiteral("PRAGMA user_version = %1").arg(record::Record::SchemaVersion + 1)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+        session().checkOption->trigger();
+        form1->SpeedButton1Click();
+        form1->Memo1->setPlainText(sentText());
+        session().checkCopyClick();
+        QVERIFY(session().resultWindow()->isVisible());
+        auto *box = form1->findChild<QMessageBox *>(QStringLiteral("RecordMessage"));
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QStringLiteral("более новой версией программы")),
+                 qPrintable(box->text()));
+        QVERIFY(session().resultWindow()->recordNote->text().contains(
+            QStringLiteral("более новой версией программы")));
+        QCOMPARE(QDir(QFileInfo(recordPath()).path())
+                     .entryList({QStringLiteral("record.sqlite*")}, QDir::Files),
+                 QStringList{"record.sqlite"});
     }
 
     void recordThatCannotBeHadStillShowsTheResult()
