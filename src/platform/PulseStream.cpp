@@ -27,13 +27,13 @@ constexpr auto settleTime = std::chrono::milliseconds(500);
 constexpr pa_usec_t relaxAfterUs = 5000000;
 constexpr pa_usec_t restingLatencyUs = 2000000;
 
-pa_buffer_attr bufferAttr(pa_usec_t latencyUs, pa_usec_t requestUs, const pa_sample_spec &spec)
+pa_buffer_attr bufferAttr(pa_usec_t latencyUs, pa_usec_t requestUs, const pa_sample_spec &format)
 {
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(latencyUs, &spec));
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(latencyUs, &format));
     attr.prebuf = 0; // never stop on an underrun: the timeline runs on
-    attr.minreq = std::uint32_t(pa_usec_to_bytes(requestUs, &spec));
+    attr.minreq = std::uint32_t(pa_usec_to_bytes(requestUs, &format));
     attr.fragsize = std::uint32_t(-1);
     return attr;
 }

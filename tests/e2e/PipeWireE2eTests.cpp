@@ -27,6 +27,28 @@ namespace {
 
 constexpr double DotMs = 60;
 
+// The main window and the settings window, at a 700 Hz tone, the test's dot and full volume.
+struct Windows
+{
+    Windows()
+    {
+        Form2 = form2.get();
+        form1->show();
+        QTest::qWait(100);
+        Form2->Edit1->setText(QStringLiteral("700"));
+        Form2->Edit2->setText(QString::number(DotMs));
+        form1->TrackBar1->setValue(100);
+    }
+    ~Windows()
+    {
+        form1.reset();
+        Form2 = nullptr;
+    }
+
+    std::unique_ptr<TForm1> form1 = std::make_unique<TForm1>();
+    std::unique_ptr<TForm2> form2 = std::make_unique<TForm2>();
+};
+
 } // namespace
 
 class PipeWireE2eTests : public QObject
@@ -38,16 +60,10 @@ private slots:
     {
         E2E_REQUIRE_SERVER();
         e2e::RealServices real;
-        auto form1 = std::make_unique<TForm1>();
-        auto form2 = std::make_unique<TForm2>();
-        Form2 = form2.get();
-        form1->show();
-        QTest::qWait(100);
-        Form2->Edit1->setText(QStringLiteral("700"));
-        Form2->Edit2->setText(QString::number(DotMs));
-        form1->TrackBar1->setValue(100);
+        Windows windows;
+        TForm1 *form1 = windows.form1.get();
 
-        TForm1 *window = form1.get();
+        TForm1 *window = form1;
         const QString word = QString::fromUtf8("париж");
         const auto body = [window, &word] {
             // Typed at once: the keys wait in the queue and sound as one word.
@@ -79,8 +95,6 @@ private slots:
         std::sort(pitches.begin(), pitches.end());
         QVERIFY(!pitches.empty());
         QVERIFY2(std::abs(pitches[pitches.size() / 2] - 700) < 28, qPrintable(shown.join(' ')));
-        form1.reset();
-        Form2 = nullptr;
     }
     // Two keyed signs, five dots and five dashes: every tone its length and every gap inside a
     // sign one dot, to the tenth of a millisecond, at the quantum the server picks (the 44100 Hz
@@ -89,14 +103,8 @@ private slots:
     {
         E2E_REQUIRE_SERVER();
         e2e::RealServices real;
-        auto form1 = std::make_unique<TForm1>();
-        auto form2 = std::make_unique<TForm2>();
-        Form2 = form2.get();
-        form1->show();
-        QTest::qWait(100);
-        Form2->Edit1->setText(QStringLiteral("700"));
-        Form2->Edit2->setText(QString::number(DotMs));
-        form1->TrackBar1->setValue(100);
+        Windows windows;
+        TForm1 *form1 = windows.form1.get();
         // The stream is opened by a first sign, outside the capture.
         e2e::Type(form1->Button(46), QStringLiteral("5"));
         QTest::qWait(300);
@@ -130,8 +138,6 @@ private slots:
             const double onsetsMs = recording.ms(tones[k + 1].onset - tones[k].onset);
             QVERIFY2(std::abs(onsetsMs - expectedMs - DotMs) <= 0.1, qPrintable(shown.join(' ')));
         }
-        form1.reset();
-        Form2 = nullptr;
     }
 };
 
