@@ -1,5 +1,7 @@
 #include "record/Record.h"
 
+#include "record/PendingSessions.h"
+#include "record/SqliteErrors.h"
 #include "training/CopyCheck.h"
 #include "training/Score.h"
 
@@ -8,9 +10,12 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +27,13 @@ namespace record {
 namespace {
 
 std::atomic<int> connectionCounter{0};
+
+// How long a statement waits for another program's lock before the record counts as busy: a
+// moment, so that the window stays live; what could not be done is tried again later.
+constexpr int BusyTimeoutMs = 250;
+// A new record's tables: how many times the exclusive lock is asked for while another program
+// creates the same record (each a busy timeout long).
+constexpr int CreateAttempts = 8;
 
 // SQLite's result codes for a file that is not a database or whose pages are damaged.
 bool isDamage(const QSqlError &error)
@@ -37,9 +49,49 @@ public:
     using Error::Error;
 };
 
+// A statement failed with this SQLite result code.
+class Failed : public Error
+{
+public:
+    Failed(const std::string &what, int code) : Error(what), code(code) {}
+    int code;
+};
+
+// Another program holds the file locked.
+class Busy : public Failed
+{
+public:
+    using Failed::Failed;
+};
+
 [[noreturn]] void fail(const QString &what, const QSqlError &error)
 {
-    throw Error((what + QStringLiteral(": ") + error.text()).toStdString());
+    const std::string text = (what + QStringLiteral(": ") + describe(error)).toStdString();
+    if (isBusy(error))
+        throw Busy(text, sqliteCode(error));
+    throw Failed(text, sqliteCode(error));
+}
+
+// The system's error number behind the connection's last input/output failure, 0 when none.
+int osErrorOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() != nullptr ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return 0;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    return connection != nullptr ? sqlite3_system_errno(connection) : 0;
+}
+
+// A statement of the first schema as a new record's creation runs it: a table or an index
+// that is there already is left as it is.
+QString ifNotExists(const char *statement)
+{
+    QString text = QLatin1String(statement);
+    for (const QLatin1String create :
+         {QLatin1String("CREATE TABLE "), QLatin1String("CREATE INDEX ")})
+        if (text.startsWith(create))
+            text.insert(create.size(), QLatin1String("IF NOT EXISTS "));
+    return text;
 }
 
 // A step that brings the schema from version n to n + 1. The steps an upgrade takes run in
@@ -160,6 +212,13 @@ QSqlError runUpgrade(QSqlDatabase &db, int from, const QString &backup)
     return {};
 }
 
+} // namespace
+
+QString isoUtc(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
 QString movedAsideName(const QString &path)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -169,18 +228,26 @@ QString movedAsideName(const QString &path)
     return name;
 }
 
-} // namespace
-
-QString isoUtc(const QDateTime &time)
-{
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-}
-
 Record::Record(const QString &path)
     : m_path(QFileInfo(path).absoluteFilePath()),
-      m_connection(QStringLiteral("tikton-record-%1").arg(connectionCounter.fetch_add(1)))
+      m_connection(QStringLiteral("tikton-record-%1").arg(connectionCounter.fetch_add(1))),
+      m_pending(std::make_unique<PendingSessions>(m_path))
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
+    open();
+    m_pending->load();
+    try {
+        writePending();
+    } catch (const Error &) {
+        // They wait in their file for the next chance; the session that comes next says why.
+    }
+}
+
+void Record::open()
+{
+    m_busy = false;
+    m_newer = false;
+    m_upgradeFailure.clear();
     const QFileInfo info(m_path);
     const bool exists = info.exists();
     QString why; // why the file in place is not usable
@@ -196,6 +263,10 @@ Record::Record(const QString &path)
             migrate();
             m_readOnly = m_readOnly || readOnly;
             return;
+        } catch (const Busy &) {
+            // In use by another program, not damaged: it is tried again later.
+            m_busy = true;
+            return;
         } catch (const Error &error) {
             closeDatabase();
             if (!exists)
@@ -206,7 +277,11 @@ Record::Record(const QString &path)
 
     moveAside(why);
     openDatabase(false);
-    migrate();
+    try {
+        migrate();
+    } catch (const Busy &) {
+        m_busy = true;
+    }
 }
 
 void Record::moveAside(const QString &why)
@@ -234,12 +309,24 @@ Record::~Record()
     closeDatabase();
 }
 
+int Record::pendingCount() const
+{
+    return int(m_pending->sessions().size());
+}
+
+QString Record::pendingMovedAside() const
+{
+    return m_pending->movedAside();
+}
+
 void Record::openDatabase(bool readOnly)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
     if (readOnly)
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
     if (!db.open())
         fail(QStringLiteral("Запись занятий %1 не открывается")
                  .arg(QDir::toNativeSeparators(m_path)),
@@ -276,10 +363,12 @@ void Record::migrate()
     query.finish();
 
     if (version == 0) {
-        // A new file, or an SQLite file of some other program.
+        // A new file, or an SQLite file of some other program. Tables found in a file that may
+        // be written can also be those of another program's open that has just created the
+        // record: the creation looks again under its lock.
         if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
             fail(where + QStringLiteral(" повреждена"), query.lastError());
-        if (query.value(0).toInt() != 0)
+        if (query.value(0).toInt() != 0 && m_readOnly)
             throw Error((where + QStringLiteral(" не является записью занятий")).toStdString());
         query.finish();
     }
@@ -302,6 +391,8 @@ void Record::migrate()
         // An older record that may not be written is read as it is; a new one can't be begun.
         if (version == 0)
             throw Error((where + QStringLiteral(" доступна только для чтения")).toStdString());
+    } else if (version == 0) {
+        version = createSchema();
     } else if (version < SchemaVersion) {
         version = upgrade(version);
     }
@@ -328,18 +419,133 @@ int Record::upgrade(int from)
     return from;
 }
 
+int Record::createSchema()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QString where = QStringLiteral("Запись занятий %1").arg(QDir::toNativeSeparators(m_path));
+    QSqlQuery query(db);
+    // Another program may be creating the same new record this moment: whichever takes the
+    // lock second finds the tables made, and the lock is held for no longer than that takes.
+    bool locked = false;
+    for (int attempt = 0; !locked && attempt < CreateAttempts; ++attempt) {
+        locked = query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        if (!locked && !isBusy(query.lastError()))
+            break;
+    }
+    if (!locked)
+        fail(where, query.lastError());
+    auto abandon = [&](const QSqlError &error) {
+        query.finish();
+        query.exec(QStringLiteral("ROLLBACK"));
+        fail(where, error);
+    };
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        abandon(query.lastError());
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version == 0) {
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+            abandon(query.lastError());
+        const bool empty = query.value(0).toInt() == 0;
+        query.finish();
+        if (!empty) {
+            query.exec(QStringLiteral("ROLLBACK"));
+            throw Error((where + QStringLiteral(" не является записью занятий")).toStdString());
+        }
+        const std::vector<MigrationStep> &steps = migrationSteps();
+        for (std::size_t step = 0; step < std::size_t(SchemaVersion); ++step)
+            for (const char *statement : steps[step])
+                if (!query.exec(ifNotExists(statement)))
+                    abandon(query.lastError());
+        if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)))
+            abandon(query.lastError());
+    }
+    if (!query.exec(QStringLiteral("COMMIT")))
+        abandon(query.lastError());
+    return version == 0 ? SchemaVersion : version;
+}
+
 std::int64_t Record::addSession(const Session &session)
 {
     try {
+        if (!retry()) {
+            keep(session);
+            return 0;
+        }
         return insertSession(session);
+    } catch (const Busy &) {
+        keep(session);
+        return 0;
     } catch (const Damaged &damaged) {
         // The file went bad under us: keep it aside and store the session in a new record.
         closeDatabase();
         moveAside(QString::fromStdString(damaged.what()));
         openDatabase(false);
         migrate();
+        writePending();
         return insertSession(session);
+    } catch (const Failed &failed) {
+        // An input/output failure has the system's reason behind it.
+        const int os = failed.code == SQLITE_IOERR || failed.code == SQLITE_CANTOPEN
+                           ? osErrorOf(QSqlDatabase::database(m_connection, false))
+                           : 0;
+        if (os == 0)
+            throw;
+        throw Error(std::string(failed.what()) + " (" + describeOsError(os).toStdString() + ")");
     }
+}
+
+bool Record::retry()
+{
+    if (m_busy) {
+        closeDatabase();
+        open();
+        if (m_busy)
+            return false;
+    }
+    return writePending();
+}
+
+bool Record::writePending()
+{
+    // A record that may not be written keeps them in their file for a later run.
+    if (m_readOnly)
+        return true;
+    while (!m_pending->empty()) {
+        const Session &next = m_pending->sessions().front();
+        try {
+            // A run that wrote it but was stopped before it could drop it from the file.
+            if (!isStored(next))
+                insertSession(next);
+        } catch (const Busy &) {
+            return false;
+        }
+        m_pending->dropFirst();
+    }
+    return true;
+}
+
+bool Record::isStored(const Session &session) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(
+        QStringLiteral("SELECT count(*) FROM sessions WHERE started = ? AND mode = ? AND dot_ms = ?"
+                       " AND duration_ms = ? AND signs_sent = ? AND signs_right = ?"));
+    query.bindValue(0, isoUtc(session.started));
+    query.bindValue(1, session.mode);
+    query.bindValue(2, session.dotMs);
+    query.bindValue(3, qint64(session.durationMs));
+    query.bindValue(4, session.signsSent);
+    query.bindValue(5, session.signsRight);
+    if (!query.exec() || !query.next())
+        fail(QStringLiteral("Запись занятий %1 не читается").arg(QDir::toNativeSeparators(m_path)),
+             query.lastError());
+    return query.value(0).toInt() > 0;
+}
+
+void Record::keep(const Session &session)
+{
+    m_pending->append(session);
 }
 
 std::int64_t Record::insertSession(const Session &session)

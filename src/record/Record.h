@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -27,6 +28,8 @@
 class QIODevice;
 
 namespace record {
+
+class PendingSessions;
 
 // What the record raises: a file that cannot be opened, read or written. The text is the one
 // the learner sees.
@@ -107,6 +110,11 @@ public:
     // A record of a newer schema is opened for reading only, whatever its tables are, and is
     // never renamed aside: newer() and readOnly() are true, addSession throws, and a read of
     // what its tables no longer hold throws Error.
+    //
+    // A record that another program holds locked is in use, not damaged: it is never renamed
+    // aside for that. The open waits a moment for it, no longer, and the record is then busy()
+    // until retry() finds it free; what is read of it meanwhile throws Error ("занята другой
+    // программой"). Sessions are kept for later while it is busy (see addSession).
     explicit Record(const QString &path);
     ~Record();
     Record(const Record &) = delete;
@@ -121,7 +129,23 @@ public:
     // Stores a session with its places in one transaction; returns its id. A file found damaged
     // on the way is moved aside as above and the session goes into a new record. Throws Error
     // (and stores nothing) when it can't.
+    //
+    // While another program holds the record locked, the session is kept for later, in memory
+    // and in a file beside the record ("record.sqlite.pending"), and 0 is returned; the
+    // sessions kept are written first, in order, at the next chance: the next addSession, a
+    // retry(), or the next open of the record (by this or another run of the program).
     std::int64_t addSession(const Session &session);
+
+    // The record was locked by another program when last tried: it is open but nothing could
+    // be read or written.
+    bool busy() const { return m_busy; }
+    // Sessions kept for later, not yet in the record.
+    int pendingCount() const;
+    // A file of sessions kept for later that could not be read, renamed aside; empty when none.
+    QString pendingMovedAside() const;
+    // Tries again what waited for the record: opening it when it was busy, then writing the
+    // sessions kept for later. True when nothing waits any more. Throws Error as addSession.
+    bool retry();
 
     // Sessions started at or after since (all when since is invalid), oldest first.
     std::vector<Session> sessions(const QDateTime &since = {}) const;
@@ -134,7 +158,17 @@ public:
     void exportCsv(QIODevice &out) const;
 
 private:
+    // Opens the file as the constructor says; a lock held by another program leaves it busy.
+    void open();
     void openDatabase(bool readOnly);
+    // Creates the tables of a new record, in one exclusive transaction, unless another
+    // program's open has just created them.
+    // Returns the version the file is then read by.
+    int createSchema();
+    // Writes the sessions kept for later, oldest first; false when the record is busy.
+    bool writePending();
+    bool isStored(const Session &session) const;
+    void keep(const Session &session);
     void migrate();
     // Upgrades the open record from version `from`; returns the version it is then read by.
     int upgrade(int from);
@@ -149,9 +183,15 @@ private:
     bool m_newer = false;
     int m_version = SchemaVersion; // the schema the open file is read by
     QString m_upgradeFailure;      // why an older record was not upgraded; it is then read only
+    bool m_busy = false;
+    std::unique_ptr<PendingSessions> m_pending;
 };
 
 // "2026-12-24T01:02:03Z", the form the sessions table keeps.
 QString isoUtc(const QDateTime &time);
+
+// The name a file at path that can't be used is kept under: "<path>.damaged-20261224-010203",
+// the local time, with "-2", "-3"... when that name is taken.
+QString movedAsideName(const QString &path);
 
 } // namespace record

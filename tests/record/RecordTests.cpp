@@ -1,9 +1,12 @@
 // The learner's record: its schema and the upgrade of older records, one transaction per
 // session (also under a kill), damaged and unusable files moved aside with nothing lost,
-// read-only files, and the queries.
+// read-only files, a record locked by another process (sessions kept for later, creators
+// racing), the failures told in words, and the queries.
 
+#include "record/PendingSessions.h"
 #include "record/Record.h"
 
+#include "RecordLock.h"
 #include "StatisticsTests.h"
 #include "UnprivilegedFileAccess.h"
 
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -883,6 +887,251 @@ private slots:
                        "1,2026-12-01T10:00:00Z,digits,0,60,42.50,8.50,12345,4,2,50.0,\r\n"
                        "2,2026-12-02T10:00:00Z,digits,0,60,42.50,8.50,12345,1,1,100.0,12\r\n"));
     }
+    // Another process holds the record locked as it is first opened: it is in use, not damaged.
+    // The open returns while the lock is held, nothing is renamed aside, a read fails rather
+    // than finding nothing, and once the lock goes every session is there and the record takes
+    // new ones.
+    void lockedRecordIsInUseNotDamaged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        {
+            record::Record rec(path);
+            for (int day = 0; day < 3; ++day)
+                rec.addSession(makeSession(Day1.addDays(day), {{"1", "1"}, {"2", "3"}}));
+        }
+        const QByteArray before = readAll(path);
+        RecordLock lock(path, QStringLiteral("exclusive"));
+        QVERIFY(lock.held());
+
+        record::Record rec(path);
+        QVERIFY2(rec.movedAside().isEmpty(), qPrintable(rec.movedAside()));
+        QVERIFY(rec.busy());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}), QStringList());
+        QCOMPARE(readAll(path), before);
+        // Not an empty record: a read fails while the lock is held.
+        QVERIFY_THROWS_EXCEPTION(record::Error, rec.sessions());
+        QVERIFY(!rec.retry()); // still locked
+
+        lock.release();
+        QVERIFY(rec.retry());
+        QVERIFY(!rec.busy());
+        QCOMPARE(int(rec.sessions().size()), 3);
+        QVERIFY(rec.addSession(makeSession(Day1.addDays(3), {{"4", "4"}})) > 0);
+        QCOMPARE(int(rec.sessions().size()), 4);
+    }
+
+    void sessionsAddedWhileLockedAreKeptAndWrittenInOrder_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QString>("writtenBy");
+        QTest::newRow("write lock, written with the next session") << "immediate"
+                                                                   << "session";
+        QTest::newRow("exclusive lock, written with the next session") << "exclusive"
+                                                                       << "session";
+        QTest::newRow("write lock, written by a retry") << "immediate"
+                                                        << "retry";
+        QTest::newRow("exclusive lock, written at the next open of another run") << "exclusive"
+                                                                                 << "open";
+    }
+
+    // A session that can't be written for another process's lock is kept, in memory and in
+    // the pending file, and written at the next chance after those kept before it: none lost,
+    // none written twice, every field and place as it was.
+    void sessionsAddedWhileLockedAreKeptAndWrittenInOrder()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, writtenBy);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        const QString pendingPath = path + QStringLiteral(".pending");
+        auto rec = std::make_unique<record::Record>(path);
+        rec->addSession(makeSession(Day1, {{"1", "1"}}));
+
+        std::vector<record::Session> kept;
+        for (int n = 1; n <= 3; ++n) {
+            record::Session s =
+                makeSession(Day1.addSecs(n * 60), {{"Ж", "Ж"}, {"", "9"}, {"Ю", ""}});
+            s.lesson = n == 2 ? std::optional<int>() : std::optional<int>(10 + n);
+            s.latin = n == 3;
+            s.signsPerMinute = 40.25 + n;
+            kept.push_back(s);
+        }
+        {
+            RecordLock holder(path, lock);
+            QVERIFY(holder.held());
+            for (int n = 0; n < 3; ++n) {
+                QCOMPARE(rec->addSession(kept[std::size_t(n)]), std::int64_t(0));
+                QCOMPARE(rec->pendingCount(), n + 1);
+                const std::optional<std::vector<record::Session>> inFile =
+                    record::pendingFromBytes(readAll(pendingPath));
+                QVERIFY(inFile);
+                QCOMPARE(int(inFile->size()), n + 1);
+                QCOMPARE(describe(inFile->back()), describe(kept[std::size_t(n)]));
+            }
+            if (writtenBy == QLatin1String("open"))
+                rec.reset(); // this run ends with them in the file only
+        }
+
+        const record::Session last = makeSession(Day1.addSecs(600), {{"5", "5"}});
+        if (writtenBy == QLatin1String("session")) {
+            QVERIFY(rec->addSession(last) > 0);
+        } else if (writtenBy == QLatin1String("retry")) {
+            QVERIFY(rec->retry());
+            rec->addSession(last);
+        } else {
+            rec = std::make_unique<record::Record>(path);
+            rec->addSession(last);
+        }
+        QCOMPARE(rec->pendingCount(), 0);
+        QVERIFY(!QFileInfo::exists(pendingPath));
+
+        QStringList expected{
+            QStringLiteral("1 2026-12-01T10:00:00Z digits 0 60 42.5 8.5 12345 1 1 -")};
+        for (std::size_t n = 0; n < kept.size(); ++n) {
+            record::Session s = kept[n];
+            s.id = std::int64_t(n) + 2;
+            expected << describe(s);
+        }
+        record::Session lastStored = last;
+        lastStored.id = 5;
+        expected << describe(lastStored);
+        QCOMPARE(describe(rec->sessions()), expected);
+        Peek peek(path);
+        QCOMPARE(peek.rows(QStringLiteral("SELECT session_id, position, sent, copied, correct"
+                                          " FROM signs WHERE session_id = 3 ORDER BY position")),
+                 (QStringList{"3|0|Ж|Ж|1", "3|1||9|0", "3|2|Ю||0"}));
+    }
+
+    // A run that wrote a kept session but was stopped before it could drop it from the file
+    // does not get it written twice.
+    void keptSessionAlreadyWrittenIsNotWrittenTwice()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        const record::Session written = makeSession(Day1, {{"1", "1"}});
+        const record::Session waiting = makeSession(Day1.addSecs(60), {{"2", "2"}});
+        record::Record(path).addSession(written);
+        writeAll(path + QStringLiteral(".pending"), record::pendingFileBytes({written, waiting}));
+
+        record::Record rec(path);
+        QCOMPARE(rec.pendingCount(), 0);
+        QCOMPARE(describe(rec.sessions()),
+                 (QStringList{"1 2026-12-01T10:00:00Z digits 0 60 42.5 8.5 12345 1 1 -",
+                              "2 2026-12-01T10:01:00Z digits 0 60 42.5 8.5 12345 1 1 -"}));
+    }
+
+    void unreadablePendingFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not JSON") << QByteArray("{\"format\": \"tikton-pending-sess");
+        QTest::newRow("a later version of the file")
+            << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":2,\"sessions\":[]}");
+        QTest::newRow("a session without its start")
+            << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":1,\"sessions\":"
+                          "[{\"mode\":\"digits\",\"latin\":false,\"dotMs\":60,"
+                          "\"signsPerMinute\":1,\"groupsPerMinute\":1,\"durationMs\":1,"
+                          "\"lesson\":null,\"signsSent\":0,\"signsRight\":0,\"places\":[]}]}");
+    }
+
+    // A pending file that can't be read is not dropped: it is renamed aside, as it was, and
+    // the record opens as ever.
+    void unreadablePendingFileIsKeptAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record(path).addSession(makeSession(Day1, {{"1", "1"}}));
+        writeAll(path + QStringLiteral(".pending"), bytes);
+
+        record::Record rec(path);
+        QVERIFY(!rec.pendingMovedAside().isEmpty());
+        QVERIFY2(QFileInfo(rec.pendingMovedAside())
+                     .fileName()
+                     .startsWith(QStringLiteral("record.sqlite.pending.damaged-")),
+                 qPrintable(rec.pendingMovedAside()));
+        QCOMPARE(readAll(rec.pendingMovedAside()), bytes);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".pending")));
+        QCOMPARE(rec.pendingCount(), 0);
+        QVERIFY(rec.movedAside().isEmpty());
+        QCOMPARE(int(rec.sessions().size()), 1);
+    }
+
+    // Two processes that create the same new record at the same moment both store their
+    // session, round after round: the second creator waits for the first one's tables.
+    void racingCreatorsLoseNoSession()
+    {
+        QTemporaryDir dir;
+        constexpr int Rounds = 40;
+        int lost = 0;
+        for (int round = 0; round < Rounds; ++round) {
+            const QString path = dir.filePath(QStringLiteral("record-%1.sqlite").arg(round));
+            QProcess first, second;
+            for (QProcess *creator : {&first, &second}) {
+                creator->start(QCoreApplication::applicationFilePath(),
+                               {QStringLiteral("--create-on-cue"), path,
+                                QString::number(creator == &first ? 0 : 1)});
+                QVERIFY(creator->waitForStarted());
+                QVERIFY(creator->waitForReadyRead(10000)); // ready, waiting for the cue
+            }
+            // The cue goes out to both at once (a write only leaves with a wait for it).
+            first.write("\n");
+            second.write("\n");
+            QVERIFY(first.waitForBytesWritten(10000));
+            QVERIFY(second.waitForBytesWritten(10000));
+            QVERIFY(first.waitForFinished(30000));
+            QVERIFY(second.waitForFinished(30000));
+            record::Record rec(path);
+            QVERIFY2(rec.movedAside().isEmpty(), qPrintable(rec.movedAside()));
+            // Each stored its session or kept it for later (the open above writes it); neither
+            // failed.
+            for (QProcess *creator : {&first, &second}) {
+                QCOMPARE(creator->exitStatus(), QProcess::NormalExit);
+                QVERIFY2(creator->exitCode() == 0 || creator->exitCode() == 3,
+                         creator->readAllStandardError().constData());
+            }
+            if (rec.sessions().size() != 2)
+                ++lost;
+        }
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}), QStringList());
+        QCOMPARE(lost, 0);
+    }
+
+    // A failure is told in the program's words, the file's path with it, without SQLite's
+    // English: a full disk (the page limit of the record's connection stands for it).
+    void fullDiskIsToldInWords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        rec.addSession(makeSession(Day1, {{"1", "1"}}));
+        const QStringList connections =
+            QSqlDatabase::connectionNames().filter(QStringLiteral("tikton-record-"));
+        QCOMPARE(connections.size(), 1);
+        {
+            QSqlQuery query(QSqlDatabase::database(connections.front(), false));
+            QVERIFY(query.exec(QStringLiteral("PRAGMA page_count")) && query.next());
+            const int pages = query.value(0).toInt();
+            query.finish();
+            QVERIFY(query.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        }
+        record::Session big = makeSession(Day1.addDays(1), {});
+        for (int i = 0; i < 2000; ++i)
+            big.places.push_back({QStringLiteral("Ж"), QStringLiteral("Ж"), true, i / 5});
+        QString message;
+        try {
+            rec.addSession(big);
+        } catch (const record::Error &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(message.contains(QStringLiteral("диск заполнен")), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+        QString words = message;
+        words.remove(QDir::toNativeSeparators(path));
+        QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                 qPrintable(message));
+        QCOMPARE(int(rec.sessions().size()), 1);
+    }
 };
 
 int main(int argc, char **argv)
@@ -902,6 +1151,21 @@ int main(int argc, char **argv)
                 fflush(stdout);
             }
         }
+    }
+    if (argc == 4 && QByteArray(argv[1]) == "--create-on-cue") {
+        // A creator of the race test: ready at once, it opens the record and stores one session
+        // when a line comes on its input, at the same moment as the other creator. The driver is
+        // loaded before, so that the two opens come within a millisecond or so.
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            return 2;
+        fputs("ready\n", stdout);
+        fflush(stdout);
+        char line[16];
+        if (fgets(line, sizeof line, stdin) == nullptr)
+            return 2;
+        record::Record rec(QString::fromLocal8Bit(argv[2]));
+        rec.addSession(makeSession(Day1.addSecs(QByteArray(argv[3]).toInt()), {{"1", "1"}}));
+        return rec.pendingCount() == 0 ? 0 : 3;
     }
     RecordTests tests;
     const int failures = QTest::qExec(&tests, argc, argv) + runStatisticsTests(argc, argv);

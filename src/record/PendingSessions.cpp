@@ -1,0 +1,169 @@
+#include "record/PendingSessions.h"
+
+#include "platform/FileReplacement.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace record {
+
+namespace {
+
+const QString Format = QStringLiteral("tikton-pending-sessions");
+
+QJsonObject toJson(const Session &s)
+{
+    QJsonArray places;
+    for (const Place &place : s.places)
+        places.append(QJsonObject{{"sent", place.sent},
+                                  {"copied", place.copied},
+                                  {"correct", place.correct},
+                                  {"group", place.group}});
+    return QJsonObject{
+        {"started", isoUtc(s.started)},
+        {"mode", s.mode},
+        {"latin", s.latin},
+        {"dotMs", s.dotMs},
+        {"signsPerMinute", s.signsPerMinute},
+        {"groupsPerMinute", s.groupsPerMinute},
+        {"durationMs", qint64(s.durationMs)},
+        {"lesson", s.lesson ? QJsonValue(*s.lesson) : QJsonValue(QJsonValue::Null)},
+        {"signsSent", s.signsSent},
+        {"signsRight", s.signsRight},
+        {"places", places},
+    };
+}
+
+std::optional<Session> fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    for (const char *key : {"started", "mode"})
+        if (!o.value(QLatin1String(key)).isString())
+            return std::nullopt;
+    for (const char *key :
+         {"dotMs", "signsPerMinute", "groupsPerMinute", "durationMs", "signsSent", "signsRight"})
+        if (!o.value(QLatin1String(key)).isDouble())
+            return std::nullopt;
+    if (!o.value(QLatin1String("latin")).isBool() || !o.value(QLatin1String("places")).isArray())
+        return std::nullopt;
+    Session s;
+    s.started = QDateTime::fromString(o.value(QLatin1String("started")).toString(), Qt::ISODate);
+    if (!s.started.isValid())
+        return std::nullopt;
+    s.mode = o.value(QLatin1String("mode")).toString();
+    s.latin = o.value(QLatin1String("latin")).toBool();
+    s.dotMs = o.value(QLatin1String("dotMs")).toInt();
+    s.signsPerMinute = o.value(QLatin1String("signsPerMinute")).toDouble();
+    s.groupsPerMinute = o.value(QLatin1String("groupsPerMinute")).toDouble();
+    s.durationMs = o.value(QLatin1String("durationMs")).toInteger();
+    const QJsonValue lesson = o.value(QLatin1String("lesson"));
+    if (lesson.isDouble())
+        s.lesson = lesson.toInt();
+    else if (!lesson.isNull())
+        return std::nullopt;
+    s.signsSent = o.value(QLatin1String("signsSent")).toInt();
+    s.signsRight = o.value(QLatin1String("signsRight")).toInt();
+    for (const QJsonValue &p : o.value(QLatin1String("places")).toArray()) {
+        const QJsonObject place = p.toObject();
+        if (!place.value(QLatin1String("sent")).isString() ||
+            !place.value(QLatin1String("copied")).isString() ||
+            !place.value(QLatin1String("correct")).isBool() ||
+            !place.value(QLatin1String("group")).isDouble())
+            return std::nullopt;
+        s.places.push_back({place.value(QLatin1String("sent")).toString(),
+                            place.value(QLatin1String("copied")).toString(),
+                            place.value(QLatin1String("correct")).toBool(),
+                            place.value(QLatin1String("group")).toInt()});
+    }
+    return s;
+}
+
+} // namespace
+
+QByteArray pendingFileBytes(const std::vector<Session> &sessions)
+{
+    QJsonArray list;
+    for (const Session &s : sessions)
+        list.append(toJson(s));
+    const QJsonObject file{
+        {"format", Format}, {"version", PendingSessions::FormatVersion}, {"sessions", list}};
+    return QJsonDocument(file).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<std::vector<Session>> pendingFromBytes(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject file = document.object();
+    if (file.value(QLatin1String("format")).toString() != Format ||
+        file.value(QLatin1String("version")).toInt() != PendingSessions::FormatVersion ||
+        !file.value(QLatin1String("sessions")).isArray())
+        return std::nullopt;
+    std::vector<Session> sessions;
+    for (const QJsonValue &value : file.value(QLatin1String("sessions")).toArray()) {
+        std::optional<Session> s = fromJson(value);
+        if (!s)
+            return std::nullopt;
+        sessions.push_back(std::move(*s));
+    }
+    return sessions;
+}
+
+PendingSessions::PendingSessions(const QString &recordPath)
+    : m_path(recordPath + QStringLiteral(".pending"))
+{}
+
+void PendingSessions::load()
+{
+    QFile file(m_path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    std::optional<std::vector<Session>> read = pendingFromBytes(bytes);
+    if (!read) {
+        // Not ours to drop: it stays, under another name, for whoever can read it.
+        const QString aside = movedAsideName(m_path);
+        if (QFile::rename(m_path, aside))
+            m_movedAside = aside;
+        return;
+    }
+    for (Session &s : *read)
+        m_sessions.push_back(std::move(s));
+}
+
+bool PendingSessions::append(const Session &session)
+{
+    m_sessions.push_back(session);
+    m_sessions.back().id = 0;
+    return save();
+}
+
+bool PendingSessions::dropFirst()
+{
+    if (m_sessions.empty())
+        return true;
+    m_sessions.erase(m_sessions.begin());
+    return save();
+}
+
+bool PendingSessions::save()
+{
+    if (m_sessions.empty())
+        return !QFileInfo::exists(m_path) || QFile::remove(m_path);
+    platform::FileReplacement file(QFile::encodeName(m_path).toStdString());
+    const QByteArray bytes = pendingFileBytes(m_sessions);
+    return file.commit(std::string_view(bytes.constData(), std::size_t(bytes.size()))) ==
+           platform::FileReplacement::Failure::None;
+}
+
+} // namespace record

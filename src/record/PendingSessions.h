@@ -1,0 +1,60 @@
+#pragma once
+
+// Sessions that could not be written to the record yet (another program held it locked), kept
+// in memory and in a file beside the record, oldest first, until they are written.
+//
+// The file, "record.sqlite.pending", is UTF-8 JSON, replaced as a whole on every change and
+// removed when nothing waits:
+//   {"format": "tikton-pending-sessions", "version": 1, "sessions": [
+//     {"started": "2026-12-24T01:02:03Z", "mode": "digits", "latin": false, "dotMs": 60,
+//      "signsPerMinute": 42.5, "groupsPerMinute": 8.5, "durationMs": 12345, "lesson": 12,
+//      "signsSent": 2, "signsRight": 1,
+//      "places": [{"sent": "5", "copied": "5", "correct": true, "group": 0}, ...]}, ...]}
+//   "lesson" is null for no lesson. A file of a later version, or one that can't be read as
+//   this, is renamed aside ("record.sqlite.pending.damaged-20261224-010203") and left alone.
+
+#include "record/Record.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace record {
+
+class PendingSessions
+{
+public:
+    static constexpr int FormatVersion = 1;
+
+    // recordPath: the record the sessions wait for; the file is beside it.
+    explicit PendingSessions(const QString &recordPath);
+
+    // Takes in what the file holds, after the sessions already waiting here.
+    void load();
+    // Adds a session at the end; false when the file could not be written (it waits in memory).
+    bool append(const Session &session);
+    // The first session was written to the record: drops it. False when the file could not be
+    // written.
+    bool dropFirst();
+
+    const std::vector<Session> &sessions() const { return m_sessions; }
+    bool empty() const { return m_sessions.empty(); }
+    const QString &path() const { return m_path; }
+    // Where a file that could not be read was put; empty when none was.
+    const QString &movedAside() const { return m_movedAside; }
+
+private:
+    bool save();
+
+    QString m_path;
+    QString m_movedAside;
+    std::vector<Session> m_sessions;
+};
+
+// The file's bytes for these sessions, and back; nullopt for bytes that are not such a file.
+QByteArray pendingFileBytes(const std::vector<Session> &sessions);
+std::optional<std::vector<Session>> pendingFromBytes(const QByteArray &bytes);
+
+} // namespace record
