@@ -13,9 +13,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -289,7 +291,12 @@ void CopySession::storeSession(const record::Session &session)
     }
     try {
         rec->addSession(session);
-        m_resultWindow->setRecordNote(QString());
+        if (rec->pendingCount() > 0) {
+            m_resultWindow->setRecordNote(keptNote());
+            retryRecordLater();
+        } else {
+            m_resultWindow->setRecordNote(QString());
+        }
     } catch (const record::Error &error) {
         m_resultWindow->setRecordNote(QString::fromStdString(error.what()));
     }
@@ -307,7 +314,11 @@ record::Record *CopySession::openRecord()
         tell(QString::fromStdString(error.what()));
         return nullptr;
     }
-    if (!m_record->movedAside().isEmpty())
+    if (m_record->busy())
+        tell(QStringLiteral("Запись занятий %1 занята другой программой: она будет прочитана, "
+                            "когда освободится, а новые занятия будут записаны позже.")
+                 .arg(QDir::toNativeSeparators(m_record->path())));
+    else if (!m_record->movedAside().isEmpty())
         tell(QStringLiteral("Запись занятий %1 не читалась и сохранена под именем %2. Начата "
                             "новая запись.")
                  .arg(QDir::toNativeSeparators(m_record->path()),
@@ -320,7 +331,53 @@ record::Record *CopySession::openRecord()
         tell(QStringLiteral("Запись занятий %1 доступна только для чтения: новые занятия не "
                             "сохраняются.")
                  .arg(QDir::toNativeSeparators(m_record->path())));
+    else if (!m_record->pendingMovedAside().isEmpty())
+        tell(QStringLiteral("Занятия, ждавшие записи в %1, не читаются: их файл сохранён под "
+                            "именем %2.")
+                 .arg(QDir::toNativeSeparators(m_record->path()),
+                      QDir::toNativeSeparators(m_record->pendingMovedAside())));
+    if (m_record->busy() || m_record->pendingCount() > 0)
+        retryRecordLater();
     return m_record.get();
+}
+
+QString CopySession::keptNote() const
+{
+    return QStringLiteral("Запись занятий %1 занята другой программой: занятие сохранено и будет "
+                          "записано позже.")
+        .arg(QDir::toNativeSeparators(m_record->path()));
+}
+
+void CopySession::retryRecordLater()
+{
+    if (m_recordRetry == nullptr) {
+        m_recordRetry = new QTimer(this);
+        m_recordRetry->setInterval(RecordRetryMs);
+        connect(m_recordRetry, &QTimer::timeout, this, &CopySession::retryRecord);
+    }
+    m_recordRetry->start();
+}
+
+void CopySession::retryRecord()
+{
+    if (!m_record || m_record->readOnly()) {
+        m_recordRetry->stop();
+        return;
+    }
+    const QString kept = keptNote();
+    QString note;
+    try {
+        if (!m_record->retry())
+            return; // still in use: the timer goes on
+        note = QStringLiteral("Запись занятий освободилась: отложенные занятия записаны.");
+    } catch (const record::Error &error) {
+        note = QString::fromStdString(error.what());
+    }
+    m_recordRetry->stop();
+    if (m_resultWindow != nullptr && m_resultWindow->recordNote->text() == kept)
+        m_resultWindow->setRecordNote(note);
+    if (m_statisticsWindow != nullptr && m_statisticsWindow->isVisible())
+        m_statisticsWindow->refresh();
 }
 
 void CopySession::tell(const QString &text)

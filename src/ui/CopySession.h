@@ -22,6 +22,7 @@
 #include <vector>
 
 class QAction;
+class QTimer;
 class TForm1;
 class ResultWindow;
 class StatisticsWindow;
@@ -81,11 +82,17 @@ public:
     record::Record *openRecord();
     // The record as the weighted draw's source of error rates.
     training::ErrorRates *recordRates() { return &m_recordRates; }
+    // How often a record that another program holds locked is tried again.
+    static constexpr int RecordRetryMs = 2000;
 
 private:
     void storeSession(const record::Session &session);
     void prepareEditor(); // the first pass of a checked transmission: the editor for the copy
     void tell(const QString &text); // a problem with the record, once per run
+    // A record that was busy, or sessions kept for later: tried again until all is written.
+    void retryRecordLater();
+    void retryRecord();
+    QString keptNote() const; // the result window's note for a session kept for later
     void showNote(const QString &name, const QString &text); // a box that does not block
 
     TForm1 *m_form; // owns this object
@@ -107,6 +114,7 @@ private:
     record::RecordRates m_recordRates{[this] { return recordPath; },
                                       [this] { return openRecord(); }};
     bool m_toldRecordProblem = false;
+    QTimer *m_recordRetry = nullptr;                // a child of this object
     ResultWindow *m_resultWindow = nullptr;         // owned by the main window
     StatisticsWindow *m_statisticsWindow = nullptr; // owned by the main window
 };

@@ -14,6 +14,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -147,8 +148,18 @@ void StatisticsWindow::refresh()
         problem = QStringLiteral("Запись занятий недоступна.");
     } else {
         try {
-            sessions = rec->sessions(since);
-            signs = rec->signSummaries(since);
+            // Locked by another program when last tried: once more, and if it still is, it is
+            // said so rather than shown empty.
+            if (rec->busy())
+                rec->retry();
+            if (rec->busy()) {
+                problem = QStringLiteral("Запись занятий %1 занята другой программой: статистика "
+                                         "будет показана, когда запись освободится.")
+                              .arg(QDir::toNativeSeparators(rec->path()));
+            } else {
+                sessions = rec->sessions(since);
+                signs = rec->signSummaries(since);
+            }
         } catch (const record::Error &error) {
             problem = QString::fromStdString(error.what());
         }

@@ -16,6 +16,8 @@
 #include "ui/StatisticsWindow.h"
 #include "ui/Unit1.h"
 
+#include "RecordLock.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QBarSet>
@@ -128,6 +130,16 @@ class CopyCheckTests : public QObject
         for (const std::u32string &g : session().sentGroups())
             parts << u(g);
         return parts.join(QLatin1Char(' '));
+    }
+    // A checked transmission copied without a mistake, and its check: the result window shows.
+    void checkAFaultlessCopy()
+    {
+        session().checkOption->trigger();
+        form1->SpeedButton1Click();
+        form1->Memo1->setPlainText(sentText());
+        session().checkCopyClick();
+        QVERIFY(session().resultWindow()->isVisible());
+        QCOMPARE(session().lastResult()->right, 6);
     }
 
 private slots:
@@ -575,6 +587,61 @@ private slots:
                  QStringList{"record.sqlite"});
     }
 
+    void sessionCheckedWhileTheRecordIsLockedIsKeptForLater_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("exclusive lock: nothing can be read") << "exclusive" << false;
+        QTest::newRow("write lock: the record is read, not written") << "immediate" << true;
+    }
+
+    // Another program holds the record locked: the record is not moved aside, the result
+    // window says the session is kept for later, the statistics show the record or say it is
+    // in use, and once the lock goes the session is written.
+    void sessionCheckedWhileTheRecordIsLockedIsKeptForLater()
+    {
+        QFETCH(QString, lock);
+        QFETCH(bool, readable);
+        {
+            record::Session stored;
+            stored.started = QDateTime::currentDateTimeUtc().addSecs(-3600);
+            stored.mode = QStringLiteral("digits");
+            stored.signsSent = 4;
+            stored.signsRight = 3;
+            stored.places = {{QStringLiteral("5"), QStringLiteral("5"), true, 0}};
+            record::Record(recordPath()).addSession(stored);
+        }
+        RecordLock holder(recordPath(), lock);
+        QVERIFY(holder.held());
+        checkAFaultlessCopy();
+        const QString note = session().resultWindow()->recordNote->text();
+        QVERIFY2(note.contains(QStringLiteral("занята другой программой: занятие сохранено и "
+                                              "будет записано позже")),
+                 qPrintable(note));
+        auto *box = form1->findChild<QMessageBox *>(QStringLiteral("RecordMessage"));
+        QCOMPARE(box != nullptr, !readable);
+        if (box != nullptr)
+            QVERIFY2(box->text().contains(QStringLiteral("занята другой программой")),
+                     qPrintable(box->text()));
+        QCOMPARE(QDir(QFileInfo(recordPath()).path()).entryList({QStringLiteral("*damaged*")}),
+                 QStringList());
+
+        session().statisticsClick();
+        StatisticsWindow *statistics = session().statisticsWindow();
+        QCOMPARE(statistics->signTable->rowCount(), readable ? 1 : 0);
+        QCOMPARE(
+            statistics->summaryLabel->text().contains(QStringLiteral("занята другой программой")),
+            !readable);
+
+        holder.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(recordPath() + QStringLiteral(".pending")),
+                                 4 * CopySession::RecordRetryMs);
+        QVERIFY(session().resultWindow()->recordNote->text().contains(
+            QStringLiteral("отложенные занятия записаны")));
+        QVERIFY(!statistics->summaryLabel->text().contains(QStringLiteral("занята")));
+        QCOMPARE(int(record::Record(recordPath()).sessions().size()), 2);
+    }
+
     void recordThatCannotBeHadStillShowsTheResult()
     {
         // The record's folder is a file: nothing can be created there.
@@ -582,12 +649,7 @@ private slots:
             QFile blocker(QFileInfo(recordPath()).path());
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
-        session().checkOption->trigger();
-        form1->SpeedButton1Click();
-        form1->Memo1->setPlainText(sentText());
-        session().checkCopyClick();
-        QVERIFY(session().resultWindow()->isVisible());
-        QCOMPARE(session().lastResult()->right, 6);
+        checkAFaultlessCopy();
         QVERIFY(!session().resultWindow()->recordNote->isHidden());
         QVERIFY(form1->findChild<QMessageBox *>(QStringLiteral("RecordMessage")));
         session().statisticsClick();
