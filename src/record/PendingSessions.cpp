@@ -125,11 +125,12 @@ PendingSessions::PendingSessions(const QString &recordPath)
 void PendingSessions::load()
 {
     QFile file(m_path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
-    const QByteArray bytes = file.readAll();
+    std::optional<std::vector<Session>> read;
+    if (file.open(QIODevice::ReadOnly))
+        read = pendingFromBytes(file.readAll());
     file.close();
-    std::optional<std::vector<Session>> read = pendingFromBytes(bytes);
     if (!read) {
         // Not ours to drop: it stays, under another name, for whoever can read it.
         const QString aside = movedAsideName(m_path);

@@ -252,7 +252,7 @@ void Record::open()
     const bool exists = info.exists();
     QString why; // why the file in place is not usable
     if (exists && !info.isFile()) {
-        why = QStringLiteral("not a file");
+        why = QStringLiteral("это не файл");
     } else {
         // Opening tells what the permission bits alone don't (who asks, the file system).
         QFile probe(m_path);

@@ -113,8 +113,8 @@ public:
     //
     // A record that another program holds locked is in use, not damaged: it is never renamed
     // aside for that. The open waits a moment for it, no longer, and the record is then busy()
-    // until retry() finds it free; what is read of it meanwhile throws Error ("занята другой
-    // программой"). Sessions are kept for later while it is busy (see addSession).
+    // until retry() finds it free; what is read of it meanwhile throws Error (it is never read
+    // as an empty record). Sessions are kept for later while it is busy (see addSession).
     explicit Record(const QString &path);
     ~Record();
     Record(const Record &) = delete;
@@ -136,15 +136,17 @@ public:
     // retry(), or the next open of the record (by this or another run of the program).
     std::int64_t addSession(const Session &session);
 
-    // The record was locked by another program when last tried: it is open but nothing could
-    // be read or written.
+    // The record was locked by another program when last tried: it is open, but could not be
+    // read.
     bool busy() const { return m_busy; }
     // Sessions kept for later, not yet in the record.
     int pendingCount() const;
     // A file of sessions kept for later that could not be read, renamed aside; empty when none.
     QString pendingMovedAside() const;
     // Tries again what waited for the record: opening it when it was busy, then writing the
-    // sessions kept for later. True when nothing waits any more. Throws Error as addSession.
+    // sessions kept for later. True when nothing waits any more that can be written (a record
+    // opened for reading only leaves them in their file for a later run). Throws Error as
+    // addSession does.
     bool retry();
 
     // Sessions started at or after since (all when since is invalid), oldest first.

@@ -1027,6 +1027,7 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("{\"format\": \"tikton-pending-sess");
         QTest::newRow("a later version of the file")
             << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":2,\"sessions\":[]}");
+        QTest::newRow("an empty file") << QByteArray();
         QTest::newRow("a session without its start")
             << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":1,\"sessions\":"
                           "[{\"mode\":\"digits\",\"latin\":false,\"dotMs\":60,"
