@@ -1084,12 +1084,10 @@ private slots:
             QVERIFY(second.waitForFinished(30000));
             record::Record rec(path);
             QVERIFY2(rec.movedAside().isEmpty(), qPrintable(rec.movedAside()));
-            // Each stored its session or kept it for later (the open above writes it); neither
-            // failed.
+            // Each stored its session there and then: none failed, none had to keep it for later.
             for (QProcess *creator : {&first, &second}) {
                 QCOMPARE(creator->exitStatus(), QProcess::NormalExit);
-                QVERIFY2(creator->exitCode() == 0 || creator->exitCode() == 3,
-                         creator->readAllStandardError().constData());
+                QVERIFY2(creator->exitCode() == 0, creator->readAllStandardError().constData());
             }
             if (rec.sessions().size() != 2)
                 ++lost;
