@@ -527,10 +527,15 @@ bool Record::writePending()
 
 bool Record::isStored(const Session &session) const
 {
+    const QString where =
+        QStringLiteral("Запись занятий %1 не читается").arg(QDir::toNativeSeparators(m_path));
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(
-        QStringLiteral("SELECT count(*) FROM sessions WHERE started = ? AND mode = ? AND dot_ms = ?"
-                       " AND duration_ms = ? AND signs_sent = ? AND signs_right = ?"));
+    // Preparing reads the schema again when it has changed, and another program's lock can
+    // keep it from that: the failure is then told as a lock.
+    if (!query.prepare(QStringLiteral(
+            "SELECT count(*) FROM sessions WHERE started = ? AND mode = ? AND dot_ms = ?"
+            " AND duration_ms = ? AND signs_sent = ? AND signs_right = ?")))
+        fail(where, query.lastError());
     query.bindValue(0, isoUtc(session.started));
     query.bindValue(1, session.mode);
     query.bindValue(2, session.dotMs);
@@ -538,8 +543,7 @@ bool Record::isStored(const Session &session) const
     query.bindValue(4, session.signsSent);
     query.bindValue(5, session.signsRight);
     if (!query.exec() || !query.next())
-        fail(QStringLiteral("Запись занятий %1 не читается").arg(QDir::toNativeSeparators(m_path)),
-             query.lastError());
+        fail(where, query.lastError());
     return query.value(0).toInt() > 0;
 }
 
