@@ -77,6 +77,29 @@ bool holdsComment(FileFormat format, std::string_view text)
 
 } // namespace
 
+LengthError::LengthError(std::uint64_t soundMs, std::uint64_t limitMs)
+    : std::runtime_error("the sound would last " + durationText(soundMs) + "; at most " +
+                         durationText(limitMs) + " can be written"),
+      m_soundMs(soundMs), m_limitMs(limitMs)
+{}
+
+std::string durationText(std::uint64_t ms, const DurationUnits &units)
+{
+    const std::uint64_t seconds = ms / 1000;
+    const std::uint64_t hours = seconds / 3600, minutes = seconds / 60 % 60;
+    std::string text;
+    const auto part = [&text](std::uint64_t value, const char *unit) {
+        text += (text.empty() ? "" : " ") + std::to_string(value) + " " + unit;
+    };
+    if (hours > 0)
+        part(hours, units.hours);
+    if (minutes > 0 || (hours > 0 && seconds % 60 > 0))
+        part(minutes, units.minutes);
+    if (seconds % 60 > 0 || seconds == 0)
+        part(seconds % 60, units.seconds);
+    return text;
+}
+
 std::optional<FileFormat> formatForPath(const std::string &path)
 {
     const std::string ext = lowerExtension(path);
@@ -140,6 +163,16 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
         throw FileError(FileError::Kind::Create, why);
     }
     m_format = format;
+    m_rateHz = rateHz;
+}
+
+std::uint64_t SoundFile::capacity() const
+{
+    const std::uint64_t day = std::uint64_t(m_rateHz) * 24 * 3600;
+    if (m_format != FileFormat::Wav)
+        return day;
+    // A RIFF file counts its size in 32 bits.
+    return std::min(day, (0xFFFFFFFFu - m_headerBytes) / 2);
 }
 
 SoundFile::~SoundFile()

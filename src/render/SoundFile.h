@@ -42,6 +42,30 @@ private:
     Kind m_kind;
 };
 
+// A render longer than its file can hold, found before the file is written: what() says how
+// long the sound would last and how long a file may be.
+class LengthError : public std::runtime_error
+{
+public:
+    LengthError(std::uint64_t soundMs, std::uint64_t limitMs);
+    std::uint64_t soundMs() const { return m_soundMs; }
+    std::uint64_t limitMs() const { return m_limitMs; }
+
+private:
+    std::uint64_t m_soundMs;
+    std::uint64_t m_limitMs;
+};
+
+// A length of sound as the messages give it, to the second (rounded down): "31 h 12 min",
+// "24 h", "13 h 0 min 5 s", "5 min 3 s", "40 s", in the units given.
+struct DurationUnits
+{
+    const char *hours = "h";
+    const char *minutes = "min";
+    const char *seconds = "s";
+};
+std::string durationText(std::uint64_t ms, const DurationUnits &units = {});
+
 // A mono 16-bit sound file written through libsndfile, in place only once it is complete:
 // the samples go to a nameless file in the target's folder (platform::FileReplacement), which
 // commit() syncs and renames over the target. Until then the target is untouched; a file that
@@ -49,7 +73,8 @@ private:
 // process killed in the instant of the rename leaves "<file>.tikton.tmp", which the next save
 // of the file takes over; where the file system has no nameless files, that temporary is
 // written from the start. The new file is made anew: it takes nothing of a file it replaces.
-// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
+// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); no file holds more than a day of
+// sound; Ogg Vorbis and MP3 (MPEG-1/2
 // layer III) are encoded at libsndfile's default quality (MP3: about 70 kbit/s for Morse;
 // lower settings cut tones above 7.5 kHz).
 class SoundFile : public SampleSink
@@ -79,6 +104,10 @@ public:
     void discard();
 
     std::uint64_t samples() const { return m_samples; }
+    // The most samples the file takes: a day of sound, or what fits a WAV file's 4 GiB beside
+    // its header and comment.
+    std::uint64_t capacity() const;
+    std::uint32_t rateHz() const { return m_rateHz; }
 
 private:
     void flushBuffer();
@@ -87,6 +116,7 @@ private:
     platform::FileReplacement m_replacement;
     SNDFILE *m_file = nullptr;
     FileFormat m_format = FileFormat::Wav;
+    std::uint32_t m_rateHz = 0;
     std::uint64_t m_headerBytes = 44; // WAV: all but the samples
     std::uint64_t m_samples = 0;
     std::vector<std::int16_t> m_buffered;

@@ -86,7 +86,8 @@ constexpr const char *Help =
     "\n"
     "Exit status: 0 written, 1 the file could not be written or the render was interrupted\n"
     "(or the key file could not be written: the sound file is kept then), 2 a bad option or\n"
-    "value (nothing is written then).\n";
+    "value, or a sound longer than the file holds (nothing is written then). A WAV file holds\n"
+    "at most 4 GiB (13 h 31 min at 44100 samples per second), any file at most 24 h.\n";
 
 enum class Command
 {
@@ -556,7 +557,8 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         const RenderHook hook = [&](RenderPass pass, const RenderPlayer &player) {
             if (interrupted.load())
                 throw Interrupted{};
-            bar.update(pass, form1.Gauge1->percentDone(), player.nowMs());
+            const int planned = player.plannedPercent();
+            bar.update(pass, planned >= 0 ? planned : form1.Gauge1->percentDone(), player.nowMs());
         };
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
@@ -572,6 +574,10 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
             file->discard();
             bar.clear();
             status = Fail("interrupted; nothing written", 1);
+        } catch (const LengthError &error) {
+            file->discard();
+            bar.clear();
+            status = Fail(error.what(), 2);
         } catch (const FileError &error) {
             file->discard();
             bar.clear();

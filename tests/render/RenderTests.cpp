@@ -221,22 +221,39 @@ e2e::DecodedMorse Decode(const std::vector<std::int16_t> &samples, std::uint32_t
 }
 
 // The main window ready for "Сохранить звук…" on the test doubles, with a scripted file chooser
-// and the copy check on (its record in the test's folder).
-struct CheckedSave
+// and a folder of the test's own.
+struct WindowSave
 {
     QTemporaryDir dir;
     platform::testing::TestServices services;
     platform::ScriptedFileChooser chooser;
     platform::ScopedFileChooser scoped{chooser};
     Windows windows;
+
+    explicit WindowSave(const Settings &s) : windows(s) {}
+};
+
+// The same with the copy check on (its record in the test's folder).
+struct CheckedSave : WindowSave
+{
     CopySession &copy;
 
-    explicit CheckedSave(const Settings &s) : windows(s), copy(*windows.form1->FCopySession)
+    explicit CheckedSave(const Settings &s) : WindowSave(s), copy(*windows.form1->FCopySession)
     {
         copy.recordPath = dir.filePath("record.sqlite");
         copy.checkOption->setChecked(true);
     }
 };
+
+// A text with long pauses (the sign factor's group pause at its blanks), to be saved as the
+// named file in the test's folder.
+Settings PauseText(const char *text, const char *signFactor)
+{
+    Settings s;
+    s.text = text;
+    s.signFactor = signFactor;
+    return s;
+}
 
 } // namespace
 
@@ -855,6 +872,119 @@ private slots:
                  QStringList{});
     }
 
+    // A pause goes to the sink in pieces of a quarter second with the hook run between them,
+    // the planned progress rising through them; a short pause runs no hook. The samples are
+    // the same silence either way.
+    void pauseWrittenInPieces_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<int>("hooks");
+        QTest::newRow("200 ms: one piece, no hook") << 200 << 0;
+        QTest::newRow("250 ms: one whole piece") << 250 << 0;
+        QTest::newRow("10 s: 40 pieces, 39 hooks between them") << 10000 << 39;
+    }
+    void pauseWrittenInPieces()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(int, hooks);
+        MemorySink sink;
+        render::RenderPlayer player(sink, 44100, 0);
+        const std::uint64_t samples = std::uint64_t(pauseMs) * 44100 / 1000;
+        player.setPlannedSamples(samples);
+        QCOMPARE(player.plannedPercent(), 0);
+        std::vector<int> percents;
+        player.setHook([&] { percents.push_back(player.plannedPercent()); });
+        player.sleep(pauseMs);
+        QCOMPARE(int(percents.size()), hooks);
+        for (std::size_t i = 0; i < percents.size(); ++i)
+            QCOMPARE(percents[i], int((i + 1) * 11025 * 100 / samples));
+        QCOMPARE(sink.m_samples.size(), std::size_t(samples));
+        QVERIFY(std::all_of(sink.m_samples.begin(), sink.m_samples.end(),
+                            [](std::int16_t v) { return v == 0; }));
+        QCOMPARE(player.plannedPercent(), 100);
+    }
+
+    // A pause of hours is written in pieces, each a chance to stop: an interrupt in the middle
+    // of one ends the render at once, as anywhere else. The pause here is 20 hours.
+    void interruptInALongPause_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("MP3") << "pause.mp3";
+        QTest::newRow("FLAC") << "pause.flac";
+    }
+    void interruptInALongPause()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(QStringLiteral(TIKTON_RENDER),
+                      {"text", "e e", "--sign-factor", "400000", "--intro", "off", "--end", "off",
+                       "-o", dir.filePath(name)});
+        QVERIFY(process.waitForStarted());
+        QTest::qWait(700);
+        QCOMPARE(process.state(), QProcess::Running);
+        ::kill(pid_t(process.processId()), SIGINT);
+        // Generous: the render has hours of silence still to write when the signal comes.
+        const bool ended = process.waitForFinished(10000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY2(ended, "the render went on writing the pause");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError().trimmed(),
+                 QByteArray("tikton-render: interrupted; nothing written"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    // A render longer than its file holds (a WAV file's 4 GiB, any file's day of sound) is
+    // refused once the first pass has measured it, before any of it is written.
+    void tooLongRenderRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const auto text = [](const char *factor, const char *name) {
+            return QStringList{"text", "e e",   "--sign-factor", factor, "--intro",
+                               "off",  "--end", "off",           "-o",   name};
+        };
+        // A sign factor of f makes the pause f × 6 dots of 30 ms; "e e" adds 300 ms of sound.
+        QTest::newRow("WAV: 15 h beyond 4 GiB at 44100")
+            << text("300000", "OUT.wav")
+            << "the sound would last 15 h 0 min 1 s; at most 13 h 31 min 35 s can be written";
+        QTest::newRow("WAV at 96000: 7 h beyond 4 GiB")
+            << text("140000", "OUT.wav") + QStringList{"--rate", "96000"}
+            << "the sound would last 7 h 0 min 1 s; at most 6 h 12 min 49 s can be written";
+        QTest::newRow("FLAC: 31 h 12 min beyond a day")
+            << text("624000", "OUT.flac")
+            << "the sound would last 31 h 12 min 1 s; at most 24 h can be written";
+        QTest::newRow("MP3: the largest sign factor, 12 days")
+            << text("5965232", "OUT.mp3")
+            << "the sound would last 298 h 15 min 43 s; at most 24 h can be written";
+        QTest::newRow("Ogg: groups past a day")
+            << QStringList{"groups",        "--mode", "digits", "--groups", "3",
+                           "--sign-factor", "200000", "--end",  "off",      "--intro",
+                           "off",           "-o",     "OUT.ogg"}
+            << "; at most 24 h can be written";
+    }
+    void tooLongRenderRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        arguments.replaceInStrings("OUT", dir.filePath("out"));
+        const Run run = RunRender(arguments);
+        QCOMPARE(run.exitCode, 2);
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(err.startsWith("tikton-render: the sound would last ") &&
+                     err.endsWith(message + "\n") && err.count('\n') == 1,
+                 qPrintable(err));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
     // A write killed at any point leaves the old file or the new one and nothing beside it,
     // for each writer of whole files here: a sound file as it is rendered, a key file, and
     // tikton-render's tone.
@@ -1088,6 +1218,57 @@ private slots:
         const std::string key = windows.form1->Memo1->text();
         QVERIFY(!key.empty() && key.size() < 100000u * 7u);
         QVERIFY(services.sound.m_played.empty());
+    }
+
+    // Cancel in the middle of a pause of 5 hours at the end of a text: the pause is written in
+    // pieces, each with the progress dialog's events processed, so the render ends there
+    // instead of writing it out (no event would be processed after it).
+    void mainWindowSaveCancelledInALongPause()
+    {
+        WindowSave save(PauseText("e ", "100000"));
+        save.chooser.answer(save.dir.filePath("pause.flac"));
+        const QTemporaryDir &dir = save.dir;
+        Windows &windows = save.windows;
+        bool cancelled = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto *progress = windows.form1->findChild<QProgressDialog *>()) {
+                progress->cancel();
+                cancelled = true;
+            }
+        });
+        timer.start(300);
+        windows.form1->N14Click();
+        QVERIFY2(cancelled, "no event was processed during the pause");
+        QVERIFY(windows.form1->FStopped);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+        QVERIFY(windows.form1->Gauge1->isHidden());
+        QVERIFY(windows.form1->Memo1->isEnabled());
+    }
+
+    // A save longer than its file holds is refused before it is written, the lengths in the
+    // window's words; the window is at rest afterwards.
+    void mainWindowSaveTooLong()
+    {
+        WindowSave save(PauseText("e e", "624000"));
+        save.chooser.answer(save.dir.filePath("долго.flac"));
+        const QTemporaryDir &dir = save.dir;
+        Windows &windows = save.windows;
+        QString message;
+        try {
+            windows.form1->N14Click();
+        } catch (const platform::Error &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(message, "Звук длился бы 31 ч 12 мин 1 с, а в файл " + dir.filePath("долго.flac") +
+                              " можно записать не больше 24 ч. Файл не записан.");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+        QVERIFY(windows.form1->Gauge1->isHidden());
+        QVERIFY(windows.form1->CheckBox1->isEnabled());
+        QVERIFY(windows.form1->Memo1->isEnabled());
     }
 
     // With the copy check on, a save writes its groups into the editor all the same: they are
