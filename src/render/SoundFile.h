@@ -9,6 +9,7 @@
 #include <vector>
 
 typedef struct sf_private_tag SNDFILE;
+typedef std::int64_t sf_count_t;
 
 namespace render {
 
@@ -110,6 +111,15 @@ public:
     std::uint32_t rateHz() const { return m_rateHz; }
 
 private:
+    // libsndfile's file access, on the replacement's descriptor: a write that fails keeps the
+    // system's error, which libsndfile's own messages leave out.
+    static sf_count_t fileLength(void *self);
+    static sf_count_t seek(sf_count_t offset, int whence, void *self);
+    static sf_count_t read(void *data, sf_count_t bytes, void *self);
+    static sf_count_t writeBytes(const void *data, sf_count_t bytes, void *self);
+    static sf_count_t tell(void *self);
+    // Why writing failed: the system's error where there is one, else the encoder's.
+    std::string writeFailure(const std::string &encoders) const;
     void flushBuffer();
     void closeEncoder();
 
@@ -122,6 +132,7 @@ private:
     std::vector<std::int16_t> m_buffered;
     std::size_t m_bufferSamples = 0;
     bool m_done = false;
+    int m_writeError = 0; // errno of the first write that failed
 };
 
 } // namespace render

@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -810,6 +811,34 @@ private slots:
         QVERIFY2(run.err.startsWith("tikton-render: cannot write '" + full.toUtf8() + "'"),
                  run.err.constData());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A disk that fills up (the file may grow to 20 kB only) is told by the system's error, in
+    // every format, not by what the encoder makes of a write that failed.
+    void fullDiskToldByTheSystemsError_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("WAV") << "full.wav";
+        QTest::newRow("FLAC") << "full.flac";
+        QTest::newRow("Ogg Vorbis") << "full.ogg";
+        QTest::newRow("MP3") << "full.mp3";
+    }
+    void fullDiskToldByTheSystemsError()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString full = dir.filePath(name);
+        const Run run =
+            RunRender({"text", "--dot", "100", "paris paris paris paris", "-o", full}, [] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{20000, 20000};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.err), "tikton-render: cannot write '" + full + "': " +
+                                                 QString::fromUtf8(std::strerror(EFBIG)) + "\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
     }
 
     // A FIFO or a device under the output's name is the reader's, not a file to replace: the
