@@ -15,18 +15,6 @@ namespace render {
 
 namespace {
 
-std::string lowerExtension(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
-
 std::string systemError(int error)
 {
     return std::strerror(error);
@@ -103,9 +91,21 @@ std::string durationText(std::uint64_t ms, const DurationUnits &units)
     return text;
 }
 
+std::string extensionOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
 std::optional<FileFormat> formatForPath(const std::string &path)
 {
-    const std::string ext = lowerExtension(path);
+    const std::string ext = extensionOf(path);
     if (ext == ".wav")
         return FileFormat::Wav;
     if (ext == ".flac")

@@ -21,6 +21,8 @@ enum class FileFormat
     Mp3
 };
 
+// A file name's extension in lower case with its dot (".wav"); empty when it has none.
+std::string extensionOf(const std::string &path);
 // The format a file name asks for by its extension (.wav .flac .ogg .mp3, in any case).
 std::optional<FileFormat> formatForPath(const std::string &path);
 const char *formatName(FileFormat format);

@@ -655,6 +655,13 @@ private slots:
         QTest::newRow("no text") << QStringList{"text"} << 2 << "no text";
         QTest::newRow("text not in Windows-1251")
             << QStringList{"text", "a\u4e2d"} << 2 << "character 2 (U+4E2D) is not in Windows-1251";
+        QTest::newRow("text beyond the basic plane: the character named whole")
+            << QStringList{"text", "a\U0001F600b"} << 2
+            << "character 2 (U+1F600) is not in Windows-1251";
+        QTest::newRow("tone to a name of another format")
+            << QStringList{"tone", "-o", "OUT.mp3"} << 2 << "tone writes WAV only";
+        QTest::newRow("tone to a name of an unknown format")
+            << QStringList{"tone", "-o", "OUT.aiff"} << 2 << "tone writes WAV only";
         QTest::newRow("groups 0") << QStringList{"groups", "--mode", "digits", "--groups", "0"} << 2
                                   << "--groups: 0 is out of range";
         QTest::newRow("seed not a number")
@@ -777,6 +784,61 @@ private slots:
             QVERIFY(std::abs(e2e::frequencyHz(samples, 44100, tones.at(0)) - 700.0) < 2.0);
             QFile::remove(out);
         }
+    }
+
+    // The standard input as the text: one that cannot be read is told with the system's error,
+    // one that holds nothing as empty.
+    void standardInputText_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("closed") << true
+                                << "tikton-render: --file: cannot read the standard input: " +
+                                       QString::fromUtf8(std::strerror(EBADF));
+        QTest::newRow("empty") << false << "tikton-render: the standard input is empty";
+    }
+    void standardInputText()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QProcess process;
+        if (closed)
+            process.setChildProcessModifier([] { ::close(0); });
+        process.start(QStringLiteral(TIKTON_RENDER),
+                      {"text", "--file", "-", "-o", dir.filePath("out.wav")});
+        QVERIFY(process.waitForStarted());
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), message + "\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    // A text takes from a settings file only the keys a text is sent by: the group keys may be
+    // anything there, and are checked for groups alone.
+    void settingsGroupKeysForGroupsOnly()
+    {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("Morse.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Config]\r\nLong=30\r\nfreg=1000\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                  "tire/tck=3/1\r\ngroup=0\r\nzn_group=x\r\n");
+        ini.close();
+        const QString out = dir.filePath("out.wav");
+        const Run text = RunRender({"text", "--settings", ini.fileName(), "--intro", "off", "--end",
+                                    "off", "ee", "-o", out});
+        QCOMPARE(text.exitCode, 0);
+        QVERIFY2(text.err.isEmpty(), text.err.constData());
+        QCOMPARE(QByteArray::fromStdString(Decode(Reopen(out).samples, 44100, 30).text),
+                 QByteArray("\xC5\xC5")); // ЕЕ, as a Latin e sounds
+        const Run groups = RunRender({"groups", "--settings", ini.fileName(), "--mode", "digits",
+                                      "-o", dir.filePath("groups.wav")});
+        QCOMPARE(groups.exitCode, 2);
+        QCOMPARE(groups.err, "tikton-render: group in " + ini.fileName().toUtf8() +
+                                 ": 0 is out of range (1 to 1000000000)\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Morse.ini", "out.wav"}));
     }
 
     void writeFailuresLeaveNoFile()
