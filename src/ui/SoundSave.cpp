@@ -61,6 +61,9 @@ void TForm1::N14Click()
     const std::string Name = FileName.toUtf8().toStdString();
     const std::uint32_t Rate = ToneSynth1->Quality() == tsHiQ ? 96000 : 44100;
 
+    // A FIFO or a device under the name is a reader's, not a file to put the sound in place of.
+    if (render::holdsOtherThanAFile(Path))
+        throw platform::Error("Нельзя записать звук в " + Name + ": это не обычный файл");
     std::optional<render::SoundFile> File;
     try {
         File.emplace(Path, *render::formatForPath(Path), Rate);

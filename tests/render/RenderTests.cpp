@@ -35,16 +35,21 @@
 #include <QTimer>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1360,6 +1365,57 @@ private slots:
         QVERIFY(windows.form1->Gauge1->isHidden());
         QVERIFY(windows.form1->CheckBox1->isEnabled());
         QVERIFY(windows.form1->Memo1->isEnabled());
+    }
+
+    // A FIFO under the chosen name is refused as tikton-render refuses it, and left as it is.
+    // Were the save to open it and wait for a reader, a watchdog opens it after 10 s so the
+    // test fails instead of hanging.
+    void mainWindowSaveRefusesAFifo()
+    {
+        Settings s;
+        s.mode = "digits";
+        WindowSave save(s);
+        const QString fifo = save.dir.filePath("урок.wav");
+        const QByteArray fifoPath = QFile::encodeName(fifo);
+        QVERIFY(::mkfifo(fifoPath.constData(), 0644) == 0);
+        save.chooser.answer(fifo);
+
+        std::mutex mutex;
+        std::condition_variable saved;
+        bool done = false;
+        bool rescued = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (saved.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+                return;
+            rescued = true;
+            const int fd = ::open(fifoPath.constData(), O_RDWR | O_NONBLOCK);
+            saved.wait(lock, [&] { return done; });
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QString message;
+        try {
+            save.windows.form1->N14Click();
+        } catch (const platform::Error &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        saved.notify_all();
+        watchdog.join();
+        QVERIFY2(!rescued, "the save waited on the FIFO");
+        QCOMPARE(message, "Нельзя записать звук в " + fifo + ": это не обычный файл");
+        struct stat target = {};
+        QVERIFY(::stat(fifoPath.constData(), &target) == 0);
+        QVERIFY(S_ISFIFO(target.st_mode));
+        QCOMPARE(
+            QDir(save.dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"урок.wav"});
+        QVERIFY(save.windows.form1->Gauge1->isHidden());
     }
 
     // With the copy check on, a save writes its groups into the editor all the same: they are
