@@ -76,10 +76,9 @@ std::string durationText(std::uint64_t ms, const DurationUnits &units = {});
 // process killed in the instant of the rename leaves "<file>.tikton.tmp", which the next save
 // of the file takes over; where the file system has no nameless files, that temporary is
 // written from the start. The new file is made anew: it takes nothing of a file it replaces.
-// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); no file holds more than a day of
-// sound; Ogg Vorbis and MP3 (MPEG-1/2
+// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
 // layer III) are encoded at libsndfile's default quality (MP3: about 70 kbit/s for Morse;
-// lower settings cut tones above 7.5 kHz).
+// lower settings cut tones above 7.5 kHz). No file is made to hold more than a day of sound.
 class SoundFile : public SampleSink
 {
 public:
@@ -110,7 +109,6 @@ public:
     // The most samples the file takes: a day of sound, or what fits a WAV file's 4 GiB beside
     // its header and comment.
     std::uint64_t capacity() const;
-    std::uint32_t rateHz() const { return m_rateHz; }
 
 private:
     // libsndfile's file access, on the replacement's descriptor: a write that fails keeps the
