@@ -1326,17 +1326,25 @@ private slots:
         const QTemporaryDir &dir = save.dir;
         Windows &windows = save.windows;
         bool cancelled = false;
+        // Counts the rounds of events the render still processes once Cancel was pressed.
+        int roundsAfter = 0;
+        QTimer after;
+        QObject::connect(&after, &QTimer::timeout, [&] { ++roundsAfter; });
         QTimer timer;
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, [&] {
             if (auto *progress = windows.form1->findChild<QProgressDialog *>()) {
                 progress->cancel();
                 cancelled = true;
+                after.start(0);
             }
         });
         timer.start(300);
         windows.form1->N14Click();
         QVERIFY2(cancelled, "no event was processed during the pause");
+        QVERIFY2(roundsAfter <= 1, qPrintable(QStringLiteral("the render went on for %1 rounds "
+                                                             "of events after Cancel")
+                                                  .arg(roundsAfter)));
         QVERIFY(windows.form1->FStopped);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{});
