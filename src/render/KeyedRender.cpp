@@ -59,22 +59,36 @@ std::optional<std::string> renderKeyed(SoundFile &file, std::uint32_t rateHz,
                                        const KeyedTransmission &transmission,
                                        const RenderHook &hook)
 {
-    const auto pass = [&](SampleSink &sink, RenderPass which) -> std::optional<std::string> {
+    struct Pass
+    {
+        std::optional<std::string> key; // nothing when stopped
+        std::uint64_t samples = 0;
+    };
+    const auto pass = [&](SampleSink &sink, RenderPass which, std::uint64_t planned) {
         RenderPlayer player(sink, rateHz, timeOfDayBaseMs);
+        player.setPlannedSamples(planned);
         if (hook)
             player.setHook([&] { hook(which, player); });
         ScopedRenderServices services(player);
         transmission.play();
-        if (transmission.stopped())
-            return std::nullopt;
-        return transmission.key();
+        Pass done;
+        if (!transmission.stopped())
+            done.key = transmission.key();
+        done.samples = player.samples();
+        return done;
     };
     NullSink nothing;
-    const std::optional<std::string> key = pass(nothing, RenderPass::Key);
-    if (!key)
+    const Pass first = pass(nothing, RenderPass::Key, 0);
+    if (!first.key)
         return std::nullopt;
-    file.setComment(*key);
-    return pass(file, RenderPass::Sound);
+    file.setComment(*first.key);
+    // The first pass measured the sound: one the file cannot hold is refused before it is
+    // written. The sound is told rounded up to the second and the limit rounded down, so that
+    // the message never reads as if the two were equal.
+    if (first.samples > file.capacity())
+        throw LengthError((first.samples + rateHz - 1) / rateHz * 1000,
+                          file.capacity() / rateHz * 1000);
+    return pass(file, RenderPass::Sound, first.samples).key;
 }
 
 } // namespace render

@@ -55,7 +55,9 @@ using RenderHook = std::function<void(RenderPass, const RenderPlayer &)>;
 // take their tags before the first samples only, and the groups are known once they have been
 // played, so a first pass plays the transmission into no file and a second into the file.
 // Both start at the same time of day on their own clock, and the generator reseeds from that
-// clock, so the second pass draws the groups of the first. The caller commits the file.
+// clock, so the second pass draws the groups of the first. The first pass measures the sound:
+// one longer than the file holds (SoundFile::capacity) throws LengthError before the second.
+// The caller commits the file.
 std::optional<std::string> renderKeyed(SoundFile &file, std::uint32_t rateHz,
                                        std::int64_t timeOfDayBaseMs,
                                        const KeyedTransmission &transmission,

@@ -34,10 +34,7 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
     // A tone starts at the sample the cursor stands in.
     const std::uint64_t start = m_timeline.place(0, tone->frameCount);
     m_timeline.follow();
-    if (start > m_samples) {
-        m_sink.writeSilence(std::size_t(start - m_samples));
-        m_samples = start;
-    }
+    silenceTo(start);
     const float gain = float(m_volume & 0xFFFFu) / 65535.0f;
     m_buffer.resize(tone->frameCount);
     const std::uint8_t *in = tone->samples;
@@ -75,11 +72,26 @@ void RenderPlayer::sleep(std::int32_t ms)
     if (ms <= 0)
         return;
     m_timeline.advance(ms);
-    const std::uint64_t end = m_timeline.frame();
-    if (end > m_samples) {
-        m_sink.writeSilence(std::size_t(end - m_samples));
-        m_samples = end;
+    silenceTo(m_timeline.frame());
+}
+
+void RenderPlayer::silenceTo(std::uint64_t end)
+{
+    const std::uint64_t piece = std::max<std::uint64_t>(m_rateHz / 4, 1);
+    while (m_samples < end) {
+        const std::uint64_t count = std::min(piece, end - m_samples);
+        m_sink.writeSilence(std::size_t(count));
+        m_samples += count;
+        if (m_samples < end && m_hook)
+            m_hook();
     }
+}
+
+int RenderPlayer::plannedPercent() const
+{
+    if (m_planned == 0)
+        return -1;
+    return int(std::min<std::uint64_t>(m_samples, m_planned) * 100 / m_planned);
 }
 
 void RenderPlayer::processEvents()

@@ -54,7 +54,9 @@ public:
 // Samples are what the live player makes of a tone: 8-bit (u - 128) / 128 or 16-bit s / 32768,
 // times the left volume word / 65535 (the program sets both words alike), as 16-bit samples.
 // Messages are not processed by the render itself; the hook runs in their place (progress,
-// cancellation) and may throw to end the render.
+// cancellation) and may throw to end the render. A pause is written in pieces of at most a
+// quarter second of sound with the hook run between them, so that a pause of hours can be
+// stopped and shows its progress.
 class RenderPlayer : public platform::SoundPlayer,
                      public platform::OutputVolume,
                      public platform::Clock,
@@ -86,7 +88,13 @@ public:
     // Beep: the system's alert is no part of a transmission's sound.
     void beep() override {}
 
+    // Runs in place of processing messages, and between the pieces of a long pause.
     void setHook(std::function<void()> hook) { m_hook = std::move(hook); }
+
+    // The samples the whole render will hold, once a first pass has measured them (0: not
+    // known), and how far this pass has come through them in percent (-1 while not known).
+    void setPlannedSamples(std::uint64_t samples) { m_planned = samples; }
+    int plannedPercent() const;
 
     std::uint32_t rateHz() const { return m_rateHz; }
     // Samples written so far.
@@ -95,6 +103,7 @@ public:
 
 private:
     static std::int16_t toSample(float value, float gain);
+    void silenceTo(std::uint64_t end);
 
     SampleSink &m_sink;
     std::uint32_t m_rateHz;
@@ -103,6 +112,7 @@ private:
     platform::Timeline m_timeline;
     std::uint64_t m_samples = 0;
     std::uint64_t m_tones = 0;
+    std::uint64_t m_planned = 0;
     std::vector<std::int16_t> m_buffer;
     std::array<std::int16_t, 256> m_table8{};
     std::uint32_t m_table8Volume = 0;

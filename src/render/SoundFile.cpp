@@ -8,21 +8,12 @@
 #include <cstring>
 #include <string_view>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace render {
 
 namespace {
-
-std::string lowerExtension(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
 
 std::string systemError(int error)
 {
@@ -77,9 +68,44 @@ bool holdsComment(FileFormat format, std::string_view text)
 
 } // namespace
 
+LengthError::LengthError(std::uint64_t soundMs, std::uint64_t limitMs)
+    : std::runtime_error("the sound would last " + durationText(soundMs) + "; at most " +
+                         durationText(limitMs) + " can be written"),
+      m_soundMs(soundMs), m_limitMs(limitMs)
+{}
+
+std::string durationText(std::uint64_t ms, const DurationUnits &units)
+{
+    const std::uint64_t seconds = ms / 1000;
+    const std::uint64_t hours = seconds / 3600, minutes = seconds / 60 % 60;
+    std::string text;
+    const auto part = [&text](std::uint64_t value, const char *unit) {
+        text += (text.empty() ? "" : " ") + std::to_string(value) + " " + unit;
+    };
+    if (hours > 0)
+        part(hours, units.hours);
+    if (minutes > 0 || (hours > 0 && seconds % 60 > 0))
+        part(minutes, units.minutes);
+    if (seconds % 60 > 0 || seconds == 0)
+        part(seconds % 60, units.seconds);
+    return text;
+}
+
+std::string extensionOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
 std::optional<FileFormat> formatForPath(const std::string &path)
 {
-    const std::string ext = lowerExtension(path);
+    const std::string ext = extensionOf(path);
     if (ext == ".wav")
         return FileFormat::Wav;
     if (ext == ".flac")
@@ -132,14 +158,86 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
     }
     m_bufferSamples = bufferSamplesFor(format);
     m_buffered.reserve(m_bufferSamples);
-    // The descriptor stays the replacement's: libsndfile does not close it.
-    m_file = sf_open_fd(m_replacement.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    // The descriptor stays the replacement's: libsndfile reaches it through these calls only.
+    static SF_VIRTUAL_IO access{&SoundFile::fileLength, &SoundFile::seek, &SoundFile::read,
+                                &SoundFile::writeBytes, &SoundFile::tell};
+    m_file = sf_open_virtual(&access, SFM_WRITE, &info, this);
     if (!m_file) {
-        const std::string why = sf_strerror(nullptr);
+        const std::string why = writeFailure(sf_strerror(nullptr));
         m_replacement.discard();
         throw FileError(FileError::Kind::Create, why);
     }
     m_format = format;
+    m_rateHz = rateHz;
+}
+
+sf_count_t SoundFile::fileLength(void *self)
+{
+    struct stat status = {};
+    if (::fstat(static_cast<SoundFile *>(self)->m_replacement.descriptor(), &status) != 0)
+        return -1;
+    return sf_count_t(status.st_size);
+}
+
+sf_count_t SoundFile::seek(sf_count_t offset, int whence, void *self)
+{
+    return sf_count_t(
+        ::lseek(static_cast<SoundFile *>(self)->m_replacement.descriptor(), off_t(offset), whence));
+}
+
+sf_count_t SoundFile::read(void *data, sf_count_t bytes, void *self)
+{
+    const int fd = static_cast<SoundFile *>(self)->m_replacement.descriptor();
+    sf_count_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::read(fd, static_cast<char *>(data) + done, std::size_t(bytes - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+sf_count_t SoundFile::writeBytes(const void *data, sf_count_t bytes, void *self)
+{
+    SoundFile &file = *static_cast<SoundFile *>(self);
+    const int fd = file.m_replacement.descriptor();
+    sf_count_t done = 0;
+    while (done < bytes) {
+        const ssize_t n =
+            ::write(fd, static_cast<const char *>(data) + done, std::size_t(bytes - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (file.m_writeError == 0)
+                file.m_writeError = errno;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+sf_count_t SoundFile::tell(void *self)
+{
+    return sf_count_t(
+        ::lseek(static_cast<SoundFile *>(self)->m_replacement.descriptor(), 0, SEEK_CUR));
+}
+
+std::string SoundFile::writeFailure(const std::string &encoders) const
+{
+    return m_writeError != 0 ? systemError(m_writeError) : encoders;
+}
+
+std::uint64_t SoundFile::capacity() const
+{
+    const std::uint64_t day = std::uint64_t(m_rateHz) * 24 * 3600;
+    if (m_format != FileFormat::Wav)
+        return day;
+    // A RIFF file counts its size in 32 bits.
+    return std::min(day, (0xFFFFFFFFu - m_headerBytes) / 2);
 }
 
 SoundFile::~SoundFile()
@@ -194,8 +292,8 @@ void SoundFile::flushBuffer()
     const sf_count_t size = sf_count_t(m_buffered.size());
     const sf_count_t written = sf_writef_short(m_file, m_buffered.data(), size);
     m_buffered.clear();
-    if (written != size)
-        throw FileError(FileError::Kind::Write, sf_strerror(m_file));
+    if (written != size || m_writeError != 0)
+        throw FileError(FileError::Kind::Write, writeFailure(sf_strerror(m_file)));
 }
 
 void SoundFile::closeEncoder()
@@ -209,8 +307,8 @@ void SoundFile::closeEncoder()
     const std::string why = error ? sf_strerror(file) : std::string();
     // Closing writes what the encoder still holds and the header's final sizes.
     const int closed = sf_close(file);
-    if (error)
-        throw FileError(FileError::Kind::Write, why);
+    if (error || m_writeError != 0)
+        throw FileError(FileError::Kind::Write, writeFailure(why));
     if (closed != 0)
         throw FileError(FileError::Kind::Write, sf_error_number(closed));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 typedef struct sf_private_tag SNDFILE;
+typedef std::int64_t sf_count_t;
 
 namespace render {
 
@@ -20,6 +21,8 @@ enum class FileFormat
     Mp3
 };
 
+// A file name's extension in lower case with its dot (".wav"); empty when it has none.
+std::string extensionOf(const std::string &path);
 // The format a file name asks for by its extension (.wav .flac .ogg .mp3, in any case).
 std::optional<FileFormat> formatForPath(const std::string &path);
 const char *formatName(FileFormat format);
@@ -42,6 +45,30 @@ private:
     Kind m_kind;
 };
 
+// A render longer than its file can hold, found before the file is written: what() says how
+// long the sound would last and how long a file may be.
+class LengthError : public std::runtime_error
+{
+public:
+    LengthError(std::uint64_t soundMs, std::uint64_t limitMs);
+    std::uint64_t soundMs() const { return m_soundMs; }
+    std::uint64_t limitMs() const { return m_limitMs; }
+
+private:
+    std::uint64_t m_soundMs;
+    std::uint64_t m_limitMs;
+};
+
+// A length of sound as the messages give it, to the second (rounded down): "31 h 12 min",
+// "24 h", "13 h 0 min 5 s", "5 min 3 s", "40 s", in the units given.
+struct DurationUnits
+{
+    const char *hours = "h";
+    const char *minutes = "min";
+    const char *seconds = "s";
+};
+std::string durationText(std::uint64_t ms, const DurationUnits &units = {});
+
 // A mono 16-bit sound file written through libsndfile, in place only once it is complete:
 // the samples go to a nameless file in the target's folder (platform::FileReplacement), which
 // commit() syncs and renames over the target. Until then the target is untouched; a file that
@@ -51,7 +78,7 @@ private:
 // written from the start. The new file is made anew: it takes nothing of a file it replaces.
 // WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
 // layer III) are encoded at libsndfile's default quality (MP3: about 70 kbit/s for Morse;
-// lower settings cut tones above 7.5 kHz).
+// lower settings cut tones above 7.5 kHz). No file is made to hold more than a day of sound.
 class SoundFile : public SampleSink
 {
 public:
@@ -79,19 +106,33 @@ public:
     void discard();
 
     std::uint64_t samples() const { return m_samples; }
+    // The most samples the file takes: a day of sound, or what fits a WAV file's 4 GiB beside
+    // its header and comment.
+    std::uint64_t capacity() const;
 
 private:
+    // libsndfile's file access, on the replacement's descriptor: a write that fails keeps the
+    // system's error, which libsndfile's own messages leave out.
+    static sf_count_t fileLength(void *self);
+    static sf_count_t seek(sf_count_t offset, int whence, void *self);
+    static sf_count_t read(void *data, sf_count_t bytes, void *self);
+    static sf_count_t writeBytes(const void *data, sf_count_t bytes, void *self);
+    static sf_count_t tell(void *self);
+    // Why writing failed: the system's error where there is one, else the encoder's.
+    std::string writeFailure(const std::string &encoders) const;
     void flushBuffer();
     void closeEncoder();
 
     platform::FileReplacement m_replacement;
     SNDFILE *m_file = nullptr;
     FileFormat m_format = FileFormat::Wav;
+    std::uint32_t m_rateHz = 0;
     std::uint64_t m_headerBytes = 44; // WAV: all but the samples
     std::uint64_t m_samples = 0;
     std::vector<std::int16_t> m_buffered;
     std::size_t m_bufferSamples = 0;
     bool m_done = false;
+    int m_writeError = 0; // errno of the first write that failed
 };
 
 } // namespace render

@@ -86,7 +86,8 @@ constexpr const char *Help =
     "\n"
     "Exit status: 0 written, 1 the file could not be written or the render was interrupted\n"
     "(or the key file could not be written: the sound file is kept then), 2 a bad option or\n"
-    "value (nothing is written then).\n";
+    "value, or a sound longer than the file holds (nothing is written then). A WAV file holds\n"
+    "at most 4 GiB (13 h 31 min at 44100 samples per second), any file at most 24 h.\n";
 
 enum class Command
 {
@@ -261,10 +262,15 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
              {"tire/tck", "--ratio"},
              {"group", "--groups"},
              {"zn_group", "--size"}}};
-        for (const auto &[key, option] : keys)
+        for (const auto &[key, option] : keys) {
+            // A text is sent whole: the group keys are not the text's to check.
+            if (command == Command::Text &&
+                (std::string_view(option) == "--groups" || std::string_view(option) == "--size"))
+                continue;
             request.settings[option] = {
                 ini.readString(section, QString::fromLatin1(key), missing).toStdString(),
                 std::string(key) + " in " + *request.settingsFile};
+        }
     }
     for (const auto &[option, value] : given)
         request.settings[option] = {value, option};
@@ -366,7 +372,17 @@ std::string ReadText(const Request &request)
                                "': " + file.errorString().toStdString()};
         // UTF-8 takes at most two bytes for a character the editor can hold.
         const qint64 limit = qint64(2 * MemoCapacity);
-        bytes = file.read(limit + 1);
+        // A read that fails is told as such (a closed standard input), not as an empty text.
+        std::array<char, 65536> chunk;
+        while (bytes.size() <= limit) {
+            const qint64 n = file.read(chunk.data(), qint64(chunk.size()));
+            if (n < 0)
+                throw UsageProblem{"--file: cannot read " + source + ": " +
+                                   file.errorString().toStdString()};
+            if (n == 0)
+                break;
+            bytes.append(chunk.data(), n);
+        }
         if (bytes.size() > limit)
             throw UsageProblem{source + " is larger than the editor holds (" +
                                std::to_string(MemoCapacity / (1024 * 1024)) + " MiB)"};
@@ -387,14 +403,20 @@ std::string ReadText(const Request &request)
     }
     std::string windows1251;
     windows1251.reserve(std::size_t(text.size()));
+    // Characters are counted and named whole: one beyond the basic plane is two UTF-16 units.
     qsizetype position = 0;
-    for (const QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         ++position;
+        const QChar ch = text[i];
         const char byte = platform::toWindows1251Char(ch);
-        if (byte == platform::NoCharacterByte)
+        if (byte == platform::NoCharacterByte) {
+            char32_t code = ch.unicode();
+            if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                code = QChar::surrogateToUcs4(ch, text[i + 1]);
             throw UsageProblem{source + ": character " + std::to_string(position) + " (U+" +
-                               QString::number(ch.unicode(), 16).toUpper().toStdString() +
+                               QString::number(std::uint32_t(code), 16).toUpper().toStdString() +
                                ") is not in Windows-1251"};
+        }
         windows1251.push_back(byte);
     }
     if (windows1251.empty())
@@ -556,7 +578,8 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         const RenderHook hook = [&](RenderPass pass, const RenderPlayer &player) {
             if (interrupted.load())
                 throw Interrupted{};
-            bar.update(pass, form1.Gauge1->percentDone(), player.nowMs());
+            const int planned = player.plannedPercent();
+            bar.update(pass, planned >= 0 ? planned : form1.Gauge1->percentDone(), player.nowMs());
         };
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
@@ -572,6 +595,10 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
             file->discard();
             bar.clear();
             status = Fail("interrupted; nothing written", 1);
+        } catch (const LengthError &error) {
+            file->discard();
+            bar.clear();
+            status = Fail(error.what(), 2);
         } catch (const FileError &error) {
             file->discard();
             bar.clear();

@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
 #include "render/KeyedRender.h"
+#include "render/SoundFile.h"
 #include "render/Transmit.h"
 #include "tonesynth/ToneSynth.h"
 
@@ -125,6 +126,13 @@ bool ParseToneArguments(const std::vector<std::string_view> &args, TToneRequest 
     }
     if (request.Output.empty()) {
         error = "no output file (-o FILE.wav)";
+        return false;
+    }
+    // The tone is the component's wave image as it is: a name that asks for another format
+    // would hold WAV under it.
+    if (const std::string ext = render::extensionOf(request.Output);
+        !ext.empty() && ext != ".wav") {
+        error = "'" + request.Output + "': tone writes WAV only (-o FILE.wav)";
         return false;
     }
     return true;

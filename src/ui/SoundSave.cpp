@@ -35,6 +35,18 @@ private:
     bool FWas;
 };
 
+// Thrown by the progress hook once Cancel was pressed: the render ends where it stands, also
+// inside a long pause.
+struct TSaveCancelled
+{
+};
+
+// A length of sound in the window's words: "31 ч 12 мин", "24 ч", "5 мин 3 с".
+std::string RussianDuration(std::uint64_t Ms)
+{
+    return render::durationText(Ms, {"ч", "мин", "с"});
+}
+
 } // namespace
 
 void TForm1::N14Click()
@@ -49,6 +61,9 @@ void TForm1::N14Click()
     const std::string Name = FileName.toUtf8().toStdString();
     const std::uint32_t Rate = ToneSynth1->Quality() == tsHiQ ? 96000 : 44100;
 
+    // A FIFO or a device under the name is a reader's, not a file to put the sound in place of.
+    if (render::holdsOtherThanAFile(Path))
+        throw platform::Error("Нельзя записать звук в " + Name + ": это не обычный файл");
     std::optional<render::SoundFile> File;
     try {
         File.emplace(Path, *render::formatForPath(Path), Rate);
@@ -67,7 +82,7 @@ void TForm1::N14Click()
     Progress.setValue(0);
     auto Shown = std::chrono::steady_clock::now();
     std::optional<render::RenderPass> Labelled;
-    const auto Hook = [&](render::RenderPass Pass, const render::RenderPlayer &) {
+    const auto Hook = [&](render::RenderPass Pass, const render::RenderPlayer &Player) {
         const auto Now = std::chrono::steady_clock::now();
         if (Now - Shown < std::chrono::milliseconds(40))
             return;
@@ -78,10 +93,14 @@ void TForm1::N14Click()
                                       ? QStringLiteral("Подготовка ключа…")
                                       : QStringLiteral("Запись звука в файл…"));
         }
-        Progress.setValue(Gauge1->percentDone());
+        const int Planned = Player.plannedPercent();
+        Progress.setValue(Planned >= 0 ? Planned : Gauge1->percentDone());
         QCoreApplication::processEvents();
-        if (Progress.wasCanceled() && !FStopped)
-            btStopClick();
+        if (Progress.wasCanceled()) {
+            if (!FStopped)
+                btStopClick();
+            throw TSaveCancelled{};
+        }
     };
     const render::KeyedTransmission Transmission{
         [this] { SpeedButton1Click(); }, [this] { return FStopped; },
@@ -93,6 +112,9 @@ void TForm1::N14Click()
             // The key is the editor's text: the groups are written there, not kept for a check.
             TCopyCheckPause Pause(*FCopySession);
             Key = render::renderKeyed(*File, Rate, TimeOfDayMs, Transmission, Hook);
+        } catch (const TSaveCancelled &) {
+            // The hook stopped the transmission before it ended the render.
+            Key.reset();
         } catch (...) {
             // A save that failed on the way leaves the window at rest, as after a stop.
             btStopClick();
@@ -102,6 +124,11 @@ void TForm1::N14Click()
             File->discard();
         else
             File->commit();
+    } catch (const render::LengthError &Error) {
+        File->discard();
+        throw platform::Error("Звук длился бы " + RussianDuration(Error.soundMs()) + ", а в файл " +
+                              Name + " можно записать не больше " +
+                              RussianDuration(Error.limitMs()) + ". Файл не записан.");
     } catch (const render::FileError &Error) {
         File->discard();
         throw platform::Error(Error.kind() == render::FileError::Kind::Create

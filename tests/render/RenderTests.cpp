@@ -35,15 +35,21 @@
 #include <QTimer>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -221,22 +227,39 @@ e2e::DecodedMorse Decode(const std::vector<std::int16_t> &samples, std::uint32_t
 }
 
 // The main window ready for "Сохранить звук…" on the test doubles, with a scripted file chooser
-// and the copy check on (its record in the test's folder).
-struct CheckedSave
+// and a folder of the test's own.
+struct WindowSave
 {
     QTemporaryDir dir;
     platform::testing::TestServices services;
     platform::ScriptedFileChooser chooser;
     platform::ScopedFileChooser scoped{chooser};
     Windows windows;
+
+    explicit WindowSave(const Settings &s) : windows(s) {}
+};
+
+// The same with the copy check on (its record in the test's folder).
+struct CheckedSave : WindowSave
+{
     CopySession &copy;
 
-    explicit CheckedSave(const Settings &s) : windows(s), copy(*windows.form1->FCopySession)
+    explicit CheckedSave(const Settings &s) : WindowSave(s), copy(*windows.form1->FCopySession)
     {
         copy.recordPath = dir.filePath("record.sqlite");
         copy.checkOption->setChecked(true);
     }
 };
+
+// A text with long pauses (the sign factor's group pause at its blanks), to be saved as the
+// named file in the test's folder.
+Settings PauseText(const char *text, const char *signFactor)
+{
+    Settings s;
+    s.text = text;
+    s.signFactor = signFactor;
+    return s;
+}
 
 } // namespace
 
@@ -637,6 +660,13 @@ private slots:
         QTest::newRow("no text") << QStringList{"text"} << 2 << "no text";
         QTest::newRow("text not in Windows-1251")
             << QStringList{"text", "a\u4e2d"} << 2 << "character 2 (U+4E2D) is not in Windows-1251";
+        QTest::newRow("text beyond the basic plane: the character named whole")
+            << QStringList{"text", "a\U0001F600b"} << 2
+            << "character 2 (U+1F600) is not in Windows-1251";
+        QTest::newRow("tone to a name of another format")
+            << QStringList{"tone", "-o", "OUT.mp3"} << 2 << "tone writes WAV only";
+        QTest::newRow("tone to a name of an unknown format")
+            << QStringList{"tone", "-o", "OUT.aiff"} << 2 << "tone writes WAV only";
         QTest::newRow("groups 0") << QStringList{"groups", "--mode", "digits", "--groups", "0"} << 2
                                   << "--groups: 0 is out of range";
         QTest::newRow("seed not a number")
@@ -761,6 +791,61 @@ private slots:
         }
     }
 
+    // The standard input as the text: one that cannot be read is told with the system's error,
+    // one that holds nothing as empty.
+    void standardInputText_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("closed") << true
+                                << "tikton-render: --file: cannot read the standard input: " +
+                                       QString::fromUtf8(std::strerror(EBADF));
+        QTest::newRow("empty") << false << "tikton-render: the standard input is empty";
+    }
+    void standardInputText()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QProcess process;
+        if (closed)
+            process.setChildProcessModifier([] { ::close(0); });
+        process.start(QStringLiteral(TIKTON_RENDER),
+                      {"text", "--file", "-", "-o", dir.filePath("out.wav")});
+        QVERIFY(process.waitForStarted());
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), message + "\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    // A text takes from a settings file only the keys a text is sent by: the group keys may be
+    // anything there, and are checked for groups alone.
+    void settingsGroupKeysForGroupsOnly()
+    {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("Morse.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Config]\r\nLong=30\r\nfreg=1000\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                  "tire/tck=3/1\r\ngroup=0\r\nzn_group=x\r\n");
+        ini.close();
+        const QString out = dir.filePath("out.wav");
+        const Run text = RunRender({"text", "--settings", ini.fileName(), "--intro", "off", "--end",
+                                    "off", "ee", "-o", out});
+        QCOMPARE(text.exitCode, 0);
+        QVERIFY2(text.err.isEmpty(), text.err.constData());
+        QCOMPARE(QByteArray::fromStdString(Decode(Reopen(out).samples, 44100, 30).text),
+                 QByteArray("\xC5\xC5")); // ЕЕ, as a Latin e sounds
+        const Run groups = RunRender({"groups", "--settings", ini.fileName(), "--mode", "digits",
+                                      "-o", dir.filePath("groups.wav")});
+        QCOMPARE(groups.exitCode, 2);
+        QCOMPARE(groups.err, "tikton-render: group in " + ini.fileName().toUtf8() +
+                                 ": 0 is out of range (1 to 1000000000)\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Morse.ini", "out.wav"}));
+    }
+
     void writeFailuresLeaveNoFile()
     {
         QTemporaryDir dir;
@@ -793,6 +878,34 @@ private slots:
         QVERIFY2(run.err.startsWith("tikton-render: cannot write '" + full.toUtf8() + "'"),
                  run.err.constData());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A disk that fills up (the file may grow to 20 kB only) is told by the system's error, in
+    // every format, not by what the encoder makes of a write that failed.
+    void fullDiskToldByTheSystemsError_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("WAV") << "full.wav";
+        QTest::newRow("FLAC") << "full.flac";
+        QTest::newRow("Ogg Vorbis") << "full.ogg";
+        QTest::newRow("MP3") << "full.mp3";
+    }
+    void fullDiskToldByTheSystemsError()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString full = dir.filePath(name);
+        const Run run =
+            RunRender({"text", "--dot", "100", "paris paris paris paris", "-o", full}, [] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{20000, 20000};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.err), "tikton-render: cannot write '" + full + "': " +
+                                                 QString::fromUtf8(std::strerror(EFBIG)) + "\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
     }
 
     // A FIFO or a device under the output's name is the reader's, not a file to replace: the
@@ -851,6 +964,119 @@ private slots:
                      QByteArray("tikton-render: interrupted; nothing written"));
         }
         QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    // A pause goes to the sink in pieces of a quarter second with the hook run between them,
+    // the planned progress rising through them; a short pause runs no hook. The samples are
+    // the same silence either way.
+    void pauseWrittenInPieces_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<int>("hooks");
+        QTest::newRow("200 ms: one piece, no hook") << 200 << 0;
+        QTest::newRow("250 ms: one whole piece") << 250 << 0;
+        QTest::newRow("10 s: 40 pieces, 39 hooks between them") << 10000 << 39;
+    }
+    void pauseWrittenInPieces()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(int, hooks);
+        MemorySink sink;
+        render::RenderPlayer player(sink, 44100, 0);
+        const std::uint64_t samples = std::uint64_t(pauseMs) * 44100 / 1000;
+        player.setPlannedSamples(samples);
+        QCOMPARE(player.plannedPercent(), 0);
+        std::vector<int> percents;
+        player.setHook([&] { percents.push_back(player.plannedPercent()); });
+        player.sleep(pauseMs);
+        QCOMPARE(int(percents.size()), hooks);
+        for (std::size_t i = 0; i < percents.size(); ++i)
+            QCOMPARE(percents[i], int((i + 1) * 11025 * 100 / samples));
+        QCOMPARE(sink.m_samples.size(), std::size_t(samples));
+        QVERIFY(std::all_of(sink.m_samples.begin(), sink.m_samples.end(),
+                            [](std::int16_t v) { return v == 0; }));
+        QCOMPARE(player.plannedPercent(), 100);
+    }
+
+    // A pause of hours is written in pieces, each a chance to stop: an interrupt in the middle
+    // of one ends the render at once, as anywhere else. The pause here is 20 hours.
+    void interruptInALongPause_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("MP3") << "pause.mp3";
+        QTest::newRow("FLAC") << "pause.flac";
+    }
+    void interruptInALongPause()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(QStringLiteral(TIKTON_RENDER),
+                      {"text", "e e", "--sign-factor", "400000", "--intro", "off", "--end", "off",
+                       "-o", dir.filePath(name)});
+        QVERIFY(process.waitForStarted());
+        QTest::qWait(700);
+        QCOMPARE(process.state(), QProcess::Running);
+        ::kill(pid_t(process.processId()), SIGINT);
+        // Generous: the render has hours of silence still to write when the signal comes.
+        const bool ended = process.waitForFinished(10000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY2(ended, "the render went on writing the pause");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError().trimmed(),
+                 QByteArray("tikton-render: interrupted; nothing written"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    // A render longer than its file holds (a WAV file's 4 GiB, any file's day of sound) is
+    // refused once the first pass has measured it, before any of it is written.
+    void tooLongRenderRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const auto text = [](const char *factor, const char *name) {
+            return QStringList{"text", "e e",   "--sign-factor", factor, "--intro",
+                               "off",  "--end", "off",           "-o",   name};
+        };
+        // A sign factor of f makes the pause f × 6 dots of 30 ms; "e e" adds 300 ms of sound.
+        QTest::newRow("WAV: 15 h beyond 4 GiB at 44100")
+            << text("300000", "OUT.wav")
+            << "the sound would last 15 h 0 min 1 s; at most 13 h 31 min 35 s can be written";
+        QTest::newRow("WAV at 96000: 7 h beyond 4 GiB")
+            << text("140000", "OUT.wav") + QStringList{"--rate", "96000"}
+            << "the sound would last 7 h 0 min 1 s; at most 6 h 12 min 49 s can be written";
+        QTest::newRow("FLAC: 31 h 12 min beyond a day")
+            << text("624000", "OUT.flac")
+            << "the sound would last 31 h 12 min 1 s; at most 24 h can be written";
+        QTest::newRow("MP3: the largest sign factor, 12 days")
+            << text("5965232", "OUT.mp3")
+            << "the sound would last 298 h 15 min 43 s; at most 24 h can be written";
+        QTest::newRow("Ogg: groups past a day")
+            << QStringList{"groups",        "--mode", "digits", "--groups", "3",
+                           "--sign-factor", "200000", "--end",  "off",      "--intro",
+                           "off",           "-o",     "OUT.ogg"}
+            << "; at most 24 h can be written";
+    }
+    void tooLongRenderRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        arguments.replaceInStrings("OUT", dir.filePath("out"));
+        const Run run = RunRender(arguments);
+        QCOMPARE(run.exitCode, 2);
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(err.startsWith("tikton-render: the sound would last ") &&
+                     err.endsWith(message + "\n") && err.count('\n') == 1,
+                 qPrintable(err));
+        QVERIFY(run.out.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{});
     }
@@ -1088,6 +1314,116 @@ private slots:
         const std::string key = windows.form1->Memo1->text();
         QVERIFY(!key.empty() && key.size() < 100000u * 7u);
         QVERIFY(services.sound.m_played.empty());
+    }
+
+    // Cancel in the middle of a pause of 5 hours at the end of a text: the pause is written in
+    // pieces, each with the progress dialog's events processed, so the render ends there
+    // instead of writing it out (no event would be processed after it).
+    void mainWindowSaveCancelledInALongPause()
+    {
+        WindowSave save(PauseText("e ", "100000"));
+        save.chooser.answer(save.dir.filePath("pause.flac"));
+        const QTemporaryDir &dir = save.dir;
+        Windows &windows = save.windows;
+        bool cancelled = false;
+        // Counts the rounds of events the render still processes once Cancel was pressed.
+        int roundsAfter = 0;
+        QTimer after;
+        QObject::connect(&after, &QTimer::timeout, [&] { ++roundsAfter; });
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto *progress = windows.form1->findChild<QProgressDialog *>()) {
+                progress->cancel();
+                cancelled = true;
+                after.start(0);
+            }
+        });
+        timer.start(300);
+        windows.form1->N14Click();
+        QVERIFY2(cancelled, "no event was processed during the pause");
+        QVERIFY2(roundsAfter <= 1, qPrintable(QStringLiteral("the render went on for %1 rounds "
+                                                             "of events after Cancel")
+                                                  .arg(roundsAfter)));
+        QVERIFY(windows.form1->FStopped);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+        QVERIFY(windows.form1->Gauge1->isHidden());
+        QVERIFY(windows.form1->Memo1->isEnabled());
+    }
+
+    // A save longer than its file holds is refused before it is written, the lengths in the
+    // window's words; the window is at rest afterwards.
+    void mainWindowSaveTooLong()
+    {
+        WindowSave save(PauseText("e e", "624000"));
+        save.chooser.answer(save.dir.filePath("долго.flac"));
+        const QTemporaryDir &dir = save.dir;
+        Windows &windows = save.windows;
+        QString message;
+        try {
+            windows.form1->N14Click();
+        } catch (const platform::Error &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(message, "Звук длился бы 31 ч 12 мин 1 с, а в файл " + dir.filePath("долго.flac") +
+                              " можно записать не больше 24 ч. Файл не записан.");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+        QVERIFY(windows.form1->Gauge1->isHidden());
+        QVERIFY(windows.form1->CheckBox1->isEnabled());
+        QVERIFY(windows.form1->Memo1->isEnabled());
+    }
+
+    // A FIFO under the chosen name is refused as tikton-render refuses it, and left as it is.
+    // Were the save to open it and wait for a reader, a watchdog opens it after 10 s so the
+    // test fails instead of hanging.
+    void mainWindowSaveRefusesAFifo()
+    {
+        Settings s;
+        s.mode = "digits";
+        WindowSave save(s);
+        const QString fifo = save.dir.filePath("урок.wav");
+        const QByteArray fifoPath = QFile::encodeName(fifo);
+        QVERIFY(::mkfifo(fifoPath.constData(), 0644) == 0);
+        save.chooser.answer(fifo);
+
+        std::mutex mutex;
+        std::condition_variable saved;
+        bool done = false;
+        bool rescued = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (saved.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+                return;
+            rescued = true;
+            const int fd = ::open(fifoPath.constData(), O_RDWR | O_NONBLOCK);
+            saved.wait(lock, [&] { return done; });
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QString message;
+        try {
+            save.windows.form1->N14Click();
+        } catch (const platform::Error &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        saved.notify_all();
+        watchdog.join();
+        QVERIFY2(!rescued, "the save waited on the FIFO");
+        QCOMPARE(message, "Нельзя записать звук в " + fifo + ": это не обычный файл");
+        struct stat target = {};
+        QVERIFY(::stat(fifoPath.constData(), &target) == 0);
+        QVERIFY(S_ISFIFO(target.st_mode));
+        QCOMPARE(
+            QDir(save.dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"урок.wav"});
+        QVERIFY(save.windows.form1->Gauge1->isHidden());
     }
 
     // With the copy check on, a save writes its groups into the editor all the same: they are
