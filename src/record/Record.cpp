@@ -641,6 +641,14 @@ std::vector<SignSummary> readSignSummaries(QSqlDatabase &db, const QDateTime &si
     return result;
 }
 
+std::int64_t Record::lastSessionId() const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT max(id) FROM sessions")) || !query.next())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    return query.value(0).toLongLong();
+}
+
 std::vector<Session> Record::sessions(const QDateTime &since) const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);

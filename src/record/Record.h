@@ -135,6 +135,8 @@ public:
     // (and stores nothing) when it can't.
     std::int64_t addSession(const Session &session);
 
+    // The highest session id, about as many as there are sessions; 0 with none.
+    std::int64_t lastSessionId() const;
     // Sessions started at or after since (all when since is invalid), oldest first.
     std::vector<Session> sessions(const QDateTime &since = {}) const;
     // Every sign sent in those sessions, most often sent first.

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QAction;
+class QThread;
 class TForm1;
 class ResultWindow;
 class StatisticsWindow;
@@ -83,6 +84,7 @@ public:
     training::ErrorRates *recordRates() { return &m_recordRates; }
 
 private:
+    void startIntegrityCheck(); // on a thread of its own, when the record is not yet open
     void storeSession(const record::Session &session);
     void prepareEditor(); // the first pass of a checked transmission: the editor for the copy
     void tell(const QString &text); // a problem with the record, once per run
@@ -107,6 +109,7 @@ private:
     record::RecordRates m_recordRates{[this] { return recordPath; },
                                       [this] { return openRecord(); }};
     bool m_toldRecordProblem = false;
+    std::unique_ptr<QThread> m_integrityCheck;      // runs record::checkIntegrity once a run
     ResultWindow *m_resultWindow = nullptr;         // owned by the main window
     StatisticsWindow *m_statisticsWindow = nullptr; // owned by the main window
 };
