@@ -263,7 +263,48 @@ QString isoUtc(const QDateTime &time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
 }
 
-bool checkIntegrity(const QString &path)
+namespace {
+
+// checkAndUpgrade on an open connection.
+bool checkAndUpgradeOn(QSqlDatabase &db, const QString &path)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return false;
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version < 1 || version > Record::SchemaVersion)
+        return false;
+    if (version == Record::SchemaVersion && checkedLately(db, version))
+        return true;
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next() ||
+        query.value(0).toString() != QLatin1String("ok"))
+        return false;
+    query.finish();
+    if (version < Record::SchemaVersion) {
+        // As Record::upgrade does it; a failure leaves the file and its copy to the opening.
+        const QString backup = path + QStringLiteral(".v%1-backup").arg(version);
+        if (runUpgrade(db, version, backup).isValid())
+            return true;
+        QFile::remove(backup);
+    }
+    // A file that can't be written is checked again at its next opening.
+    if (db.transaction()) {
+        QSqlQuery stamp(db);
+        stamp.prepare(QStringLiteral("INSERT INTO integrity_checks(checked) VALUES(?)"));
+        stamp.bindValue(0, isoUtc(QDateTime::currentDateTimeUtc()));
+        const bool stamped =
+            query.exec(QStringLiteral("DELETE FROM integrity_checks")) && stamp.exec();
+        stamp.finish();
+        if (!stamped || !db.commit())
+            db.rollback();
+    }
+    return true;
+}
+
+} // namespace
+
+bool checkAndUpgrade(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
@@ -273,32 +314,7 @@ bool checkIntegrity(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (db.open()) {
-            QSqlQuery query(db);
-            int version = -1;
-            if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
-                version = query.value(0).toInt();
-            query.finish();
-            if (version == Record::SchemaVersion && checkedLately(db, version)) {
-                sound = true;
-            } else if (version == Record::SchemaVersion &&
-                       query.exec(QStringLiteral("PRAGMA quick_check(1)")) && query.next() &&
-                       query.value(0).toString() == QLatin1String("ok")) {
-                sound = true;
-                query.finish();
-                // A file that can't be written is checked again at its next opening.
-                if (db.transaction()) {
-                    QSqlQuery stamp(db);
-                    stamp.prepare(
-                        QStringLiteral("INSERT INTO integrity_checks(checked) VALUES(?)"));
-                    stamp.bindValue(0, isoUtc(QDateTime::currentDateTimeUtc()));
-                    const bool stamped =
-                        query.exec(QStringLiteral("DELETE FROM integrity_checks")) && stamp.exec();
-                    stamp.finish();
-                    if (!stamped || !db.commit())
-                        db.rollback();
-                }
-            }
-            query.finish();
+            sound = checkAndUpgradeOn(db, path);
             db.close();
         }
     }
@@ -398,7 +414,7 @@ void Record::migrate()
         fail(where + QStringLiteral(" повреждена"), query.lastError());
     int version = query.value(0).toInt();
     query.finish();
-    // The check reads the whole file; one that checkIntegrity found sound lately is spared it.
+    // The check reads the whole file; one that checkAndUpgrade found sound lately is spared it.
     if (!checkedLately(db, version)) {
         if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
             fail(where + QStringLiteral(" повреждена"), query.lastError());

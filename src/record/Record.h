@@ -17,7 +17,7 @@
 //     each sign's last KeptCopies copies as heard (K and К are one), oldest first: '1' for a
 //     copy right, '0' for one wrong or missed; written in each session's transaction.
 //   integrity_checks(checked TEXT) (since version 3)
-//     when checkIntegrity last found the file sound, ISO 8601 UTC.
+//     when checkAndUpgrade last found the file sound, ISO 8601 UTC.
 //
 // A session is written in one transaction. All texts are UTF-8.
 
@@ -111,7 +111,7 @@ public:
     // stays beside it; the record is then read as it is, like a read-only older record (what
     // its version lacks is absent: no lesson before version 2), and addSession throws.
     //
-    // The file's integrity is checked as it is opened, unless checkIntegrity found it sound in
+    // The file's integrity is checked as it is opened, unless checkAndUpgrade found it sound in
     // the last 24 hours.
     //
     // A record of a newer schema is opened for reading only, whatever its tables are, and is
@@ -166,11 +166,13 @@ private:
     QString m_upgradeFailure;      // why an older record was not upgraded; it is then read only
 };
 
-// Runs SQLite's quick check of the record at path on a connection of its own, so on any
-// thread, while the record may be open elsewhere; a record of this version found sound is
-// stamped, and opening it within 24 hours skips the check. True when it was found sound now
-// or lately. A damaged file is not touched: the next Record opened on it moves it aside.
-bool checkIntegrity(const QString &path);
+// What opening the record at path would do first, done ahead on a connection of its own, so on
+// any thread while the record may be open elsewhere: SQLite's quick check, and the upgrade of an
+// older record found sound. A record of this version found sound is stamped, and opening it
+// within 24 hours skips the check. True when it was found sound now or lately. A damaged file
+// is not touched (the next Record opened on it moves it aside), nor is an upgrade that fails
+// retried (the next Record opened on it tries again, as ever).
+bool checkAndUpgrade(const QString &path);
 
 // "2026-12-24T01:02:03Z", the form the sessions table keeps.
 QString isoUtc(const QDateTime &time);

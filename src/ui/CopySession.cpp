@@ -120,11 +120,12 @@ CopySession::~CopySession()
 
 void CopySession::startIntegrityCheck()
 {
-    // The check reads the whole file; done off the window's thread, it spares the opening of
-    // the record its own check for a day. A damaged file is left to that opening to move aside.
+    // The check reads the whole file and an upgrade may rewrite it; done ahead off the window's
+    // thread, they spare the opening of the record its own for a day. A damaged file is left to
+    // that opening to move aside and tell.
     if (m_integrityCheck || m_record || !QFileInfo(recordPath).isFile())
         return;
-    m_integrityCheck.reset(QThread::create([path = recordPath] { record::checkIntegrity(path); }));
+    m_integrityCheck.reset(QThread::create([path = recordPath] { record::checkAndUpgrade(path); }));
     m_integrityCheck->start(QThread::LowPriority);
 }
 

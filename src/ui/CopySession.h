@@ -109,7 +109,7 @@ private:
     record::RecordRates m_recordRates{[this] { return recordPath; },
                                       [this] { return openRecord(); }};
     bool m_toldRecordProblem = false;
-    std::unique_ptr<QThread> m_integrityCheck;      // runs record::checkIntegrity once a run
+    std::unique_ptr<QThread> m_integrityCheck;      // runs record::checkAndUpgrade once a run
     ResultWindow *m_resultWindow = nullptr;         // owned by the main window
     StatisticsWindow *m_statisticsWindow = nullptr; // owned by the main window
 };

@@ -1004,13 +1004,16 @@ private slots:
     void upgradeBuildsTheTallies_data()
     {
         QTest::addColumn<int>("version");
-        QTest::newRow("a version 1 record") << 1;
-        QTest::newRow("a version 2 record") << 2;
+        QTest::addColumn<bool>("ahead"); // upgraded by checkAndUpgrade before it is opened
+        QTest::newRow("a version 1 record") << 1 << false;
+        QTest::newRow("a version 2 record") << 2 << false;
+        QTest::newRow("a version 2 record upgraded ahead") << 2 << true;
     }
 
     void upgradeBuildsTheTallies()
     {
         QFETCH(int, version);
+        QFETCH(bool, ahead);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("record.sqlite"));
         writeSchemaOneRecord(path);
@@ -1031,6 +1034,15 @@ private slots:
         }
         const QStringList expected = talliesOverThePlaces(path);
         QCOMPARE(expected.size(), 8); // V and Q count as Ж and Щ
+        if (ahead) {
+            QVERIFY(record::checkAndUpgrade(path));
+            Peek peek(path);
+            QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(),
+                     record::Record::SchemaVersion);
+            QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM integrity_checks")).toInt(),
+                     1);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
+        }
         {
             record::Record rec(path);
             QVERIFY(!rec.readOnly());
@@ -1081,7 +1093,7 @@ private slots:
         QCOMPARE(Peek(path).value(QStringLiteral("SELECT count(*) FROM signs")).toInt(), 2);
     }
 
-    // A record that checkIntegrity found sound lately is opened without the check; one never
+    // A record that checkAndUpgrade found sound lately is opened without the check; one never
     // found sound, or long ago, is checked as it is opened, and moved aside when damaged.
     void integrityCheckSparesTheOpeningsOfADay_data()
     {
@@ -1108,7 +1120,7 @@ private slots:
                 rec.addSession(s);
             }
         }
-        QVERIFY(record::checkIntegrity(path));
+        QVERIFY(record::checkAndUpgrade(path));
         QCOMPARE(Peek(path).value(QStringLiteral("SELECT count(*) FROM integrity_checks")).toInt(),
                  1);
         {
@@ -1125,9 +1137,9 @@ private slots:
         writeAll(path, bytes);
         const QByteArray damaged = readAll(path);
         if (stampAgeSecs != -1 && !checkedAtOpening) {
-            QVERIFY(record::checkIntegrity(path)); // lately found sound: not checked again
+            QVERIFY(record::checkAndUpgrade(path)); // lately found sound: not checked again
         } else {
-            QVERIFY(!record::checkIntegrity(path));
+            QVERIFY(!record::checkAndUpgrade(path));
             QCOMPARE(readAll(path), damaged); // a damaged file is not written
         }
         record::Record rec(path);
