@@ -74,15 +74,7 @@ int main(int argc, char **argv)
         auto form1 = std::make_unique<TForm1>();
         auto form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
-        Form2->Edit1->setText(QStringLiteral("1000"));
-        Form2->Edit2->setText(QStringLiteral("30"));
-        Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
-        Form2->Edit3->setText(QStringLiteral("1"));
-        Form2->Edit4->setText(QStringLiteral("2"));
-        Form2->Edit5->setText(QStringLiteral("3"));
-        Form2->Edit6->setText(QStringLiteral("1"));
-        Form2->CheckBox1->setChecked(false);
-        Form2->CheckBox2->setChecked(false);
+        SetBenchSettings(Form2, QStringLiteral("30"));
         form1->show();
 
         if (real) {

@@ -1,7 +1,9 @@
 #include "record/Record.h"
 
 #include "record/PendingSessions.h"
+#include "record/Queries.h"
 #include "record/SqliteErrors.h"
+
 #include "training/CopyCheck.h"
 #include "training/Score.h"
 
@@ -131,6 +133,14 @@ const std::vector<MigrationStep> &migrationSteps()
         {
             "ALTER TABLE sessions ADD COLUMN lesson INTEGER",
         },
+        // 2 -> 3: each sign's last copies, kept as sessions are stored (the upgrade fills it
+        // from the places), and when the file was last found sound.
+        {
+            "CREATE TABLE sign_tallies("
+            " sign TEXT PRIMARY KEY,"
+            " recent TEXT NOT NULL) WITHOUT ROWID",
+            "CREATE TABLE integrity_checks(checked TEXT NOT NULL)",
+        },
     };
     return steps;
 }
@@ -174,6 +184,76 @@ QString asHeard(const QString &text)
     return QString::fromUcs4(&heard, 1);
 }
 
+// A copy's outcome as sign_tallies.recent keeps it.
+QChar outcomeOf(bool correct)
+{
+    return correct ? QLatin1Char('1') : QLatin1Char('0');
+}
+
+// Fills sign_tallies from the places already stored: each sign's last Record::KeptCopies
+// copies, oldest first. The places are read newest first, from the end of the table's key, and
+// only until every sign sent has all the copies it is kept with.
+QSqlError fillTallies(QSqlDatabase &db)
+{
+    std::map<QString, QString> newestFirst; // sign as heard -> outcomes
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // The signs sent, one seek in signs_by_sign each.
+    query.prepare(QStringLiteral("SELECT sent FROM signs WHERE sent > ? ORDER BY sent LIMIT 1"));
+    for (QString after = QStringLiteral("");;) {
+        query.bindValue(0, after);
+        if (!query.exec())
+            return query.lastError();
+        if (!query.next())
+            break;
+        after = query.value(0).toString();
+        newestFirst[asHeard(after)];
+    }
+    query.finish();
+    std::size_t open = newestFirst.size();
+    if (!query.exec(QStringLiteral("SELECT sent, correct FROM signs WHERE sent <> ''"
+                                   " ORDER BY session_id DESC, position DESC")))
+        return query.lastError();
+    while (open > 0 && query.next()) {
+        QString &outcomes = newestFirst[asHeard(query.value(0).toString())];
+        if (outcomes.size() >= Record::KeptCopies)
+            continue;
+        outcomes += outcomeOf(query.value(1).toInt() != 0);
+        if (outcomes.size() == Record::KeptCopies)
+            --open;
+    }
+    if (query.lastError().isValid())
+        return query.lastError();
+    query.finish();
+    query.prepare(QStringLiteral("INSERT INTO sign_tallies(sign, recent) VALUES(?, ?)"));
+    for (auto &[sign, outcomes] : newestFirst) {
+        std::reverse(outcomes.begin(), outcomes.end());
+        query.bindValue(0, sign);
+        query.bindValue(1, outcomes);
+        if (!query.exec())
+            return query.lastError();
+    }
+    return {};
+}
+
+// How long a check that found the file sound spares the next opens theirs.
+constexpr qint64 CheckValidSecs = 24 * 3600;
+
+// The record of this version was found sound in the last CheckValidSecs.
+bool checkedLately(QSqlDatabase &db, int version)
+{
+    if (version != Record::SchemaVersion)
+        return false;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT max(checked) FROM integrity_checks")) || !query.next())
+        return false;
+    const QDateTime checked = QDateTime::fromString(query.value(0).toString(), Qt::ISODate);
+    if (!checked.isValid())
+        return false;
+    const qint64 ago = checked.secsTo(QDateTime::currentDateTimeUtc());
+    return ago >= 0 && ago < CheckValidSecs;
+}
+
 // Brings the schema from version `from` to the current one in one transaction; a record that
 // exists is first copied to backup. Returns the error that stopped it (none when it committed).
 QSqlError runUpgrade(QSqlDatabase &db, int from, const QString &backup)
@@ -202,6 +282,12 @@ QSqlError runUpgrade(QSqlDatabase &db, int from, const QString &backup)
                 return error;
             }
         }
+        if (version == 2) {
+            if (const QSqlError error = fillTallies(db); error.isValid()) {
+                db.rollback();
+                return error;
+            }
+        }
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(Record::SchemaVersion)) ||
         !db.commit()) {
@@ -226,6 +312,65 @@ QString movedAsideName(const QString &path)
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = path + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
     return name;
+}
+
+namespace {
+
+// checkAndUpgrade on an open connection.
+bool checkAndUpgradeOn(QSqlDatabase &db, const QString &path)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return false;
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version < 1 || version > Record::SchemaVersion)
+        return false;
+    if (version == Record::SchemaVersion && checkedLately(db, version))
+        return true;
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next() ||
+        query.value(0).toString() != QLatin1String("ok"))
+        return false;
+    query.finish();
+    if (version < Record::SchemaVersion) {
+        // As Record::upgrade does it; a failure leaves the file and its copy to the opening.
+        const QString backup = path + QStringLiteral(".v%1-backup").arg(version);
+        if (runUpgrade(db, version, backup).isValid())
+            return true;
+        QFile::remove(backup);
+    }
+    // A file that can't be written is checked again at its next opening.
+    if (db.transaction()) {
+        QSqlQuery stamp(db);
+        stamp.prepare(QStringLiteral("INSERT INTO integrity_checks(checked) VALUES(?)"));
+        stamp.bindValue(0, isoUtc(QDateTime::currentDateTimeUtc()));
+        const bool stamped =
+            query.exec(QStringLiteral("DELETE FROM integrity_checks")) && stamp.exec();
+        stamp.finish();
+        if (!stamped || !db.commit())
+            db.rollback();
+    }
+    return true;
+}
+
+} // namespace
+
+bool checkAndUpgrade(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QString name = QStringLiteral("tikton-check-%1").arg(connectionCounter.fetch_add(1));
+    bool sound = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            sound = checkAndUpgradeOn(db, path);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return sound;
 }
 
 Record::Record(const QString &path)
@@ -355,11 +500,14 @@ void Record::migrate()
         fail(where + QStringLiteral(" повреждена"), query.lastError());
     int version = query.value(0).toInt();
     query.finish();
-    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
-        fail(where + QStringLiteral(" повреждена"), query.lastError());
-    if (query.value(0).toString() != QLatin1String("ok"))
-        throw Error(
-            (where + QStringLiteral(" повреждена: ") + query.value(0).toString()).toStdString());
+    // The check reads the whole file; one that checkAndUpgrade found sound lately is spared it.
+    if (!checkedLately(db, version)) {
+        if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
+            fail(where + QStringLiteral(" повреждена"), query.lastError());
+        if (query.value(0).toString() != QLatin1String("ok"))
+            throw Error((where + QStringLiteral(" повреждена: ") + query.value(0).toString())
+                            .toStdString());
+    }
     query.finish();
 
     if (version == 0) {
@@ -612,19 +760,34 @@ std::int64_t Record::insertSession(const Session &session)
         if (!query.exec())
             abandon(query.lastError());
     }
+
+    // Each sign's outcomes appended to its last copies, the oldest beyond KeptCopies dropped.
+    std::map<QString, QString> outcomes; // sign as heard -> this session's, oldest first
+    for (const Place &place : session.places)
+        if (!place.sent.isEmpty())
+            outcomes[asHeard(place.sent)] += outcomeOf(place.correct);
+    query.prepare(
+        QStringLiteral("INSERT INTO sign_tallies(sign, recent) VALUES(?, ?) ON CONFLICT(sign)"
+                       " DO UPDATE SET recent = substr(recent || excluded.recent, -?)"));
+    for (const auto &[sign, added] : outcomes) {
+        query.bindValue(0, sign);
+        query.bindValue(1, added.right(KeptCopies));
+        query.bindValue(2, KeptCopies);
+        if (!query.exec())
+            abandon(query.lastError());
+    }
     query.finish();
     if (!db.commit())
         abandon(db.lastError());
     return id;
 }
 
-std::vector<Session> Record::sessions(const QDateTime &since) const
+std::vector<Session> readSessions(QSqlDatabase &db, int version, const QDateTime &since)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // A record of version 1, read as it is, has no lessons.
-    const QString lesson = m_version >= 2 ? QStringLiteral("lesson") : QStringLiteral("NULL");
+    const QString lesson = version >= 2 ? QStringLiteral("lesson") : QStringLiteral("NULL");
     query.prepare(
         QStringLiteral(
             "SELECT id, started, mode, latin, dot_ms, signs_per_minute, groups_per_minute,"
@@ -654,9 +817,8 @@ std::vector<Session> Record::sessions(const QDateTime &since) const
     return result;
 }
 
-std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
+std::vector<SignSummary> readSignSummaries(QSqlDatabase &db, const QDateTime &since)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const QString period =
         since.isValid()
             ? QStringLiteral(" AND session_id IN (SELECT id FROM sessions WHERE started >= ?)")
@@ -704,10 +866,51 @@ std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
     return result;
 }
 
+std::int64_t Record::lastSessionId() const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT max(id) FROM sessions")) || !query.next())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    return query.value(0).toLongLong();
+}
+
+std::vector<Session> Record::sessions(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readSessions(db, m_version, since);
+}
+
+std::vector<SignSummary> Record::signSummaries(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readSignSummaries(db, since);
+}
+
 std::vector<SignErrorRate> Record::signErrorRates(int lastCopies) const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const int limit = std::max(0, lastCopies);
+    std::map<QString, SignErrorRate> bySign;
+    if (m_version >= 3 && !m_newer && limit > 0 && limit <= KeptCopies) {
+        // Kept as the sessions were stored: a row per sign, its outcomes oldest first.
+        QSqlQuery tallies(db);
+        tallies.setForwardOnly(true);
+        if (!tallies.exec(QStringLiteral("SELECT sign, recent FROM sign_tallies")))
+            fail(QStringLiteral("Запись занятий не читается"), tallies.lastError());
+        while (tallies.next()) {
+            const QString recent = tallies.value(1).toString().right(limit);
+            if (recent.isEmpty())
+                continue;
+            SignErrorRate &rate = bySign[tallies.value(0).toString()];
+            rate.sign = tallies.value(0).toString();
+            rate.copies = int(recent.size());
+            rate.errors = int(recent.count(QLatin1Char('0')));
+        }
+        std::vector<SignErrorRate> result;
+        for (auto &[sign, rate] : bySign)
+            result.push_back(std::move(rate));
+        return result;
+    }
     // The last copies of each sign as written, newest first; a sign heard as the same one in
     // either layout (K and К) takes its last copies from both.
     QSqlQuery query(db);
@@ -720,7 +923,6 @@ std::vector<SignErrorRate> Record::signErrorRates(int lastCopies) const
     query.bindValue(0, limit);
     if (!query.exec())
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
-    std::map<QString, SignErrorRate> bySign;
     while (query.next()) {
         const QString sign = asHeard(query.value(0).toString());
         SignErrorRate &rate = bySign[sign];

@@ -13,6 +13,11 @@
 //     one row per aligned place, in the order of the copy; sent or copied is '' for a missed or
 //     an extra sign; correct is 1 when the copy counts as the sign sent (its Latin/Cyrillic twin,
 //     either case and Ё for Е included).
+//   sign_tallies(sign TEXT PRIMARY KEY, recent TEXT) (since version 3)
+//     each sign's last KeptCopies copies as heard (K and К are one), oldest first: '1' for a
+//     copy right, '0' for one wrong or missed; written in each session's transaction.
+//   integrity_checks(checked TEXT) (since version 3)
+//     when checkAndUpgrade last found the file sound, ISO 8601 UTC.
 //
 // A session is written in one transaction. All texts are UTF-8.
 
@@ -93,7 +98,9 @@ struct SignErrorRate
 class Record
 {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
+    // How many of each sign's last copies sign_tallies keeps.
+    static constexpr int KeptCopies = 200;
 
     // Opens the file, creating it and its tables when it does not exist. A file that is not a
     // record or is damaged (or a directory in its place) is renamed aside with the time in its
@@ -106,6 +113,9 @@ public:
     // the upgrade is committed. When the upgrade fails, the file stays as it was and the copy
     // stays beside it; the record is then read as it is, like a read-only older record (what
     // its version lacks is absent: no lesson before version 2), and addSession throws.
+    //
+    // The file's integrity is checked as it is opened, unless checkAndUpgrade found it sound in
+    // the last 24 hours.
     //
     // A record of a newer schema is opened for reading only, whatever its tables are, and is
     // never renamed aside: newer() and readOnly() are true, addSession throws, and a read of
@@ -125,6 +135,8 @@ public:
     bool readOnly() const { return m_readOnly; }
     // The record was written by a newer program (its schema is past SchemaVersion).
     bool newer() const { return m_newer; }
+    // The schema version the open file is read by (older when an upgrade failed).
+    int version() const { return m_version; }
 
     // Stores a session with its places in one transaction; returns its id. A file found damaged
     // on the way is moved aside as above and the session goes into a new record. Throws Error
@@ -149,12 +161,15 @@ public:
     // addSession does.
     bool retry();
 
+    // The highest session id, about as many as there are sessions; 0 with none.
+    std::int64_t lastSessionId() const;
     // Sessions started at or after since (all when since is invalid), oldest first.
     std::vector<Session> sessions(const QDateTime &since = {}) const;
     // Every sign sent in those sessions, most often sent first.
     std::vector<SignSummary> signSummaries(const QDateTime &since = {}) const;
     // Each sign's error rate over its last lastCopies copies (all its copies if fewer), in the
-    // order of the signs' texts.
+    // order of the signs' texts. Up to KeptCopies it reads sign_tallies alone; more are counted
+    // over the places.
     std::vector<SignErrorRate> signErrorRates(int lastCopies) const;
     // The sessions as CSV (UTF-8, a header line, CR LF), oldest first.
     void exportCsv(QIODevice &out) const;
@@ -188,6 +203,14 @@ private:
     bool m_busy = false;
     std::unique_ptr<PendingSessions> m_pending;
 };
+
+// What opening the record at path would do first, done ahead on a connection of its own, so on
+// any thread while the record may be open elsewhere: SQLite's quick check, and the upgrade of an
+// older record found sound. A record of this version found sound is stamped, and opening it
+// within 24 hours skips the check. True when it was found sound now or lately. A damaged file
+// is not touched (the next Record opened on it moves it aside), nor is an upgrade that fails
+// retried (the next Record opened on it tries again, as ever).
+bool checkAndUpgrade(const QString &path);
 
 // "2026-12-24T01:02:03Z", the form the sessions table keeps.
 QString isoUtc(const QDateTime &time);

@@ -13,10 +13,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -107,9 +109,26 @@ CopySession::CopySession(TForm1 *form) : QObject(form), m_form(form)
             platform::guarded(this, &CopySession::checkCopyClick));
     connect(statisticsItem, &QAction::triggered, this,
             platform::guarded(this, &CopySession::statisticsClick));
+    // Once the window runs, with the record path it then has.
+    QTimer::singleShot(0, this, &CopySession::startIntegrityCheck);
 }
 
-CopySession::~CopySession() = default;
+CopySession::~CopySession()
+{
+    if (m_integrityCheck)
+        m_integrityCheck->wait();
+}
+
+void CopySession::startIntegrityCheck()
+{
+    // The check reads the whole file and an upgrade may rewrite it; done ahead off the window's
+    // thread, they spare the opening of the record its own for a day. A damaged file is left to
+    // that opening to move aside and tell.
+    if (m_integrityCheck || m_record || !QFileInfo(recordPath).isFile())
+        return;
+    m_integrityCheck.reset(QThread::create([path = recordPath] { record::checkAndUpgrade(path); }));
+    m_integrityCheck->start(QThread::LowPriority);
+}
 
 void CopySession::checkOptionClick()
 {

@@ -23,6 +23,7 @@
 
 class QAction;
 class QTimer;
+class QThread;
 class TForm1;
 class ResultWindow;
 class StatisticsWindow;
@@ -86,6 +87,7 @@ public:
     static constexpr int RecordRetryMs = 2000;
 
 private:
+    void startIntegrityCheck(); // on a thread of its own, when the record is not yet open
     void storeSession(const record::Session &session);
     void prepareEditor(); // the first pass of a checked transmission: the editor for the copy
     void tell(const QString &text); // a problem with the record, once per run
@@ -115,6 +117,7 @@ private:
                                       [this] { return openRecord(); }};
     bool m_toldRecordProblem = false;
     QTimer *m_recordRetry = nullptr;                // a child of this object
+    std::unique_ptr<QThread> m_integrityCheck;      // runs record::checkAndUpgrade once a run
     ResultWindow *m_resultWindow = nullptr;         // owned by the main window
     StatisticsWindow *m_statisticsWindow = nullptr; // owned by the main window
 };

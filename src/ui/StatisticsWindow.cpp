@@ -5,6 +5,7 @@
 #include "platform/widgets/FileChooser.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "record/Record.h"
+#include "record/RecordReader.h"
 #include "record/Statistics.h"
 
 #include <QBarCategoryAxis>
@@ -26,6 +27,7 @@
 #include <QSplitter>
 #include <QStackedBarSeries>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -136,36 +138,76 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     layout->addLayout(middle, 1);
 }
 
+StatisticsWindow::~StatisticsWindow()
+{
+    for (const std::unique_ptr<QThread> &reader : m_readers)
+        reader->wait();
+}
+
 void StatisticsWindow::refresh()
 {
     record::Record *rec = m_openRecord();
     const int days = periodBox->currentData().toInt();
     const QDateTime since = days > 0 ? QDateTime::currentDateTimeUtc().addDays(-days) : QDateTime();
-    std::vector<record::Session> sessions;
-    std::vector<record::SignSummary> signs;
-    QString problem;
+    const int asked = ++m_asked;
+    exportButton->setEnabled(rec != nullptr);
+    std::erase_if(m_readers, [](const std::unique_ptr<QThread> &t) { return t->isFinished(); });
     if (rec == nullptr) {
-        problem = QStringLiteral("Запись занятий недоступна.");
-    } else {
+        showFigures(record::statistics({}, {}), QStringLiteral("Запись занятий недоступна."));
+        return;
+    }
+    // Locked by another program when last tried: once more, and if it still is, it is said so
+    // rather than shown empty.
+    if (rec->busy())
+        rec->retry();
+    if (rec->busy()) {
+        showFigures(record::statistics({}, {}),
+                    QStringLiteral("Запись занятий %1 занята другой программой: статистика "
+                                   "будет показана, когда запись освободится.")
+                        .arg(QDir::toNativeSeparators(rec->path())));
+        return;
+    }
+    try {
+        if (rec->lastSessionId() <= ReadAtOnceSessions) {
+            const std::vector<record::Session> sessions = rec->sessions(since);
+            showFigures(record::statistics(sessions, rec->signSummaries(since)), QString());
+            return;
+        }
+    } catch (const record::Error &error) {
+        showFigures(record::statistics({}, {}), QString::fromStdString(error.what()));
+        return;
+    }
+    m_reading = true;
+    summaryLabel->setText(QStringLiteral("…"));
+    const QString path = rec->path();
+    const int version = rec->version();
+    m_readers.emplace_back(QThread::create([this, asked, path, version, since] {
+        record::Statistics figures;
+        QString problem;
         try {
-            // Locked by another program when last tried: once more, and if it still is, it is
-            // said so rather than shown empty.
-            if (rec->busy())
-                rec->retry();
-            if (rec->busy()) {
-                problem = QStringLiteral("Запись занятий %1 занята другой программой: статистика "
-                                         "будет показана, когда запись освободится.")
-                              .arg(QDir::toNativeSeparators(rec->path()));
-            } else {
-                sessions = rec->sessions(since);
-                signs = rec->signSummaries(since);
-            }
+            const record::RecordReader reader(path, version);
+            figures = record::statistics(reader.sessions(since), reader.signSummaries(since));
         } catch (const record::Error &error) {
+            figures = record::statistics({}, {});
             problem = QString::fromStdString(error.what());
         }
-    }
-    exportButton->setEnabled(rec != nullptr);
-    const record::Statistics figures = record::statistics(sessions, signs);
+        // Queued to the window, which waits for this thread before it goes.
+        QMetaObject::invokeMethod(
+            this,
+            [this, asked, figures, problem] {
+                if (asked != m_asked)
+                    return;
+                showFigures(figures, problem);
+                emit figuresShown();
+            },
+            Qt::QueuedConnection);
+    }));
+    m_readers.back()->start();
+}
+
+void StatisticsWindow::showFigures(const record::Statistics &figures, const QString &problem)
+{
+    m_reading = false;
     summaryLabel->setText(problem.isEmpty() ? figures.summary : problem);
 
     // The table, the weakest signs first; a click on a header sorts by that column.

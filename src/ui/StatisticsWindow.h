@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QChart;
 class QChartView;
@@ -10,25 +12,34 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QThread;
 
 namespace record {
 class Record;
-}
+struct Statistics;
+} // namespace record
 
 // "Статистика": the learner's record over all sessions or the last 7 or 30 days: a table of
 // the signs (times sent, percent right, the most frequent wrong copy), the score and speed of
 // every session over time, each sign's accuracy as bars (weakest first), and the sessions
 // exported as CSV. It draws the figures that record::statistics makes of what the record
-// answers.
+// answers. A large record is read on a thread of its own: the summary shows "…" until the
+// figures come.
 class StatisticsWindow : public QWidget
 {
     Q_OBJECT
 public:
     // openRecord gives the record, or nullptr when there is none to be had.
     StatisticsWindow(QWidget *parent, std::function<record::Record *()> openRecord);
+    ~StatisticsWindow() override;
 
-    // Reads the record again for the period chosen.
+    // Reads the record again for the period chosen: at once when it is small, else on a
+    // thread of its own, the figures drawn when they come.
     void refresh();
+    // The figures of the last refresh are still being read.
+    bool reading() const { return m_reading; }
+    // Records of up to this many sessions are read on the window's thread.
+    static constexpr int ReadAtOnceSessions = 2000;
     // Asks for a file and writes the sessions to it as CSV.
     void exportClick();
 
@@ -39,6 +50,15 @@ public:
     QPushButton *exportButton = nullptr;
     QLabel *summaryLabel = nullptr;
 
+signals:
+    // The figures of a refresh read on another thread are drawn.
+    void figuresShown();
+
 private:
+    void showFigures(const record::Statistics &figures, const QString &problem);
+
     std::function<record::Record *()> m_openRecord;
+    std::vector<std::unique_ptr<QThread>> m_readers; // a finished one goes at the next refresh
+    int m_asked = 0; // refreshes asked for; an answer to an older one is dropped
+    bool m_reading = false;
 };

@@ -5,6 +5,8 @@
 
 #include "record/PendingSessions.h"
 #include "record/Record.h"
+#include "record/RecordReader.h"
+#include "training/CopyCheck.h"
 
 #include "RecordLock.h"
 #include "StatisticsTests.h"
@@ -25,6 +27,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <map>
 #include <optional>
 
 namespace {
@@ -229,6 +232,105 @@ const QStringList SchemaOneRead{
     "5 2026-11-03T20:15:00Z mixed 0 70 35.25 7.05 30500 3 1 -",
 };
 
+// A sign as the record tallies it: one sign whichever layout and case it was written in.
+QString heard(const QString &sign)
+{
+    const QList<uint> points = sign.toUcs4();
+    if (points.size() != 1)
+        return sign.toUpper();
+    const char32_t c = training::signAsHeard(points.front());
+    return QString::fromUcs4(&c, 1);
+}
+
+// Each sign's outcomes over the places, newest first ('1' right, '0' wrong), read from the
+// signs table alone.
+std::map<QString, QString> outcomesOverThePlaces(const QString &path)
+{
+    std::map<QString, QString> out;
+    Peek peek(path);
+    for (const QString &row :
+         peek.rows(QStringLiteral("SELECT sent, correct FROM signs WHERE sent <> ''"
+                                  " ORDER BY session_id DESC, position DESC"))) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        out[heard(cells[0])] += cells[1];
+    }
+    return out;
+}
+
+// "sign copies errors" of each sign's last lastCopies copies, counted over the places.
+QStringList ratesOverThePlaces(const QString &path, int lastCopies)
+{
+    QStringList out;
+    for (const auto &[sign, outcomes] : outcomesOverThePlaces(path)) {
+        const QString last = outcomes.left(lastCopies);
+        out << QStringLiteral("%1 %2 %3").arg(sign).arg(last.size()).arg(last.count('0'));
+    }
+    return out;
+}
+
+QStringList describe(const std::vector<record::SignErrorRate> &rates)
+{
+    QStringList out;
+    for (const record::SignErrorRate &r : rates)
+        out << QStringLiteral("%1 %2 %3").arg(r.sign).arg(r.copies).arg(r.errors);
+    return out;
+}
+
+// sign_tallies as the places say it should be: "sign|outcomes", the last KeptCopies oldest
+// first.
+QStringList talliesOverThePlaces(const QString &path)
+{
+    QStringList out;
+    for (const auto &[sign, outcomes] : outcomesOverThePlaces(path)) {
+        QString kept = outcomes.left(record::Record::KeptCopies);
+        std::reverse(kept.begin(), kept.end());
+        out << sign + QLatin1Char('|') + kept;
+    }
+    return out;
+}
+
+QStringList storedTallies(const QString &path)
+{
+    return Peek(path).rows(QStringLiteral("SELECT sign, recent FROM sign_tallies ORDER BY sign"));
+}
+
+// Sessions for the tallies' cases. "layouts": К and Л sent in both layouts over three
+// sessions; "many": 5 sent 260 times, its first 70 copies wrong, 6 sent 3 times; "mixed":
+// forty sessions of ten signs with every eighth copy wrong or missed.
+std::vector<record::Session> tallyCase(const QString &kind)
+{
+    std::vector<record::Session> out;
+    if (kind == QLatin1String("layouts")) {
+        out.push_back(makeSession(Day1, {{"K", "X"}, {"L", "L"}, {"k", "K"}, {"Л", ""}}));
+        out.push_back(makeSession(Day1.addDays(1), {{"К", "К"}, {"Л", "Д"}, {"к", "к"}}));
+        out.push_back(makeSession(Day1.addDays(2), {{"K", "K"}, {"", "7"}, {"l", "l"}}));
+    } else if (kind == QLatin1String("many")) {
+        for (int n = 0; n < 26; ++n) {
+            record::Session s = makeSession(Day1.addSecs(60 * n), {});
+            for (int i = 0; i < 10; ++i) {
+                const bool right = n * 10 + i >= 70;
+                s.places.push_back(
+                    {QStringLiteral("5"), right ? QStringLiteral("5") : "4", right, i / 5});
+            }
+            if (n % 10 == 0)
+                s.places.push_back({QStringLiteral("6"), QStringLiteral("6"), true, 2});
+            out.push_back(s);
+        }
+    } else {
+        const QString signs = QStringLiteral("0123456789АБВГДЖKQЩ");
+        for (int n = 0; n < 40; ++n) {
+            record::Session s = makeSession(Day1.addSecs(3600 * n), {});
+            for (int i = 0; i < 10; ++i) {
+                const QString sign = signs.mid((n * 7 + i * 3) % signs.size(), 1);
+                const int k = n * 10 + i;
+                const QString copied = k % 8 == 0 ? QString() : k % 8 == 4 ? "Ю" : sign;
+                s.places.push_back({sign, copied, copied == sign, i / 5});
+            }
+            out.push_back(s);
+        }
+    }
+    return out;
+}
 } // namespace
 
 class RecordTests : public QObject
@@ -246,7 +348,7 @@ private slots:
             QVERIFY(!rec.readOnly());
         }
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
         QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
                  (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
                               "dot_ms|INTEGER", "signs_per_minute|REAL", "signs_sent|INTEGER",
@@ -804,7 +906,7 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
         QCOMPARE(schemaOneContents(path), before);
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
         QCOMPARE(peek.rows(QStringLiteral("SELECT id, quote(lesson) FROM sessions ORDER BY id")),
                  (QStringList{"1|NULL", "2|NULL", "5|NULL", "6|12"}));
         QCOMPARE(peek.value(QStringLiteral("PRAGMA integrity_check")).toString(),
@@ -867,6 +969,242 @@ private slots:
         QCOMPARE(describe(rec.sessions()), SchemaOneRead);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"record.sqlite"});
+    }
+
+    // The tallies kept as sessions are stored give the rates that counting over the places
+    // gives, up to KeptCopies copies; more are counted over the places.
+    void talliesGiveTheRatesOfThePlaces_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("lastCopies");
+        QTest::newRow("the last copy, signs in both layouts") << "layouts" << 1;
+        QTest::newRow("the last three, taken from both layouts") << "layouts" << 3;
+        QTest::newRow("more asked than there are copies") << "layouts" << 50;
+        QTest::newRow("the last ten of 260, a sign with three") << "many" << 10;
+        QTest::newRow("all that are kept: the oldest wrong copies fell out")
+            << "many" << record::Record::KeptCopies;
+        QTest::newRow("more than are kept: counted over the places") << "many" << 250;
+        QTest::newRow("none asked") << "many" << 0;
+        QTest::newRow("forty sessions of ten signs, the last seven") << "mixed" << 7;
+        QTest::newRow("forty sessions of ten signs, all") << "mixed" << 100;
+    }
+
+    void talliesGiveTheRatesOfThePlaces()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, lastCopies);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        for (const record::Session &s : tallyCase(kind))
+            rec.addSession(s);
+        QCOMPARE(storedTallies(path), talliesOverThePlaces(path));
+        QCOMPARE(describe(rec.signErrorRates(lastCopies)),
+                 lastCopies > 0 ? ratesOverThePlaces(path, lastCopies) : QStringList());
+    }
+
+    // An older record's upgrade fills the tallies from its places; the sessions stored after
+    // add to them.
+    void upgradeBuildsTheTallies_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("ahead"); // upgraded by checkAndUpgrade before it is opened
+        QTest::newRow("a version 1 record") << 1 << false;
+        QTest::newRow("a version 2 record") << 2 << false;
+        QTest::newRow("a version 2 record upgraded ahead") << 2 << true;
+    }
+
+    void upgradeBuildsTheTallies()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, ahead);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        writeSchemaOneRecord(path);
+        {
+            // More places than are kept of 5, in both layouts for К, newest with the highest id.
+            Peek peek(path);
+            QVERIFY(peek.exec(QStringLiteral("BEGIN")));
+            for (int i = 0; i < 230; ++i)
+                QVERIFY(peek.exec(QStringLiteral("INSERT INTO signs(session_id, position, sent,"
+                                                 " copied, correct) VALUES(5, ?, ?, ?, ?)"),
+                                  {10 + i, i % 3 ? "5" : (i % 2 ? "K" : "К"), "x", i % 9 ? 1 : 0}));
+            QVERIFY(peek.exec(QStringLiteral("COMMIT")));
+            if (version == 2) {
+                QVERIFY(
+                    peek.exec(QStringLiteral("ALTER TABLE sessions ADD COLUMN lesson INTEGER")));
+                QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = 2")));
+            }
+        }
+        const QStringList expected = talliesOverThePlaces(path);
+        QCOMPARE(expected.size(), 8); // V and Q count as Ж and Щ
+        if (ahead) {
+            QVERIFY(record::checkAndUpgrade(path));
+            Peek peek(path);
+            QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(),
+                     record::Record::SchemaVersion);
+            QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM integrity_checks")).toInt(),
+                     1);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
+        }
+        {
+            record::Record rec(path);
+            QVERIFY(!rec.readOnly());
+            QCOMPARE(rec.version(), record::Record::SchemaVersion);
+            QCOMPARE(storedTallies(path), expected);
+            QCOMPARE(describe(rec.signErrorRates(record::Record::KeptCopies)),
+                     ratesOverThePlaces(path, record::Record::KeptCopies));
+            rec.addSession(makeSession(Day1.addDays(30), {{"5", ""}, {"K", "K"}, {"Ы", "Ы"}}));
+            QCOMPARE(storedTallies(path), talliesOverThePlaces(path));
+            QCOMPARE(describe(rec.signErrorRates(20)), ratesOverThePlaces(path, 20));
+        }
+        QCOMPARE(Peek(path).value(QStringLiteral("PRAGMA user_version")).toInt(),
+                 record::Record::SchemaVersion);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
+    }
+
+    // A session's tallies are written in its transaction: a session refused anywhere leaves
+    // every tally as it was.
+    void refusedSessionLeavesTheTallies_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("refused at its third place")
+            << "CREATE TRIGGER refuse BEFORE INSERT ON signs WHEN NEW.position = 2"
+               " BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        QTest::newRow("refused at its second sign's tally, after the first's")
+            << "CREATE TRIGGER refuse BEFORE UPDATE ON sign_tallies WHEN NEW.sign = '2'"
+               " BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        QTest::newRow("refused at a new sign's tally")
+            << "CREATE TRIGGER refuse BEFORE INSERT ON sign_tallies WHEN NEW.sign = '3'"
+               " BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    }
+
+    void refusedSessionLeavesTheTallies()
+    {
+        QFETCH(QString, trigger);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        rec.addSession(makeSession(Day1, {{"1", "1"}, {"2", "4"}}));
+        const QStringList before = storedTallies(path);
+        QCOMPARE(before, (QStringList{"1|1", "2|0"}));
+        QVERIFY(Peek(path).exec(trigger));
+        QVERIFY_THROWS_EXCEPTION(
+            record::Error,
+            rec.addSession(makeSession(Day1.addDays(1), {{"1", "7"}, {"2", "2"}, {"3", "3"}})));
+        QCOMPARE(storedTallies(path), before);
+        QCOMPARE(describe(rec.signErrorRates(5)), (QStringList{"1 1 0", "2 1 1"}));
+        QCOMPARE(Peek(path).value(QStringLiteral("SELECT count(*) FROM signs")).toInt(), 2);
+    }
+
+    // A record that checkAndUpgrade found sound lately is opened without the check; one never
+    // found sound, or long ago, is checked as it is opened, and moved aside when damaged.
+    void integrityCheckSparesTheOpeningsOfADay_data()
+    {
+        QTest::addColumn<int>("stampAgeSecs"); // -1: no stamp
+        QTest::addColumn<bool>("checkedAtOpening");
+        QTest::newRow("never found sound") << -1 << true;
+        QTest::newRow("found sound an hour ago") << 3600 << false;
+        QTest::newRow("found sound 25 hours ago") << 25 * 3600 << true;
+        QTest::newRow("found sound an hour from now (the clock went back)") << -3600 << true;
+    }
+
+    void integrityCheckSparesTheOpeningsOfADay()
+    {
+        QFETCH(int, stampAgeSecs);
+        QFETCH(bool, checkedAtOpening);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        {
+            record::Record rec(path);
+            for (int i = 0; i < 40; ++i) {
+                record::Session s = makeSession(Day1.addDays(i), {});
+                for (int k = 0; k < 100; ++k)
+                    s.places.push_back({QStringLiteral("1"), QStringLiteral("2"), false, k / 5});
+                rec.addSession(s);
+            }
+        }
+        QVERIFY(record::checkAndUpgrade(path));
+        QCOMPARE(Peek(path).value(QStringLiteral("SELECT count(*) FROM integrity_checks")).toInt(),
+                 1);
+        {
+            Peek peek(path);
+            QVERIFY(peek.exec(QStringLiteral("DELETE FROM integrity_checks")));
+            if (stampAgeSecs != -1)
+                QVERIFY(peek.exec(
+                    QStringLiteral("INSERT INTO integrity_checks(checked) VALUES(?)"),
+                    {record::isoUtc(QDateTime::currentDateTimeUtc().addSecs(-stampAgeSecs))}));
+        }
+        // Damaged past the pages the opening reads.
+        QByteArray bytes = readAll(path);
+        bytes.replace(2 * 4096, 2 * 4096, QByteArray(2 * 4096, '\x5a'));
+        writeAll(path, bytes);
+        const QByteArray damaged = readAll(path);
+        if (stampAgeSecs != -1 && !checkedAtOpening) {
+            QVERIFY(record::checkAndUpgrade(path)); // lately found sound: not checked again
+        } else {
+            QVERIFY(!record::checkAndUpgrade(path));
+            QCOMPARE(readAll(path), damaged); // a damaged file is not written
+        }
+        record::Record rec(path);
+        QCOMPARE(!rec.movedAside().isEmpty(), checkedAtOpening);
+        if (checkedAtOpening)
+            QCOMPARE(readAll(rec.movedAside()), damaged);
+    }
+
+    // The statistics' reads on another thread, with a connection of their own, answer as the
+    // record's own.
+    void readerOnAnotherThreadReadsAsTheRecord_data()
+    {
+        QTest::addColumn<int>("sinceDays"); // 0: all sessions
+        QTest::newRow("all sessions") << 0;
+        QTest::newRow("since the 20th session") << 20;
+    }
+
+    void readerOnAnotherThreadReadsAsTheRecord()
+    {
+        QFETCH(int, sinceDays);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        int n = 0;
+        for (record::Session s : tallyCase(QStringLiteral("mixed"))) {
+            s.started = Day1.addDays(n);
+            if (n++ % 3 == 0)
+                s.lesson = 12;
+            rec.addSession(s);
+        }
+        const QDateTime since = sinceDays > 0 ? Day1.addDays(sinceDays) : QDateTime();
+        auto summaries = [](const std::vector<record::SignSummary> &all) {
+            QStringList out;
+            for (const record::SignSummary &s : all)
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                           .arg(s.sign)
+                           .arg(s.sent)
+                           .arg(s.right)
+                           .arg(s.commonWrong)
+                           .arg(s.commonWrongCount)
+                           .arg(s.commonWrongIsMissed);
+            return out;
+        };
+        QStringList sessions, signs;
+        QString problem;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            try {
+                record::RecordReader reader(path, rec.version());
+                sessions = describe(reader.sessions(since));
+                signs = summaries(reader.signSummaries(since));
+            } catch (const record::Error &error) {
+                problem = QString::fromStdString(error.what());
+            }
+        }));
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        QCOMPARE(problem, QString());
+        QCOMPARE(sessions, describe(rec.sessions(since)));
+        QCOMPARE(signs, summaries(rec.signSummaries(since)));
+        QCOMPARE(sessions.size(), sinceDays > 0 ? 40 - sinceDays : 40);
+        QVERIFY(signs.size() > 10);
     }
 
     void csvExport()

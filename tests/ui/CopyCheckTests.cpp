@@ -10,6 +10,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/FileChooser.h"
 #include "record/Record.h"
+#include "record/Statistics.h"
 #include "settings/Unit2.h"
 #include "ui/CopySession.h"
 #include "ui/ResultWindow.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedBarSeries>
@@ -655,6 +657,86 @@ private slots:
         session().statisticsClick();
         QVERIFY(session().statisticsWindow()->isVisible());
         QCOMPARE(session().statisticsWindow()->signTable->rowCount(), 0);
+    }
+
+    // A record too large to read on the window's thread: the window shows "…" and draws the
+    // figures when they come, the same as read at once; a period chosen meanwhile wins.
+    void largeRecordIsReadOffTheWindowsThread_data()
+    {
+        QTest::addColumn<bool>("periodChangedWhileReading");
+        QTest::newRow("all sessions") << false;
+        QTest::newRow("the last 7 days chosen while all are read") << true;
+    }
+
+    void largeRecordIsReadOffTheWindowsThread()
+    {
+        QFETCH(bool, periodChangedWhileReading);
+        const int sessions = StatisticsWindow::ReadAtOnceSessions + 1;
+        {
+            record::Session first;
+            first.started = QDateTime::currentDateTimeUtc().addDays(-31);
+            first.mode = QStringLiteral("digits");
+            record::Record(recordPath()).addSession(first);
+        }
+        {
+            // The rest written at once, as the record writes them, in one transaction.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bulk");
+            db.setDatabaseName(recordPath());
+            QVERIFY(db.open());
+            QVERIFY(db.transaction());
+            QSqlQuery session(db), place(db);
+            QVERIFY(session.prepare(QStringLiteral(
+                "INSERT INTO sessions(id, started, mode, latin, dot_ms, signs_per_minute,"
+                " signs_sent, signs_right) VALUES(?, ?, 'digits', 0, 60, ?, 2, ?)")));
+            QVERIFY(place.prepare(QStringLiteral("INSERT INTO signs(session_id, position, sent, "
+                                                 "copied, correct) VALUES(?, ?, ?, ?, ?)")));
+            const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+            for (int id = 2; id <= sessions; ++id) {
+                const bool wrong = id % 3 == 0;
+                session.bindValue(0, id);
+                session.bindValue(1, record::isoUtc(start.addSecs(id * 1200)));
+                session.bindValue(2, 30 + id % 20);
+                session.bindValue(3, wrong ? 1 : 2);
+                QVERIFY(session.exec());
+                for (int k = 0; k < 2; ++k) {
+                    place.bindValue(0, id);
+                    place.bindValue(1, k);
+                    place.bindValue(2, k == 0 ? "5" : "7");
+                    place.bindValue(3, k == 1 && wrong ? "8" : (k == 0 ? "5" : "7"));
+                    place.bindValue(4, k == 1 && wrong ? 0 : 1);
+                    QVERIFY(place.exec());
+                }
+            }
+            QVERIFY(db.commit());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bulk"));
+
+        session().statisticsClick();
+        StatisticsWindow *window = session().statisticsWindow();
+        QSignalSpy shown(window, &StatisticsWindow::figuresShown);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->reading());
+        QCOMPARE(window->summaryLabel->text(), QStringLiteral("…"));
+        QDateTime since;
+        if (periodChangedWhileReading) {
+            window->periodBox->setCurrentIndex(1);
+            since = QDateTime::currentDateTimeUtc().addDays(-7);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window->reading(), 60000);
+        // The answer to the first question, if it came after the second was asked, is dropped.
+        QCOMPARE(shown.size(), 1);
+
+        record::Record rec(recordPath());
+        const record::Statistics expected =
+            record::statistics(rec.sessions(since), rec.signSummaries(since));
+        QCOMPARE(window->summaryLabel->text(), expected.summary);
+        QCOMPARE(window->signTable->rowCount(), int(expected.signs.size()));
+        QCOMPARE(window->signTable->item(0, 0)->text(), expected.signs[0].sign);
+        QCOMPARE(window->signTable->item(0, 1)->text(), QString::number(expected.signs[0].sent));
+        QCOMPARE(window->signTable->item(0, 3)->text(), expected.signs[0].mistake);
+        auto *score = qobject_cast<QLineSeries *>(window->progressView->chart()->series().value(0));
+        QVERIFY(score);
+        QCOMPARE(score->points(), expected.scorePoints);
     }
 
     void statisticsWindowShowsTheRecordAndExportsIt()

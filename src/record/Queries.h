@@ -1,0 +1,20 @@
+#pragma once
+
+// The record's reads, on a connection of the caller's: a Record's own, or a RecordReader's on
+// another thread. They throw Error when the record does not answer.
+
+#include "record/Record.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+
+#include <vector>
+
+namespace record {
+
+// As Record::sessions, from a record of the given schema version.
+std::vector<Session> readSessions(QSqlDatabase &db, int version, const QDateTime &since);
+// As Record::signSummaries.
+std::vector<SignSummary> readSignSummaries(QSqlDatabase &db, const QDateTime &since);
+
+} // namespace record
