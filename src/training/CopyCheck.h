@@ -79,6 +79,10 @@ char32_t signAsHeard(char32_t c);
 // counts; a learner who loses more groups than this in a row and makes it up with extra
 // groups later is aligned less well, but the check stays fast for any copy.
 inline constexpr int GroupDrift = 20;
+// Signs within a pair of groups are kept within this many signs of the diagonal beyond the
+// difference in their lengths: a pair whose shorter group has at most this many signs is
+// aligned in full.
+inline constexpr int SignDrift = 20;
 
 // A copy with more signs than this for the given number of sent signs is not checked: it is no
 // copy of the transmission (a pasted file, say), and checking it would take long.
@@ -86,6 +90,10 @@ inline constexpr std::size_t maxCopySigns(std::size_t sentSigns)
 {
     return 4 * sentSigns + 1000;
 }
+
+// The longest copy that is checked, in signs, whatever was sent: the check of any copy up to
+// this long against any transmission the window checks takes a fraction of a second.
+inline constexpr std::size_t MaxCheckedCopySigns = 12000;
 
 // Counts the signs (characters that are not blanks) of a copy.
 std::size_t countSigns(std::u32string_view copy);
