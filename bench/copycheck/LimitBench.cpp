@@ -31,8 +31,6 @@ struct Case
     bool garbage;               // the copy shares nothing with the sent groups but chance
 };
 
-// The largest transmission the window checks is a text of MaxTextSigns signs (a group
-// transmission that long takes hours); its words may be one sign each or one word whole.
 const Case Cases[] = {
     {"exact copy, 2000 groups of 5", 2000, 5, 2000, 5, false},
     {"copy 21000 signs in groups of 5 against 1000 groups of 5", 1000, 5, 4200, 5, true},
@@ -44,24 +42,24 @@ const Case Cases[] = {
     {"copy 401000 signs in groups of 5 against 20000 groups of 5", 20000, 5, 80200, 5, true},
 };
 
-// The worst copies of the largest transmission the window accepts, at the largest copy it
-// accepts; filled in by limitCases().
+// The worst copies of the largest transmission the window checks, at the largest copy it
+// checks: the sent words one sign each, or one word whole, or groups of 5, 25 or 100 signs.
 std::vector<Case> limitCases()
 {
-    const int sent = 10000;
+    const int sent = int(training::MaxCheckedSigns);
     const int copy = int(training::MaxCheckedCopySigns);
     return {
-        {"limit: one word of 10000, the copy one group", 1, sent, 1, copy, true},
-        {"limit: one word of 10000, the copy one group of half", 1, sent, 1, copy / 2, true},
-        {"limit: 10000 one-sign words, the copy one-sign groups", sent, 1, copy, 1, true},
-        {"limit: 10000 one-sign words, the copy half as many", sent, 1, copy / 2, 1, true},
-        {"limit: 5000 one-sign words, the copy one-sign groups", sent / 2, 1, copy, 1, true},
-        {"limit: 2000 groups of 5, the copy groups of 5", sent / 5, 5, copy / 5, 5, true},
-        {"limit: 2000 groups of 5, the copy one-sign groups", sent / 5, 5, copy, 1, true},
-        {"limit: 2000 groups of 5, the copy one group", sent / 5, 5, 1, copy, true},
-        {"limit: 400 words of 25, the copy words of 25", sent / 25, 25, copy / 25, 25, true},
-        {"limit: 100 words of 100, the copy words of 50", sent / 100, 100, copy / 50, 50, true},
-        {"limit: exact copy of 2000 groups of 5", sent / 5, 5, sent / 5, 5, false},
+        {"limit: one word, the copy one group", 1, sent, 1, copy, true},
+        {"limit: one word, the copy one group of half", 1, sent, 1, copy / 2, true},
+        {"limit: one-sign words, the copy one-sign groups", sent, 1, copy, 1, true},
+        {"limit: one-sign words, the copy half as many", sent, 1, copy / 2, 1, true},
+        {"limit: half as many one-sign words, one-sign groups", sent / 2, 1, copy, 1, true},
+        {"limit: groups of 5, the copy groups of 5", sent / 5, 5, copy / 5, 5, true},
+        {"limit: groups of 5, the copy one-sign groups", sent / 5, 5, copy, 1, true},
+        {"limit: groups of 5, the copy one group", sent / 5, 5, 1, copy, true},
+        {"limit: words of 25, the copy words of 25", sent / 25, 25, copy / 25, 25, true},
+        {"limit: words of 100, the copy words of 50", sent / 100, 100, copy / 50, 50, true},
+        {"limit: exact copy of groups of 5", sent / 5, 5, sent / 5, 5, false},
     };
 }
 
@@ -139,7 +137,8 @@ int main(int argc, char **argv)
         setrlimit(RLIMIT_CPU, &cpu);
         return runCase(cases[std::size_t(index)]);
     }
-    std::printf("limit of a checked copy: %zu signs\n", training::MaxCheckedCopySigns);
+    std::printf("checked: transmissions up to %zu signs, copies up to %zu signs\n",
+                training::MaxCheckedSigns, training::MaxCheckedCopySigns);
     std::printf("%-62s | %7s | %6s | %11s | %10s | %10s | the window\n", "case", "copy", "sent",
                 "time", "peak RSS", "check");
     std::fflush(stdout);

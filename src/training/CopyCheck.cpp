@@ -188,8 +188,25 @@ Cost alignInBand(const Band &band, Pair pair, UpCost up, LeftCost left, Rows &ro
 // than SignDrift on both sides is aligned in a band.
 Cost alignKeys(const std::u32string &a, const std::u32string &b, StepTable *steps)
 {
-    if (a.size() == 1 && b.size() == 1 && steps == nullptr)
-        return a[0] == b[0] ? -1 : edits(1);
+    // The short pairs that most copies are made of: the full table in one row on the stack.
+    constexpr std::size_t ShortGroup = 64;
+    if (steps == nullptr && b.size() < ShortGroup &&
+        std::min(a.size(), b.size()) <= std::size_t(SignDrift)) {
+        Cost row[ShortGroup];
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            row[j] = edits(j);
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            Cost diagonal = row[0];
+            row[0] = edits(i);
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const Cost best = std::min({diagonal + (a[i - 1] == b[j - 1] ? -1 : edits(1)),
+                                            row[j] + edits(1), row[j - 1] + edits(1)});
+                diagonal = row[j];
+                row[j] = best;
+            }
+        }
+        return row[b.size()];
+    }
     thread_local Rows rows; // the group alignment asks for one pair after another
     const Band band(a.size(), b.size(), SignDrift);
     return alignInBand(

@@ -91,8 +91,11 @@ inline constexpr std::size_t maxCopySigns(std::size_t sentSigns)
     return 4 * sentSigns + 1000;
 }
 
-// The longest copy that is checked, in signs, whatever was sent: the check of any copy up to
-// this long against any transmission the window checks takes a fraction of a second.
+// The longest transmission and the longest copy that are checked, in signs: the check of any
+// copy up to MaxCheckedCopySigns against any transmission up to MaxCheckedSigns takes a
+// fraction of a second and a few megabytes (bench/copycheck measures it). The window refuses
+// longer ones before checking; a checked text longer than MaxCheckedSigns is not sent.
+inline constexpr std::size_t MaxCheckedSigns = 10000;
 inline constexpr std::size_t MaxCheckedCopySigns = 12000;
 
 // Counts the signs (characters that are not blanks) of a copy.
