@@ -111,9 +111,10 @@ public:
         m_bits.assign((cells + 3) / 4, 0);
         m_below = band.below;
     }
-    void set(int i, int j, Step step)
+    // The index of cell k of row i, for set().
+    std::size_t cell(int i, int k) const { return m_rowStart[std::size_t(i)] + std::size_t(k); }
+    void set(std::size_t cell, Step step)
     {
-        const std::size_t cell = index(i, j);
         m_bits[cell / 4] |= std::uint8_t(step << (cell % 4 * 2));
     }
     Step get(int i, int j) const
@@ -123,10 +124,7 @@ public:
     }
 
 private:
-    std::size_t index(int i, int j) const
-    {
-        return m_rowStart[std::size_t(i)] + std::size_t(j - i + m_below);
-    }
+    std::size_t index(int i, int j) const { return cell(i, j - i + m_below); }
 
     std::vector<std::size_t> m_rowStart; // the index of the row's cell k = 0, were it kept
     std::vector<std::uint8_t> m_bits;
@@ -134,16 +132,18 @@ private:
 };
 
 // The least cost through the band, filled row by row in two rows of the band's width. pair(i, j)
-// is the cost of aligning item i − 1 with item j − 1, up(i) of item i − 1 of the first sequence
-// alone, left(j) of item j − 1 of the second alone. On equal costs a pair is taken before a skip
-// of the first side, that before a skip of the second. With steps, every cell's step is kept.
+// is the cost of aligning item i − 1 with item j − 1, and at least atLeast(i, j); up(i) is the
+// cost of item i − 1 of the first sequence alone, left(j) of item j − 1 of the second alone.
+// On equal costs a pair is taken before a skip of the first side, that before a skip of the
+// second; a pair that cannot be cheaper than a skip is not computed. With steps, every cell's
+// step is kept.
 struct Rows
 {
     std::vector<Cost> row, previous;
 };
 
-template <typename Pair, typename UpCost, typename LeftCost>
-Cost alignInBand(const Band &band, Pair pair, UpCost up, LeftCost left, Rows &rows,
+template <typename Pair, typename AtLeast, typename UpCost, typename LeftCost>
+Cost alignInBand(const Band &band, Pair pair, AtLeast atLeast, UpCost up, LeftCost left, Rows &rows,
                  StepTable *steps)
 {
     // The rows hold k = −1 .. width, the two ends unreached.
@@ -153,68 +153,127 @@ Cost alignInBand(const Band &band, Pair pair, UpCost up, LeftCost left, Rows &ro
     Cost *previous = rows.previous.data() + 1;
     if (steps != nullptr)
         steps->reset(band);
-    for (int i = 0; i <= band.n; ++i) {
+    // Row 0: copied items alone.
+    row[band.below] = 0;
+    for (int k = band.below + 1; k <= band.kHigh(0); ++k) {
+        row[k] = row[k - 1] + left(k - band.below);
+        if (steps != nullptr)
+            steps->set(steps->cell(0, k), Left);
+    }
+    for (int i = 1; i <= band.n; ++i) {
         std::swap(row, previous);
         const int kLow = band.kLow(i), kHigh = band.kHigh(i);
         row[kLow - 1] = Unreached;
         row[kHigh + 1] = Unreached;
-        const Cost upCost = i > 0 ? up(i) : Unreached;
-        for (int k = kLow; k <= kHigh; ++k) {
-            const int j = i + k - band.below;
-            Cost best = i == 0 && j == 0 ? 0 : Unreached;
-            Step step = Diagonal;
-            if (i > 0 && j > 0)
-                best = std::min(best, previous[k] + pair(i, j));
-            if (i > 0 && previous[k + 1] + upCost < best) {
-                best = previous[k + 1] + upCost;
-                step = Up;
-            }
-            if (j > 0) {
-                const Cost viaLeft = row[k - 1] + left(j);
-                if (viaLeft < best) {
-                    best = viaLeft;
-                    step = Left;
+        const Cost upCost = up(i);
+        const int firstColumn = i + kLow - band.below;
+        const std::size_t rowCell = steps != nullptr ? steps->cell(i, 0) : 0;
+        for (int k = kLow, j = firstColumn; k <= kHigh; ++k, ++j) {
+            const Cost viaUp = previous[k + 1] + upCost;
+            const Cost viaLeft = j > 0 ? row[k - 1] + left(j) : Unreached;
+            Cost best = viaUp <= viaLeft ? viaUp : viaLeft;
+            Step step = viaUp <= viaLeft ? Up : Left;
+            if (j > 0 && previous[k] + atLeast(i, j) <= best) {
+                const Cost viaPair = previous[k] + pair(i, j);
+                if (viaPair <= best) {
+                    best = viaPair;
+                    step = Diagonal;
                 }
             }
             row[k] = best;
             if (steps != nullptr)
-                steps->set(i, j, step);
+                steps->set(rowCell + std::size_t(k), step);
         }
     }
     return row[band.m - band.n + band.below];
 }
 
+// The cost of the full table of two groups, in one row of the shorter group's length on the
+// stack (at most SignDrift long); its cost does not depend on which group is sent and which
+// copied.
+
+Cost fullTableCost(const std::u32string &a, const std::u32string &b)
+{
+    const std::u32string &rows = a.size() >= b.size() ? a : b;
+    const std::u32string &columns = a.size() >= b.size() ? b : a;
+    const std::size_t m = columns.size();
+    Cost row[SignDrift + 1];
+    for (std::size_t j = 0; j <= m; ++j)
+        row[j] = edits(j);
+    for (std::size_t i = 1; i <= rows.size(); ++i) {
+        const char32_t sign = rows[i - 1];
+        Cost diagonal = row[0];
+        row[0] = edits(i);
+        for (std::size_t j = 1; j <= m; ++j) {
+            const Cost best = std::min({diagonal + (sign == columns[j - 1] ? -1 : edits(1)),
+                                        row[j] + edits(1), row[j - 1] + edits(1)});
+            diagonal = row[j];
+            row[j] = best;
+        }
+    }
+    return row[m];
+}
+
 // The alignment of two groups given as keys (equal keys are the same sign); a group pair longer
-// than SignDrift on both sides is aligned in a band.
+// than SignDrift on both sides is aligned in a band. Without steps only its cost is had.
+
+// The cost alone of the band of two groups, in two rows of the band's width.
+Cost bandCost(const std::u32string &a, const std::u32string &b)
+{
+    const Band band(a.size(), b.size(), SignDrift);
+    thread_local Rows rows; // the group alignment asks for one pair after another
+    rows.row.assign(std::size_t(band.width()) + 2, Unreached);
+    rows.previous.assign(std::size_t(band.width()) + 2, Unreached);
+    Cost *row = rows.row.data() + 1;
+    Cost *previous = rows.previous.data() + 1;
+    for (int k = band.below; k <= band.kHigh(0); ++k)
+        row[k] = edits(std::size_t(k - band.below));
+    for (int i = 1; i <= band.n; ++i) {
+        std::swap(row, previous);
+        int k = band.kLow(i);
+        const int kHigh = band.kHigh(i);
+        row[k - 1] = Unreached;
+        row[kHigh + 1] = Unreached;
+        if (i + k - band.below == 0) { // column 0: sent signs alone
+            row[k] = edits(std::size_t(i));
+            ++k;
+        }
+        const char32_t sign = a[std::size_t(i - 1)];
+        const char32_t *copied = b.data();
+        const std::ptrdiff_t column = i - 1 - band.below; // copied[column + k] pairs with sign
+        for (; k <= kHigh; ++k) {
+            const Cost viaPair = previous[k] + (sign == copied[column + k] ? -1 : edits(1));
+            row[k] = std::min(viaPair, std::min(previous[k + 1], row[k - 1]) + edits(1));
+        }
+    }
+    return row[band.m - band.n + band.below];
+}
+
 Cost alignKeys(const std::u32string &a, const std::u32string &b, StepTable *steps)
 {
-    // The short pairs that most copies are made of: the full table in one row on the stack.
-    constexpr std::size_t ShortGroup = 64;
-    if (steps == nullptr && b.size() < ShortGroup &&
-        std::min(a.size(), b.size()) <= std::size_t(SignDrift)) {
-        Cost row[ShortGroup];
-        for (std::size_t j = 0; j <= b.size(); ++j)
-            row[j] = edits(j);
-        for (std::size_t i = 1; i <= a.size(); ++i) {
-            Cost diagonal = row[0];
-            row[0] = edits(i);
-            for (std::size_t j = 1; j <= b.size(); ++j) {
-                const Cost best = std::min({diagonal + (a[i - 1] == b[j - 1] ? -1 : edits(1)),
-                                            row[j] + edits(1), row[j - 1] + edits(1)});
-                diagonal = row[j];
-                row[j] = best;
-            }
+    if (steps == nullptr) {
+        // One sign against a group: right where the group holds it, else wrong; the rest of
+        // the group missed or extra.
+        if (a.size() == 1 || b.size() == 1) {
+            const std::u32string &one = a.size() == 1 ? a : b;
+            const std::u32string &group = a.size() == 1 ? b : a;
+            return group.find(one[0]) != std::u32string::npos ? edits(group.size() - 1) - 1
+                                                              : edits(group.size());
         }
-        return row[b.size()];
+        // The short groups that most copies are made of: the band is the full table.
+        if (std::min(a.size(), b.size()) <= std::size_t(SignDrift))
+            return fullTableCost(a, b);
+        return bandCost(a, b);
     }
-    thread_local Rows rows; // the group alignment asks for one pair after another
     const Band band(a.size(), b.size(), SignDrift);
+    Rows rows;
     return alignInBand(
         band,
         [&](int i, int j) {
             return a[std::size_t(i - 1)] == b[std::size_t(j - 1)] ? -1 : edits(1);
         },
-        [](int) { return edits(1); }, [](int) { return edits(1); }, rows, steps);
+        [](int, int) { return Cost(-1); }, [](int) { return edits(1); },
+        [](int) { return edits(1); }, rows, steps);
 }
 
 // The sign-by-sign alignment of one pair of groups, in order.
@@ -291,6 +350,18 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
     for (const std::u32string &g : copied)
         copiedKeys.push_back(keysOf(g));
 
+    // Each group's length and first key, at hand for the pairs of one-sign groups.
+    std::vector<std::size_t> sentSizes, copiedSizes;
+    std::u32string sentFirst, copiedFirst;
+    for (const std::u32string &g : sentKeys) {
+        sentSizes.push_back(g.size());
+        sentFirst += g.empty() ? 0 : g[0];
+    }
+    for (const std::u32string &g : copiedKeys) {
+        copiedSizes.push_back(g.size());
+        copiedFirst += g.empty() ? 0 : g[0];
+    }
+
     // Groups are aligned in a band of GroupDrift; a pair costs the alignment of its signs.
     const Band band(sent.size(), copied.size(), GroupDrift);
     Rows rows;
@@ -298,10 +369,20 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
     alignInBand(
         band,
         [&](int i, int j) {
-            return alignKeys(sentKeys[std::size_t(i - 1)], copiedKeys[std::size_t(j - 1)], nullptr);
+            const std::size_t s = std::size_t(i - 1), c = std::size_t(j - 1);
+            if (sentSizes[s] == 1 && copiedSizes[c] == 1)
+                return sentFirst[s] == copiedFirst[c] ? -1 : edits(1);
+            return alignKeys(sentKeys[s], copiedKeys[c], nullptr);
         },
-        [&](int i) { return edits(sent[std::size_t(i - 1)].size()); },
-        [&](int j) { return edits(copied[std::size_t(j - 1)].size()); }, rows, &steps);
+        [&](int i, int j) {
+            // Each sign one group has beyond the other is an edit; each sign of the shorter may
+            // be right.
+            const std::size_t a = sentSizes[std::size_t(i - 1)];
+            const std::size_t b = copiedSizes[std::size_t(j - 1)];
+            return edits(std::max(a, b) - std::min(a, b)) - Cost(std::min(a, b));
+        },
+        [&](int i) { return edits(sentSizes[std::size_t(i - 1)]); },
+        [&](int j) { return edits(copiedSizes[std::size_t(j - 1)]); }, rows, &steps);
 
     CopyResult result;
     int i = int(sent.size()), j = int(copied.size());
