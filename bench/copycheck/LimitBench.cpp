@@ -1,8 +1,9 @@
 // The copy check at its limits: the time and the peak memory of one check, each case in a fresh
 // process of its own (this program started again with the case's number), so that one case's
-// heap does not hide another's. A case the main window refuses before checking is marked so,
-// and checked all the same. A child may take at most 4 GB of address space and 60 s of CPU;
-// one that runs out is reported as such.
+// heap does not hide another's. "check" is the peak resident size the check added to the
+// process's, which held the sent groups and the copy before it. A case the main window refuses
+// before checking is marked so, and checked all the same. A child may take at most 4 GB of address
+// space and 60 s of CPU; one that runs out is reported as such.
 //
 //   bench_copy_limits            every case, one line each
 //   bench_copy_limits <case>     one case (the child)
@@ -57,6 +58,12 @@ std::vector<Case> limitCases()
         {"limit: groups of 5, the copy groups of 5", sent / 5, 5, copy / 5, 5, true},
         {"limit: groups of 5, the copy one-sign groups", sent / 5, 5, copy, 1, true},
         {"limit: groups of 5, the copy one group", sent / 5, 5, 1, copy, true},
+        {"limit: words of 20, the copy one group", sent / 20, 20, 1, copy, true},
+        {"limit: words of 21, the copy one group", sent / 21, 21, 1, copy, true},
+        {"limit: one-sign words, the copy one group", sent, 1, 1, copy, true},
+        {"limit: one word, the copy one-sign groups", 1, sent, copy, 1, true},
+        {"limit: words of 50, the copy one-sign groups", sent / 50, 50, copy, 1, true},
+        {"limit: words of 100, the copy words of 25", sent / 100, 100, copy / 25, 25, true},
         {"limit: words of 25, the copy words of 25", sent / 25, 25, copy / 25, 25, true},
         {"limit: words of 100, the copy words of 50", sent / 100, 100, copy / 50, 50, true},
         {"limit: exact copy of groups of 5", sent / 5, 5, sent / 5, 5, false},
@@ -76,6 +83,14 @@ long maxRssKb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+double cpuTimeMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1000 +
+           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1000;
 }
 
 int runCase(const Case &c)
@@ -103,22 +118,35 @@ int runCase(const Case &c)
     const std::size_t copySigns = training::countSigns(copy);
     const bool refused =
         copySigns > training::maxCopySigns(sentSigns) || copySigns > training::MaxCheckedCopySigns;
+    // The first check sets the peak; the time is the fastest of three, in wall-clock and in
+    // CPU time (a loaded machine stretches the first more than the second).
     const long before = maxRssKb();
-    const auto start = std::chrono::steady_clock::now();
+    double wallMs = 0, cpuMs = 0;
     int right = 0;
-    try {
-        right = training::checkCopy(sent, copy).right;
-    } catch (const std::bad_alloc &) {
-        std::printf("%-62s | %7zu | %6zu | out of memory (4 GB address space)\n", c.name, copySigns,
-                    sentSigns);
-        return 0;
+    for (int run = 0; run < 3; ++run) {
+        const double cpuStart = cpuTimeMs();
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            right = training::checkCopy(sent, copy).right;
+        } catch (const std::bad_alloc &) {
+            std::printf("%-62s | %7zu | %6zu | out of memory (4 GB address space)\n", c.name,
+                        copySigns, sentSigns);
+            return 0;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (run == 0 || ms < wallMs) {
+            wallMs = ms;
+            cpuMs = cpuTimeMs() - cpuStart;
+        }
+        if (ms > 5000)
+            break; // one run of a case that slow says enough
     }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const long after = maxRssKb();
-    std::printf("%-62s | %7zu | %6zu | %8.1f ms | %7.1f MB | %7.1f MB | %s (right %d)\n", c.name,
-                copySigns, sentSigns, ms, double(after) / 1024, double(after - before) / 1024,
-                refused ? "refused" : "accepted", right);
+    std::printf("%-62s | %7zu | %6zu | %8.1f ms | %8.1f ms | %7.1f MB | %7.1f MB | %s (right %d)\n",
+                c.name, copySigns, sentSigns, wallMs, cpuMs, double(after) / 1024,
+                double(after - before) / 1024, refused ? "refused" : "accepted", right);
     return 0;
 }
 
@@ -139,8 +167,8 @@ int main(int argc, char **argv)
     }
     std::printf("checked: transmissions up to %zu signs, copies up to %zu signs\n",
                 training::MaxCheckedSigns, training::MaxCheckedCopySigns);
-    std::printf("%-62s | %7s | %6s | %11s | %10s | %10s | the window\n", "case", "copy", "sent",
-                "time", "peak RSS", "check");
+    std::printf("%-62s | %7s | %6s | %11s | %11s | %10s | %10s | the window\n", "case", "copy",
+                "sent", "wall time", "CPU time", "peak RSS", "check");
     std::fflush(stdout);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const pid_t child = fork();

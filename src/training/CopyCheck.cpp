@@ -218,35 +218,56 @@ Cost fullTableCost(const std::u32string &a, const std::u32string &b)
 // than SignDrift on both sides is aligned in a band. Without steps only its cost is had.
 
 // The cost alone of the band of two groups, in two rows of the band's width.
-Cost bandCost(const std::u32string &a, const std::u32string &b)
+// In a pair of fewer than 30,000 signs in all a cost fits 32 bits as edits · 2^14 − right,
+// unreached as 2^30 (above any cost even less c · Edit), and the loops below take four cells at
+// a time.
+template <typename Key, Key Edit>
+Cost bandCostIn(const Band &band, const char32_t *a, const char32_t *b)
 {
-    const Band band(a.size(), b.size(), SignDrift);
-    thread_local Rows rows; // the group alignment asks for one pair after another
-    rows.row.assign(std::size_t(band.width()) + 2, Unreached);
-    rows.previous.assign(std::size_t(band.width()) + 2, Unreached);
-    Cost *row = rows.row.data() + 1;
-    Cost *previous = rows.previous.data() + 1;
+    constexpr Key Far = Key(1) << (sizeof(Key) * 8 - 2);
+    thread_local std::vector<Key> rowBuffer, previousBuffer; // one pair after another
+    rowBuffer.assign(std::size_t(band.width()) + 2, Far);
+    previousBuffer.assign(std::size_t(band.width()) + 2, Far);
+    Key *row = rowBuffer.data() + 1;
+    Key *previous = previousBuffer.data() + 1;
     for (int k = band.below; k <= band.kHigh(0); ++k)
-        row[k] = edits(std::size_t(k - band.below));
+        row[k] = Key(k - band.below) * Edit;
     for (int i = 1; i <= band.n; ++i) {
         std::swap(row, previous);
         int k = band.kLow(i);
         const int kHigh = band.kHigh(i);
-        row[k - 1] = Unreached;
-        row[kHigh + 1] = Unreached;
+        row[k - 1] = Far;
+        row[kHigh + 1] = Far;
         if (i + k - band.below == 0) { // column 0: sent signs alone
-            row[k] = edits(std::size_t(i));
+            row[k] = Key(i) * Edit;
             ++k;
         }
-        const char32_t sign = a[std::size_t(i - 1)];
-        const char32_t *copied = b.data();
-        const std::ptrdiff_t column = i - 1 - band.below; // copied[column + k] pairs with sign
+        const char32_t sign = a[i - 1];
+        const std::ptrdiff_t column = i - 1 - band.below; // b[column + k] pairs with sign
+        // Pairs and skips of the sent sign first, in a loop the compiler can vectorise; then
+        // the skips of copied signs from left to right, as a running least of cost − c · Edit.
+        for (int c = k; c <= kHigh; ++c) {
+            const Key viaPair = previous[c] + (sign == b[column + c] ? Key(-1) : Edit);
+            const Key viaUp = previous[c + 1] + Edit;
+            row[c] = (viaPair < viaUp ? viaPair : viaUp) - Key(c) * Edit;
+        }
+        Key least = row[k - 1] == Far ? Far : Key(row[k - 1] - Key(k - 1) * Edit);
         for (; k <= kHigh; ++k) {
-            const Cost viaPair = previous[k] + (sign == copied[column + k] ? -1 : edits(1));
-            row[k] = std::min(viaPair, std::min(previous[k + 1], row[k - 1]) + edits(1));
+            least = std::min(least, row[k]);
+            row[k] = least + Key(k) * Edit;
         }
     }
-    return row[band.m - band.n + band.below];
+    const Key key = row[band.m - band.n + band.below];
+    const Key editCount = (key + Edit - 1) / Edit;
+    return edits(std::size_t(editCount)) - Cost(editCount * Edit - key);
+}
+
+Cost bandCost(const std::u32string &a, const std::u32string &b)
+{
+    const Band band(a.size(), b.size(), SignDrift);
+    if (a.size() + b.size() < 30000)
+        return bandCostIn<std::int32_t, 1 << 14>(band, a.data(), b.data());
+    return bandCostIn<Cost, EditWeight>(band, a.data(), b.data());
 }
 
 Cost alignKeys(const std::u32string &a, const std::u32string &b, StepTable *steps)
