@@ -92,11 +92,12 @@ inline constexpr std::size_t maxCopySigns(std::size_t sentSigns)
 }
 
 // The longest transmission and the longest copy that are checked, in signs: the check of any
-// copy up to MaxCheckedCopySigns against any transmission up to MaxCheckedSigns takes a
-// fraction of a second and a few megabytes (bench/copycheck measures it). The window refuses
+// copy up to MaxCheckedCopySigns against any transmission up to MaxCheckedSigns takes at most
+// about a fifth of a second and a few tens of megabytes (bench/copycheck/bench_copy_limits
+// measures the worst shapes), short enough for the window's own thread. The window refuses
 // longer ones before checking; a checked text longer than MaxCheckedSigns is not sent.
 inline constexpr std::size_t MaxCheckedSigns = 10000;
-inline constexpr std::size_t MaxCheckedCopySigns = 12000;
+inline constexpr std::size_t MaxCheckedCopySigns = 11000;
 
 // Counts the signs (characters that are not blanks) of a copy.
 std::size_t countSigns(std::u32string_view copy);

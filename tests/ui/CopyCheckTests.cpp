@@ -528,9 +528,9 @@ private slots:
         QTest::addColumn<int>("groups"); // of 5 signs sent
         QTest::addColumn<int>("copySigns");
         QTest::addColumn<QString>("note"); // empty: checked
-        QTest::newRow("2000 groups, a copy at the limit is checked") << 2000 << 12000 << QString();
+        QTest::newRow("2000 groups, a copy at the limit is checked") << 2000 << 11000 << QString();
         QTest::newRow("2000 groups, a copy one sign longer is refused")
-            << 2000 << 12001 << QStringLiteral("CopyTooLong");
+            << 2000 << 11001 << QStringLiteral("CopyTooLong");
         QTest::newRow("2000 groups, a transmission at the limit is checked")
             << 2000 << 10000 << QString();
         QTest::newRow("2001 groups, a transmission one group longer is refused")
@@ -562,7 +562,7 @@ private slots:
         QVERIFY(box->isVisible());
         QVERIFY2(box->text().startsWith(
                      note == QStringLiteral("CopyTooLong")
-                         ? QStringLiteral("Проверяются копии не длиннее 12000 знаков")
+                         ? QStringLiteral("Проверяются копии не длиннее 11000 знаков")
                          : QStringLiteral("Проверяются передачи не длиннее 10000 знаков")),
                  qPrintable(box->text()));
         QVERIFY(!session().lastResult());
