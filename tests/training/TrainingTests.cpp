@@ -510,6 +510,24 @@ private slots:
         }
     }
 
+    // Two long sent words that the copied one matches with as few edits, five signs shifted in
+    // the first (20 right), ten signs changed in the second (15 right): the first is paired.
+    void longWordsOfEqualEditsArePairedByTheSignsRight()
+    {
+        const std::u32string copied = U"0123456789АБВГДЕЖЗИЙКЛМНО";
+        const std::u32string shifted = copied.substr(5) + U"ППППП";
+        std::u32string changed = copied;
+        for (std::size_t k = 0; k < changed.size(); k += 5)
+            changed[k] = changed[k + 1] = U'Р';
+        const std::vector<std::u32string> sent = {shifted, changed};
+        const training::CopyResult result = training::checkCopy(sent, copied);
+        const Cost least = leastCost(sent, {copied});
+        QCOMPARE(least, Cost(35, -20));
+        QCOMPARE(result.wrong + result.missed + result.extra, least.first);
+        QCOMPARE(result.right, -least.second);
+        QCOMPARE(result.groups.front().sentIndex, 0);
+    }
+
     void hugeCopyIsRefusedBeforeAligning()
     {
         QVERIFY(training::maxCopySigns(10) < 10 * 1024 * 1024);
