@@ -131,17 +131,18 @@ private:
     int m_below = 0;
 };
 
+// The two rows of a table being filled.
+struct Rows
+{
+    std::vector<Cost> row, previous;
+};
+
 // The least cost through the band, filled row by row in two rows of the band's width. pair(i, j)
 // is the cost of aligning item i − 1 with item j − 1, and at least atLeast(i, j); up(i) is the
 // cost of item i − 1 of the first sequence alone, left(j) of item j − 1 of the second alone.
 // On equal costs a pair is taken before a skip of the first side, that before a skip of the
 // second; a pair that cannot be cheaper than a skip is not computed. With steps, every cell's
 // step is kept.
-struct Rows
-{
-    std::vector<Cost> row, previous;
-};
-
 template <typename Pair, typename AtLeast, typename UpCost, typename LeftCost>
 Cost alignInBand(const Band &band, Pair pair, AtLeast atLeast, UpCost up, LeftCost left, Rows &rows,
                  StepTable *steps)
@@ -191,7 +192,6 @@ Cost alignInBand(const Band &band, Pair pair, AtLeast atLeast, UpCost up, LeftCo
 // The cost of the full table of two groups, in one row of the shorter group's length on the
 // stack (at most SignDrift long); its cost does not depend on which group is sent and which
 // copied.
-
 Cost fullTableCost(const std::u32string &a, const std::u32string &b)
 {
     const std::u32string &rows = a.size() >= b.size() ? a : b;
