@@ -6,6 +6,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <map>
 
@@ -57,102 +58,265 @@ std::u32string keysOf(const std::u32string &text)
     return keys;
 }
 
-// What an alignment of two groups costs: its edits (a wrong, a missed or an extra sign, one
-// each), and among alignments of as few edits the one with the most signs copied right is taken,
-// so that the score never rests on which of two equally cheap alignments a table happens to
-// find first.
-struct Cost
-{
-    int edits = 0;
-    int right = 0;
+// What an alignment costs: its edits (a wrong, a missed or an extra sign, one each), and among
+// alignments of as few edits the one with the most signs copied right is taken, so that the
+// score never rests on which of two equally cheap alignments a table happens to find first.
+// Both are kept in one number, edits · EditWeight − right: costs add, and the smaller is better.
+using Cost = std::int64_t;
+constexpr Cost EditWeight = Cost(1) << 32; // more than any count of signs right
+constexpr Cost Unreached = std::numeric_limits<Cost>::max() / 4;
 
-    bool operator<(const Cost &other) const
-    {
-        return edits != other.edits ? edits < other.edits : right > other.right;
-    }
+constexpr Cost edits(std::size_t count)
+{
+    return Cost(count) * EditWeight;
+}
+
+// The steps of an alignment table, two bits a cell, kept for the cells of its band only.
+enum Step : unsigned char
+{
+    Diagonal, // a pair: signs or groups aligned with each other
+    Up,       // a sent sign or group with nothing copied
+    Left,     // a copied sign or group with nothing sent
 };
 
-// The one alignment of two groups given as keys (equal keys are the same sign). The table is
-// filled row by row; with want the steps are kept to be traced back, else only the cost is had.
-class SignAlignment
+// The cells of an n × m alignment table that an alignment may pass: row i (i of the first
+// sequence done) spans the columns j within drift of the diagonal beyond the difference in
+// lengths, so that a run of up to drift more skips of one side than of the other, wherever it
+// falls, is aligned as in the full table. Cell (i, j) is kept at k = j − i + below.
+struct Band
+{
+    Band(std::size_t rows, std::size_t columns, int drift)
+        : n(int(rows)), m(int(columns)), below(drift + std::max(0, n - m)),
+          above(drift + std::max(0, m - n))
+    {}
+
+    int width() const { return below + above + 1; }
+    int kLow(int i) const { return std::max(0, below - i); }
+    int kHigh(int i) const { return std::min(width() - 1, m - i + below); }
+
+    int n, m, below, above;
+};
+
+class StepTable
 {
 public:
-    enum Step : unsigned char
+    void reset(const Band &band)
     {
-        Diagonal,
-        Up,   // a sent sign missed
-        Left, // a copied sign extra
-    };
-
-    Cost align(const std::u32string &a, const std::u32string &b, bool keepSteps)
-    {
-        const std::size_t m = b.size();
-        m_columns = m + 1;
-        m_row.resize(m + 1);
-        m_previous.resize(m + 1);
-        if (keepSteps)
-            m_steps.assign((a.size() + 1) * (m + 1), Left);
-        for (std::size_t j = 0; j <= m; ++j)
-            m_row[j] = {int(j), 0};
-        for (std::size_t i = 1; i <= a.size(); ++i) {
-            std::swap(m_row, m_previous);
-            m_row[0] = {int(i), 0};
-            if (keepSteps)
-                m_steps[i * m_columns] = Up;
-            for (std::size_t j = 1; j <= m; ++j) {
-                const bool same = a[i - 1] == b[j - 1];
-                const Cost diagonal{m_previous[j - 1].edits + (same ? 0 : 1),
-                                    m_previous[j - 1].right + (same ? 1 : 0)};
-                const Cost up{m_previous[j].edits + 1, m_previous[j].right};
-                const Cost left{m_row[j - 1].edits + 1, m_row[j - 1].right};
-                Step step = Diagonal;
-                Cost best = diagonal;
-                if (up < best) {
-                    best = up;
-                    step = Up;
-                }
-                if (left < best) {
-                    best = left;
-                    step = Left;
-                }
-                m_row[j] = best;
-                if (keepSteps)
-                    m_steps[i * m_columns + j] = step;
-            }
+        m_rowStart.resize(std::size_t(band.n) + 2);
+        std::size_t cells = 0;
+        for (int i = 0; i <= band.n; ++i) {
+            m_rowStart[std::size_t(i)] = cells - std::size_t(band.kLow(i));
+            cells += std::size_t(band.kHigh(i) - band.kLow(i) + 1);
         }
-        return m_row[m];
+        m_bits.assign((cells + 3) / 4, 0);
+        m_below = band.below;
+    }
+    // The index of cell k of row i, for set().
+    std::size_t cell(int i, int k) const { return m_rowStart[std::size_t(i)] + std::size_t(k); }
+    void set(std::size_t cell, Step step)
+    {
+        m_bits[cell / 4] |= std::uint8_t(step << (cell % 4 * 2));
+    }
+    Step get(int i, int j) const
+    {
+        const std::size_t cell = index(i, j);
+        return Step(m_bits[cell / 4] >> (cell % 4 * 2) & 3);
     }
 
-    // After align(..., true): the step that reached cell (i, j).
-    Step step(std::size_t i, std::size_t j) const { return m_steps[i * m_columns + j]; }
-
 private:
-    std::vector<Cost> m_row, m_previous;
-    std::vector<Step> m_steps;
-    std::size_t m_columns = 0;
+    std::size_t index(int i, int j) const { return cell(i, j - i + m_below); }
+
+    std::vector<std::size_t> m_rowStart; // the index of the row's cell k = 0, were it kept
+    std::vector<std::uint8_t> m_bits;
+    int m_below = 0;
 };
+
+// The two rows of a table being filled.
+struct Rows
+{
+    std::vector<Cost> row, previous;
+};
+
+// The least cost through the band, filled row by row in two rows of the band's width. pair(i, j)
+// is the cost of aligning item i − 1 with item j − 1, and at least atLeast(i, j); up(i) is the
+// cost of item i − 1 of the first sequence alone, left(j) of item j − 1 of the second alone.
+// On equal costs a pair is taken before a skip of the first side, that before a skip of the
+// second; a pair that cannot be cheaper than a skip is not computed. With steps, every cell's
+// step is kept.
+template <typename Pair, typename AtLeast, typename UpCost, typename LeftCost>
+Cost alignInBand(const Band &band, Pair pair, AtLeast atLeast, UpCost up, LeftCost left, Rows &rows,
+                 StepTable *steps)
+{
+    // The rows hold k = −1 .. width, the two ends unreached.
+    rows.row.assign(std::size_t(band.width()) + 2, Unreached);
+    rows.previous.assign(std::size_t(band.width()) + 2, Unreached);
+    Cost *row = rows.row.data() + 1;
+    Cost *previous = rows.previous.data() + 1;
+    if (steps != nullptr)
+        steps->reset(band);
+    // Row 0: copied items alone.
+    row[band.below] = 0;
+    for (int k = band.below + 1; k <= band.kHigh(0); ++k) {
+        row[k] = row[k - 1] + left(k - band.below);
+        if (steps != nullptr)
+            steps->set(steps->cell(0, k), Left);
+    }
+    for (int i = 1; i <= band.n; ++i) {
+        std::swap(row, previous);
+        const int kLow = band.kLow(i), kHigh = band.kHigh(i);
+        row[kLow - 1] = Unreached;
+        row[kHigh + 1] = Unreached;
+        const Cost upCost = up(i);
+        const int firstColumn = i + kLow - band.below;
+        const std::size_t rowCell = steps != nullptr ? steps->cell(i, 0) : 0;
+        for (int k = kLow, j = firstColumn; k <= kHigh; ++k, ++j) {
+            const Cost viaUp = previous[k + 1] + upCost;
+            const Cost viaLeft = j > 0 ? row[k - 1] + left(j) : Unreached;
+            Cost best = viaUp <= viaLeft ? viaUp : viaLeft;
+            Step step = viaUp <= viaLeft ? Up : Left;
+            if (j > 0 && previous[k] + atLeast(i, j) <= best) {
+                const Cost viaPair = previous[k] + pair(i, j);
+                if (viaPair <= best) {
+                    best = viaPair;
+                    step = Diagonal;
+                }
+            }
+            row[k] = best;
+            if (steps != nullptr)
+                steps->set(rowCell + std::size_t(k), step);
+        }
+    }
+    return row[band.m - band.n + band.below];
+}
+
+// The cost of the full table of two groups, in one row of the shorter group's length on the
+// stack (at most SignDrift long); its cost does not depend on which group is sent and which
+// copied.
+Cost fullTableCost(const std::u32string &a, const std::u32string &b)
+{
+    const std::u32string &rows = a.size() >= b.size() ? a : b;
+    const std::u32string &columns = a.size() >= b.size() ? b : a;
+    const std::size_t m = columns.size();
+    Cost row[SignDrift + 1];
+    for (std::size_t j = 0; j <= m; ++j)
+        row[j] = edits(j);
+    for (std::size_t i = 1; i <= rows.size(); ++i) {
+        const char32_t sign = rows[i - 1];
+        Cost diagonal = row[0];
+        row[0] = edits(i);
+        for (std::size_t j = 1; j <= m; ++j) {
+            const Cost best = std::min({diagonal + (sign == columns[j - 1] ? -1 : edits(1)),
+                                        row[j] + edits(1), row[j - 1] + edits(1)});
+            diagonal = row[j];
+            row[j] = best;
+        }
+    }
+    return row[m];
+}
+
+// The alignment of two groups given as keys (equal keys are the same sign); a group pair longer
+// than SignDrift on both sides is aligned in a band. Without steps only its cost is had.
+
+// The cost alone of the band of two groups, in two rows of the band's width.
+// In a pair of fewer than 30,000 signs in all a cost fits 32 bits as edits · 2^14 − right,
+// unreached as 2^30 (above any cost even less c · Edit), and the loops below take four cells at
+// a time.
+template <typename Key, Key Edit>
+Cost bandCostIn(const Band &band, const char32_t *a, const char32_t *b)
+{
+    constexpr Key Far = Key(1) << (sizeof(Key) * 8 - 2);
+    thread_local std::vector<Key> rowBuffer, previousBuffer; // one pair after another
+    rowBuffer.assign(std::size_t(band.width()) + 2, Far);
+    previousBuffer.assign(std::size_t(band.width()) + 2, Far);
+    Key *row = rowBuffer.data() + 1;
+    Key *previous = previousBuffer.data() + 1;
+    for (int k = band.below; k <= band.kHigh(0); ++k)
+        row[k] = Key(k - band.below) * Edit;
+    for (int i = 1; i <= band.n; ++i) {
+        std::swap(row, previous);
+        int k = band.kLow(i);
+        const int kHigh = band.kHigh(i);
+        row[k - 1] = Far;
+        row[kHigh + 1] = Far;
+        if (i + k - band.below == 0) { // column 0: sent signs alone
+            row[k] = Key(i) * Edit;
+            ++k;
+        }
+        const char32_t sign = a[i - 1];
+        const std::ptrdiff_t column = i - 1 - band.below; // b[column + k] pairs with sign
+        // Pairs and skips of the sent sign first, in a loop the compiler can vectorise; then
+        // the skips of copied signs from left to right, as a running least of cost − c · Edit.
+        for (int c = k; c <= kHigh; ++c) {
+            const Key viaPair = previous[c] + (sign == b[column + c] ? Key(-1) : Edit);
+            const Key viaUp = previous[c + 1] + Edit;
+            row[c] = (viaPair < viaUp ? viaPair : viaUp) - Key(c) * Edit;
+        }
+        Key least = row[k - 1] == Far ? Far : Key(row[k - 1] - Key(k - 1) * Edit);
+        for (; k <= kHigh; ++k) {
+            least = std::min(least, row[k]);
+            row[k] = least + Key(k) * Edit;
+        }
+    }
+    const Key key = row[band.m - band.n + band.below];
+    const Key editCount = (key + Edit - 1) / Edit;
+    return edits(std::size_t(editCount)) - Cost(editCount * Edit - key);
+}
+
+Cost bandCost(const std::u32string &a, const std::u32string &b)
+{
+    const Band band(a.size(), b.size(), SignDrift);
+    if (a.size() + b.size() < 30000)
+        return bandCostIn<std::int32_t, 1 << 14>(band, a.data(), b.data());
+    return bandCostIn<Cost, EditWeight>(band, a.data(), b.data());
+}
+
+Cost alignKeys(const std::u32string &a, const std::u32string &b, StepTable *steps)
+{
+    if (steps == nullptr) {
+        // One sign against a group: right where the group holds it, else wrong; the rest of
+        // the group missed or extra.
+        if (a.size() == 1 || b.size() == 1) {
+            const std::u32string &one = a.size() == 1 ? a : b;
+            const std::u32string &group = a.size() == 1 ? b : a;
+            return group.find(one[0]) != std::u32string::npos ? edits(group.size() - 1) - 1
+                                                              : edits(group.size());
+        }
+        // The short groups that most copies are made of: the band is the full table.
+        if (std::min(a.size(), b.size()) <= std::size_t(SignDrift))
+            return fullTableCost(a, b);
+        return bandCost(a, b);
+    }
+    const Band band(a.size(), b.size(), SignDrift);
+    Rows rows;
+    return alignInBand(
+        band,
+        [&](int i, int j) {
+            return a[std::size_t(i - 1)] == b[std::size_t(j - 1)] ? -1 : edits(1);
+        },
+        [](int, int) { return Cost(-1); }, [](int) { return edits(1); },
+        [](int) { return edits(1); }, rows, steps);
+}
 
 // The sign-by-sign alignment of one pair of groups, in order.
 std::vector<AlignedSign> alignSigns(const std::u32string &sent, const std::u32string &copied)
 {
-    SignAlignment alignment;
-    alignment.align(keysOf(sent), keysOf(copied), true);
+    StepTable steps;
+    alignKeys(keysOf(sent), keysOf(copied), &steps);
     std::vector<AlignedSign> signs;
-    std::size_t i = sent.size(), j = copied.size();
+    int i = int(sent.size()), j = int(copied.size());
     while (i > 0 || j > 0) {
-        const SignAlignment::Step step = i == 0   ? SignAlignment::Left
-                                         : j == 0 ? SignAlignment::Up
-                                                  : alignment.step(i, j);
-        if (step == SignAlignment::Diagonal) {
-            const bool same = sameSign(sent[i - 1], copied[j - 1]);
-            signs.push_back({sent[i - 1], copied[j - 1], same ? Mark::Right : Mark::Wrong});
+        const Step step = steps.get(i, j);
+        if (step == Diagonal) {
+            const bool same = sameSign(sent[std::size_t(i - 1)], copied[std::size_t(j - 1)]);
+            signs.push_back({sent[std::size_t(i - 1)], copied[std::size_t(j - 1)],
+                             same ? Mark::Right : Mark::Wrong});
             --i;
             --j;
-        } else if (step == SignAlignment::Up) {
-            signs.push_back({sent[i - 1], 0, Mark::Missed});
+        } else if (step == Up) {
+            signs.push_back({sent[std::size_t(i - 1)], 0, Mark::Missed});
             --i;
         } else {
-            signs.push_back({0, copied[j - 1], Mark::Extra});
+            signs.push_back({0, copied[std::size_t(j - 1)], Mark::Extra});
             --j;
         }
     }
@@ -199,7 +363,6 @@ std::size_t countSigns(std::u32string_view copy)
 CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_view copy)
 {
     const std::vector<std::u32string> copied = splitGroups(copy);
-    const int gs = int(sent.size()), gc = int(copied.size());
     std::vector<std::u32string> sentKeys, copiedKeys;
     sentKeys.reserve(sent.size());
     copiedKeys.reserve(copied.size());
@@ -207,65 +370,47 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
         sentKeys.push_back(keysOf(g));
     for (const std::u32string &g : copied)
         copiedKeys.push_back(keysOf(g));
-    constexpr int Infinite = std::numeric_limits<int>::max() / 2;
 
-    // Group alignment in a band around the diagonal: row i (sent groups done) spans the copied
-    // groups lo(i) .. hi(i).
-    const int below = GroupDrift + std::max(0, gs - gc);
-    const int above = GroupDrift + std::max(0, gc - gs);
-    auto lo = [&](int i) { return std::max(0, i - below); };
-    auto hi = [&](int i) { return std::min(gc, i + above); };
-    enum Step : unsigned char
-    {
-        None,
-        Pair,
-        SkipSent,
-        SkipCopied
-    };
-    const Cost Unreached{Infinite, 0};
-    std::vector<std::vector<Cost>> cost(std::size_t(gs) + 1);
-    std::vector<std::vector<unsigned char>> step(std::size_t(gs) + 1);
-    auto value = [&](int i, int j) {
-        if (i < 0 || j < lo(i) || j > hi(i))
-            return Unreached;
-        return cost[std::size_t(i)][std::size_t(j - lo(i))];
-    };
-    SignAlignment signs;
-    for (int i = 0; i <= gs; ++i) {
-        cost[std::size_t(i)].assign(std::size_t(hi(i) - lo(i) + 1), Unreached);
-        step[std::size_t(i)].assign(std::size_t(hi(i) - lo(i) + 1), None);
-        for (int j = lo(i); j <= hi(i); ++j) {
-            Cost best = i == 0 && j == 0 ? Cost{} : Unreached;
-            unsigned char how = None;
-            const auto consider = [&](Cost from, Cost add, Step why) {
-                if (from.edits >= Infinite)
-                    return;
-                const Cost c{from.edits + add.edits, from.right + add.right};
-                if (c < best) {
-                    best = c;
-                    how = why;
-                }
-            };
-            if (i > 0 && j > 0)
-                consider(value(i - 1, j - 1),
-                         signs.align(sentKeys[std::size_t(i - 1)], copiedKeys[std::size_t(j - 1)],
-                                     false),
-                         Pair);
-            if (i > 0)
-                consider(value(i - 1, j), {int(sent[std::size_t(i - 1)].size()), 0}, SkipSent);
-            if (j > 0)
-                consider(value(i, j - 1), {int(copied[std::size_t(j - 1)].size()), 0}, SkipCopied);
-            cost[std::size_t(i)][std::size_t(j - lo(i))] = best;
-            step[std::size_t(i)][std::size_t(j - lo(i))] = how;
-        }
+    // Each group's length and first key, at hand for the pairs of one-sign groups.
+    std::vector<std::size_t> sentSizes, copiedSizes;
+    std::u32string sentFirst, copiedFirst;
+    for (const std::u32string &g : sentKeys) {
+        sentSizes.push_back(g.size());
+        sentFirst += g.empty() ? 0 : g[0];
+    }
+    for (const std::u32string &g : copiedKeys) {
+        copiedSizes.push_back(g.size());
+        copiedFirst += g.empty() ? 0 : g[0];
     }
 
+    // Groups are aligned in a band of GroupDrift; a pair costs the alignment of its signs.
+    const Band band(sent.size(), copied.size(), GroupDrift);
+    Rows rows;
+    StepTable steps;
+    alignInBand(
+        band,
+        [&](int i, int j) {
+            const std::size_t s = std::size_t(i - 1), c = std::size_t(j - 1);
+            if (sentSizes[s] == 1 && copiedSizes[c] == 1)
+                return sentFirst[s] == copiedFirst[c] ? -1 : edits(1);
+            return alignKeys(sentKeys[s], copiedKeys[c], nullptr);
+        },
+        [&](int i, int j) {
+            // Each sign one group has beyond the other is an edit; each sign of the shorter may
+            // be right.
+            const std::size_t a = sentSizes[std::size_t(i - 1)];
+            const std::size_t b = copiedSizes[std::size_t(j - 1)];
+            return edits(std::max(a, b) - std::min(a, b)) - Cost(std::min(a, b));
+        },
+        [&](int i) { return edits(sentSizes[std::size_t(i - 1)]); },
+        [&](int j) { return edits(copiedSizes[std::size_t(j - 1)]); }, rows, &steps);
+
     CopyResult result;
-    int i = gs, j = gc;
+    int i = int(sent.size()), j = int(copied.size());
     while (i > 0 || j > 0) {
-        const unsigned char how = step[std::size_t(i)][std::size_t(j - lo(i))];
+        const Step how = steps.get(i, j);
         AlignedGroup group;
-        if (how == Pair) {
+        if (how == Diagonal) {
             group.sentIndex = i - 1;
             group.copiedIndex = j - 1;
             group.sent = sent[std::size_t(i - 1)];
@@ -273,7 +418,7 @@ CopyResult checkCopy(const std::vector<std::u32string> &sent, std::u32string_vie
             group.signs = alignSigns(group.sent, group.copied);
             --i;
             --j;
-        } else if (how == SkipSent) {
+        } else if (how == Up) {
             group.sentIndex = i - 1;
             group.sent = sent[std::size_t(i - 1)];
             for (const char32_t c : group.sent)

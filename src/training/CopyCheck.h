@@ -79,6 +79,10 @@ char32_t signAsHeard(char32_t c);
 // counts; a learner who loses more groups than this in a row and makes it up with extra
 // groups later is aligned less well, but the check stays fast for any copy.
 inline constexpr int GroupDrift = 20;
+// Signs within a pair of groups are kept within this many signs of the diagonal beyond the
+// difference in their lengths: a pair whose shorter group has at most this many signs is
+// aligned in full.
+inline constexpr int SignDrift = 20;
 
 // A copy with more signs than this for the given number of sent signs is not checked: it is no
 // copy of the transmission (a pasted file, say), and checking it would take long.
@@ -86,6 +90,14 @@ inline constexpr std::size_t maxCopySigns(std::size_t sentSigns)
 {
     return 4 * sentSigns + 1000;
 }
+
+// The longest transmission and the longest copy that are checked, in signs: the check of any
+// copy up to MaxCheckedCopySigns against any transmission up to MaxCheckedSigns takes at most
+// about a fifth of a second and a few tens of megabytes (bench/copycheck/bench_copy_limits
+// measures the worst shapes), short enough for the window's own thread. The window refuses
+// longer ones before checking; a checked text longer than MaxCheckedSigns is not sent.
+inline constexpr std::size_t MaxCheckedSigns = 10000;
+inline constexpr std::size_t MaxCheckedCopySigns = 11000;
 
 // Counts the signs (characters that are not blanks) of a copy.
 std::size_t countSigns(std::u32string_view copy);

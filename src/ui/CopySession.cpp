@@ -243,8 +243,25 @@ void CopySession::checkCopyClick()
                      .arg(sentSigns));
         return;
     }
+    if (copySigns > training::MaxCheckedCopySigns) {
+        showNote(QStringLiteral("CopyTooLong"),
+                 QStringLiteral("Проверяются копии не длиннее %1 знаков, а в редакторе %2. "
+                                "Оставьте в редакторе только принятые группы и проверьте "
+                                "снова.")
+                     .arg(training::MaxCheckedCopySigns)
+                     .arg(copySigns));
+        return;
+    }
     m_pending = false;
     checkCopy->setEnabled(false);
+    if (sentSigns > training::MaxCheckedSigns) {
+        showNote(QStringLiteral("TransmissionTooLong"),
+                 QStringLiteral("Проверяются передачи не длиннее %1 знаков, а передано %2: "
+                                "этот приём не проверяется.")
+                     .arg(training::MaxCheckedSigns)
+                     .arg(sentSigns));
+        return;
+    }
     m_lastResult = training::checkCopy(m_groups, copy);
     const training::CopyResult &result = *m_lastResult;
 

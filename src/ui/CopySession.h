@@ -62,7 +62,7 @@ public:
     // Throws platform::Error when a checked text transmission would send more than
     // MaxTextSigns signs: no copy of a session.
     void checkTextLength() const override;
-    static constexpr std::size_t MaxTextSigns = 10000;
+    static constexpr std::size_t MaxTextSigns = training::MaxCheckedSigns;
     void signSounded(char text, bool firstOfGroup) override; // text: the Windows-1251 sign
     void transmissionEnded() override;                       // the end, or a stop
     // The editor holds a copy being taken or waiting for its check: signs played from the

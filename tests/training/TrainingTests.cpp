@@ -12,6 +12,10 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 std::u32string u32(const QString &text)
@@ -367,6 +371,161 @@ private slots:
             QCOMPARE(result.right + result.wrong + result.missed, result.sent);
             QCOMPARE(result.right + result.wrong + result.extra, int(copiedAll.size()));
         }
+    }
+
+    // A check at the limits runs in a child whose address space may grow by 64 MB at most;
+    // the child ends with 0 only when the check finished and its counts add up.
+    void longCopyIsCheckedInBoundedMemory_data()
+    {
+        QTest::addColumn<int>("sentGroups");
+        QTest::addColumn<int>("sentSize");
+        QTest::addColumn<int>("copiedGroups");
+        QTest::addColumn<int>("copySize");
+        const int sent = int(training::MaxCheckedSigns), copy = int(training::MaxCheckedCopySigns);
+        QTest::newRow("one word sent, the copy one group") << 1 << sent << 1 << copy;
+        QTest::newRow("one word sent, the copy one group of half") << 1 << sent << 1 << copy / 2;
+        QTest::newRow("one-sign words sent, the copy half as many") << sent << 1 << copy / 2 << 1;
+        QTest::newRow("half as many one-sign words, the copy one-sign groups")
+            << sent / 2 << 1 << copy << 1;
+        QTest::newRow("groups of 5 sent, the copy one-sign groups") << sent / 5 << 5 << copy << 1;
+    }
+    void longCopyIsCheckedInBoundedMemory()
+    {
+        QFETCH(int, sentGroups);
+        QFETCH(int, sentSize);
+        QFETCH(int, copiedGroups);
+        QFETCH(int, copySize);
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves address space of its own");
+#endif
+        QRandomGenerator random(20261226);
+        const char32_t alphabet[] = U"0123456789АБВГДЕЖЗИЙК";
+        auto sent = std::vector<std::u32string>(std::size_t(sentGroups));
+        for (std::u32string &g : sent)
+            for (int k = 0; k < sentSize; ++k)
+                g += alphabet[random.bounded(20)];
+        std::u32string copy;
+        for (int g = 0; g < copiedGroups; ++g) {
+            for (int k = 0; k < copySize; ++k)
+                copy += alphabet[random.bounded(20)];
+            copy += U' ';
+        }
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            long pages = 0;
+            if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t bound = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (64u << 20);
+            const rlimit limit{bound, bound};
+            if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(2);
+            try {
+                const training::CopyResult result = training::checkCopy(sent, copy);
+                const bool adds =
+                    result.sent == sentGroups * sentSize &&
+                    result.right + result.wrong + result.extra == copiedGroups * copySize;
+                _exit(adds ? 0 : 3);
+            } catch (const std::bad_alloc &) {
+                _exit(1);
+            }
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "the check was killed");
+        QCOMPARE(WEXITSTATUS(status), 0); // 1: out of memory
+    }
+
+    // The banded check against the plain full tables, over copies with every kind of mistake
+    // kept within the bands: same least cost, and so the same counts.
+    void bandedCheckMatchesTheFullTable_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("maxGroupSize");
+        QTest::addColumn<int>("mistakesPerCent");
+        QTest::addColumn<bool>("loseAndAddGroups");
+        QTest::newRow("groups of up to 5, few mistakes") << 1 << 5 << 5 << true;
+        QTest::newRow("groups of up to 5, many mistakes") << 2 << 5 << 40 << true;
+        QTest::newRow("words of up to 40, few mistakes, no groups lost") << 3 << 40 << 5 << false;
+        QTest::newRow("words of up to 40, many mistakes, groups lost and added")
+            << 4 << 40 << 30 << true;
+        QTest::newRow("words of up to 80, mistakes, groups lost and added")
+            << 5 << 80 << 15 << true;
+    }
+    void bandedCheckMatchesTheFullTable()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, maxGroupSize);
+        QFETCH(int, mistakesPerCent);
+        QFETCH(bool, loseAndAddGroups);
+        QRandomGenerator random{quint32(seed)};
+        const char32_t alphabet[] = U"0123456789АБВГ";
+        for (int round = 0; round < 60; ++round) {
+            std::vector<std::u32string> sent(std::size_t(random.bounded(1, 40)));
+            for (std::u32string &g : sent)
+                for (int k = random.bounded(1, maxGroupSize + 1); k > 0; --k)
+                    g += alphabet[random.bounded(14)];
+            // At most a few groups lost or added in all, at most a few signs dropped or added
+            // in a row: the bands hold the best alignment.
+            int groupsLeft = loseAndAddGroups ? 8 : 0;
+            std::vector<std::u32string> copied;
+            for (const std::u32string &g : sent) {
+                if (groupsLeft > 0 && random.bounded(12) == 0) {
+                    --groupsLeft;
+                    continue;
+                }
+                std::u32string c;
+                for (std::size_t k = 0; k < g.size(); ++k) {
+                    const bool mistake = int(random.bounded(100)) < mistakesPerCent;
+                    const int what = mistake ? random.bounded(4) : -1;
+                    if (what == 0)
+                        continue; // dropped
+                    if (what == 3 && k + 1 < g.size()) {
+                        c += g[k + 1]; // swapped with the next
+                        c += g[k];
+                        ++k;
+                        continue;
+                    }
+                    c += what == 1 ? alphabet[random.bounded(14)] : g[k];
+                    if (what == 2)
+                        c += alphabet[random.bounded(14)]; // extra
+                }
+                if (!c.empty())
+                    copied.push_back(c);
+                if (groupsLeft > 0 && random.bounded(12) == 0) {
+                    --groupsLeft;
+                    copied.push_back(U"123");
+                }
+            }
+            std::u32string copy;
+            for (const std::u32string &c : copied)
+                copy += c + U"  ";
+            const training::CopyResult result = training::checkCopy(sent, copy);
+            const Cost least = leastCost(sent, copied);
+            QCOMPARE(result.wrong + result.missed + result.extra, least.first);
+            QCOMPARE(result.right, -least.second);
+        }
+    }
+
+    // Two long sent words that the copied one matches with as few edits, five signs shifted in
+    // the first (20 right), ten signs changed in the second (15 right): the first is paired.
+    void longWordsOfEqualEditsArePairedByTheSignsRight()
+    {
+        const std::u32string copied = U"0123456789АБВГДЕЖЗИЙКЛМНО";
+        const std::u32string shifted = copied.substr(5) + U"ППППП";
+        std::u32string changed = copied;
+        for (std::size_t k = 0; k < changed.size(); k += 5)
+            changed[k] = changed[k + 1] = U'Р';
+        const std::vector<std::u32string> sent = {shifted, changed};
+        const training::CopyResult result = training::checkCopy(sent, copied);
+        const Cost least = leastCost(sent, {copied});
+        QCOMPARE(least, Cost(35, -20));
+        QCOMPARE(result.wrong + result.missed + result.extra, least.first);
+        QCOMPARE(result.right, -least.second);
+        QCOMPARE(result.groups.front().sentIndex, 0);
     }
 
     void hugeCopyIsRefusedBeforeAligning()

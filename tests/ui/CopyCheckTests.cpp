@@ -52,6 +52,12 @@ QString u(const std::u32string &text)
     return QString::fromUcs4(text.data(), qsizetype(text.size()));
 }
 
+std::size_t signsOf(const QString &text)
+{
+    const QList<uint> ucs4 = text.toUcs4();
+    return training::countSigns(std::u32string(ucs4.begin(), ucs4.end()));
+}
+
 // The Morse code that the written sign text plays (a Latin letter plays its Cyrillic twin).
 std::string codeOf(char32_t written)
 {
@@ -527,6 +533,54 @@ private slots:
         form1->Memo1->setPlainText(sentText());
         session().checkCopyClick();
         QCOMPARE(session().lastResult()->right, 6);
+    }
+
+    // Past the ratio of copy to transmission, a copy or a transmission longer than the check
+    // takes is refused before checking, with a note that names the limit.
+    void longCopyIsRefusedAtTheLimit_data()
+    {
+        QTest::addColumn<int>("groups"); // of 5 signs sent
+        QTest::addColumn<int>("copySigns");
+        QTest::addColumn<QString>("note"); // empty: checked
+        QTest::newRow("2000 groups, a copy at the limit is checked") << 2000 << 11000 << QString();
+        QTest::newRow("2000 groups, a copy one sign longer is refused")
+            << 2000 << 11001 << QStringLiteral("CopyTooLong");
+        QTest::newRow("2000 groups, a transmission at the limit is checked")
+            << 2000 << 10000 << QString();
+        QTest::newRow("2001 groups, a transmission one group longer is refused")
+            << 2001 << 10005 << QStringLiteral("TransmissionTooLong");
+    }
+    void longCopyIsRefusedAtTheLimit()
+    {
+        QFETCH(int, groups);
+        QFETCH(int, copySigns);
+        QFETCH(QString, note);
+        Form2->Edit5->setText(QStringLiteral("5"));
+        Form2->Edit4->setText(QString::number(groups));
+        session().checkOption->trigger();
+        form1->SpeedButton1Click();
+        QCOMPARE(session().sentGroups().size(), std::size_t(groups));
+        QString copy = sentText().left(copySigns + copySigns / 5);
+        while (signsOf(copy) < std::size_t(copySigns))
+            copy += QStringLiteral(" 12345").left(1 + copySigns - int(signsOf(copy)));
+        QCOMPARE(signsOf(copy), std::size_t(copySigns));
+        form1->Memo1->setPlainText(copy);
+        session().checkCopyClick();
+        auto *box = note.isEmpty() ? nullptr : form1->findChild<QMessageBox *>(note);
+        if (note.isEmpty()) {
+            QVERIFY(session().lastResult());
+            QCOMPARE(session().lastResult()->sent, groups * 5);
+            return;
+        }
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QVERIFY2(box->text().startsWith(
+                     note == QStringLiteral("CopyTooLong")
+                         ? QStringLiteral("Проверяются копии не длиннее 11000 знаков")
+                         : QStringLiteral("Проверяются передачи не длиннее 10000 знаков")),
+                 qPrintable(box->text()));
+        QVERIFY(!session().lastResult());
+        QVERIFY(!session().resultWindow());
     }
 
     void damagedRecordIsMovedAsideAndToldOnce()
