@@ -18,6 +18,10 @@ using Steady = std::chrono::steady_clock;
 
 // The first write of a tone covers at least this much of the stream, tone and silence after it.
 constexpr std::uint64_t firstWriteUs = 20000;
+// and the whole tone up to this length: a tone written whole sounds whole however late this
+// program answers the server's next requests (a busy machine), which a tone fed only as the
+// server asks for it does not: a late answer leaves a hole in it.
+constexpr std::uint64_t wholeToneUs = 2000000;
 // A wait on the timeline returns this long before the next tone has to be written, for the
 // caller's work in between (building the image, processing messages) and a late wake-up.
 constexpr double workMarginMs = 4.0;
@@ -295,7 +299,11 @@ struct PulseSound::Impl
     // when the stream's clock is known, else at the head of what the stream plays next.
     void startTone(PulseStream &stream)
     {
-        const auto firstFrames = std::uint64_t(firstWriteUs * stream.rateHz() / 1000000);
+        const std::uint64_t firstFrames =
+            std::max(std::uint64_t(firstWriteUs * stream.rateHz() / 1000000),
+                     tone.loop ? 0
+                               : std::min<std::uint64_t>(tone.samples.size(),
+                                                         wholeToneUs * stream.rateHz() / 1000000));
         const std::optional<std::uint64_t> read = stream.readFrame();
         // PipeWire's server takes a whole quantum at once, and a lead that covers it costs a
         // new run up to two quanta; there a tone that starts a run goes at the head of what
