@@ -16,14 +16,49 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+// The elements' lengths and the gaps of a decoded recording, for a failure's message.
+QString describe(const e2e::DecodedMorse &decoded)
+{
+    auto list = [](const std::vector<double> &ms) {
+        QStringList out;
+        for (const double v : ms)
+            out << QString::number(v, 'f', 1);
+        return out.join(QLatin1Char(' '));
+    };
+    return QStringLiteral("dots %1; dashes %2; element gaps %3; sign gaps %4; word gaps %5 ms")
+        .arg(list(decoded.dotsMs), list(decoded.dashesMs), list(decoded.elementGapsMs),
+             list(decoded.signGapsMs), list(decoded.wordGapsMs));
+}
+
+// Keeps a recording that did not sound as expected, in TIKTON_E2E_RECORDINGS or the temporary
+// folder; returns its name.
+QString keepRecording(const e2e::Recording &recording)
+{
+    const QString folder = qEnvironmentVariableIsSet("TIKTON_E2E_RECORDINGS")
+                               ? qEnvironmentVariable("TIKTON_E2E_RECORDINGS")
+                               : QDir::tempPath();
+    const QString name = QStringLiteral("%1/tikton-copycheck-%2.wav")
+                             .arg(folder)
+                             .arg(QCoreApplication::applicationPid());
+    return e2e::writeWav(name, recording) ? name
+                                          : QStringLiteral("(not kept: cannot write %1)").arg(name);
+}
+
+} // namespace
 
 class CopyCheckE2eTests : public QObject
 {
@@ -72,8 +107,18 @@ private slots:
             const e2e::DecodedMorse decoded = e2e::decodeMorse(
                 e2e::findTones(recording->left, recording->rateHz), *recording, 60, 420);
             const QString heard = QString::fromLatin1(decoded.text.c_str());
-            QCOMPARE(heard.size(), 7);
-            QCOMPARE(heard[3], QLatin1Char(' '));
+            // What the program wrote down as sent, to be compared with what sounded.
+            QString sent;
+            for (const std::u32string &group : form1->FCopySession->sentGroups())
+                sent += (sent.isEmpty() ? QString() : QStringLiteral(" ")) +
+                        QString::fromUcs4(group.data(), qsizetype(group.size()));
+            QCOMPARE(sent.size(), 7);
+            if (heard != sent) {
+                const QString kept = keepRecording(*recording);
+                QFAIL(qPrintable(QStringLiteral("sent \"%1\", heard \"%2\" (%3); the recording "
+                                                "is kept in %4")
+                                     .arg(sent, heard, describe(decoded), kept)));
+            }
             // How long the groups take to sound: each element and its gap, three dots more
             // after each sign, and the pause of 6 dots after the first group.
             for (const std::string &code : decoded.codes) {
@@ -84,8 +129,8 @@ private slots:
             soundMs += 360;
 
             // The copy, typed key by key, with the second sign of the second group wrong.
-            QString copy = heard;
-            copy[5] = heard[5] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+            QString copy = sent;
+            copy[5] = sent[5] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
             QTest::keyClicks(form1->Memo1, copy);
             QTest::keyClick(form1->Memo1, Qt::Key_Return, Qt::ControlModifier);
 
@@ -167,10 +212,16 @@ private slots:
             const e2e::DecodedMorse decoded = e2e::decodeMorse(
                 e2e::findTones(recording->left, recording->rateHz), *recording, 60, 420);
             // Three groups of five, once, each sign К (-.-) or М (--).
-            QCOMPARE(decoded.codes.size(), std::size_t(15));
+            bool asExpected =
+                decoded.codes.size() == std::size_t(15) && decoded.wordGapsMs.size() == 2;
             for (const std::string &code : decoded.codes)
-                QVERIFY2(code == "-.-" || code == "--", code.c_str());
-            QCOMPARE(decoded.wordGapsMs.size(), std::size_t(2));
+                asExpected = asExpected && (code == "-.-" || code == "--");
+            if (!asExpected) {
+                const QString kept = keepRecording(*recording);
+                QFAIL(qPrintable(
+                    QStringLiteral("heard \"%1\" (%2); the recording is kept in %3")
+                        .arg(QString::fromLatin1(decoded.text.c_str()), describe(decoded), kept)));
+            }
             // Written down for the check as the Cyrillic letters they are, in the order heard.
             std::string sent;
             for (const std::u32string &group : form1->FCopySession->sentGroups()) {
