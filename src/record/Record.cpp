@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -33,6 +34,9 @@ std::atomic<int> connectionCounter{0};
 // How long a statement waits for another program's lock before the record counts as busy: a
 // moment, so that the window stays live; what could not be done is tried again later.
 constexpr int BusyTimeoutMs = 250;
+// and a try again by retry(), which a timer of the window may call while the lock stays: short,
+// so that the window does not stall for long at each try.
+constexpr int RetryBusyTimeoutMs = 20;
 // A new record's tables: how many times the exclusive lock is asked for while another program
 // creates the same record (each a busy timeout long).
 constexpr int CreateAttempts = 8;
@@ -391,6 +395,7 @@ Record::Record(const QString &path)
 void Record::open()
 {
     m_busy = false;
+    m_upgradeWaits = false;
     m_newer = false;
     m_upgradeFailure.clear();
     const QFileInfo info(m_path);
@@ -468,7 +473,7 @@ void Record::openDatabase(bool readOnly)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
@@ -561,9 +566,11 @@ int Record::upgrade(int from)
     }
     if (from == 0 || isDamage(error))
         fail(QStringLiteral("Запись занятий %1").arg(QDir::toNativeSeparators(m_path)), error);
-    // The record stays as it was, and its copy beside it; the next start tries again.
+    // The record stays as it was, and its copy beside it; the next start tries again. Locked by
+    // another program, it is read as it is meanwhile, and sessions wait for the lock to go.
     m_readOnly = true;
-    m_upgradeFailure = error.text();
+    m_upgradeWaits = isBusy(error);
+    m_upgradeFailure = describe(error);
     return from;
 }
 
@@ -645,13 +652,27 @@ std::int64_t Record::addSession(const Session &session)
 
 bool Record::retry()
 {
-    if (m_busy) {
+    m_busyTimeoutMs = RetryBusyTimeoutMs;
+    const auto restore = qScopeGuard([this] { setBusyTimeout(BusyTimeoutMs); });
+    if (m_busy || m_upgradeWaits) {
         closeDatabase();
         open();
-        if (m_busy)
+        if (m_busy || m_upgradeWaits)
             return false;
+    } else {
+        setBusyTimeout(RetryBusyTimeoutMs);
     }
     return writePending();
+}
+
+void Record::setBusyTimeout(int ms)
+{
+    m_busyTimeoutMs = ms;
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.isOpen())
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
 }
 
 bool Record::writePending()

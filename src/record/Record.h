@@ -151,6 +151,9 @@ public:
     // The record was locked by another program when last tried: it is open, but could not be
     // read.
     bool busy() const { return m_busy; }
+    // An older record whose upgrade met another program's lock: it is read as it is, and the
+    // sessions are kept for later as while busy, until a retry() upgrades it.
+    bool upgradeWaits() const { return m_upgradeWaits; }
     // Sessions kept for later, not yet in the record.
     int pendingCount() const;
     // A file of sessions kept for later that could not be read, renamed aside; empty when none.
@@ -190,6 +193,7 @@ private:
     // Upgrades the open record from version `from`; returns the version it is then read by.
     int upgrade(int from);
     void closeDatabase();
+    void setBusyTimeout(int ms);
     void moveAside(const QString &why);
     std::int64_t insertSession(const Session &session);
 
@@ -201,6 +205,8 @@ private:
     int m_version = SchemaVersion; // the schema the open file is read by
     QString m_upgradeFailure;      // why an older record was not upgraded; it is then read only
     bool m_busy = false;
+    bool m_upgradeWaits = false;
+    int m_busyTimeoutMs = 250; // how long a statement waits for another program's lock
     std::unique_ptr<PendingSessions> m_pending;
 };
 

@@ -350,7 +350,11 @@ record::Record *CopySession::openRecord()
         tell(QString::fromStdString(error.what()));
         return nullptr;
     }
-    if (m_record->busy())
+    if (m_record->upgradeWaits())
+        tell(QStringLiteral("Запись занятий %1 занята другой программой: новые занятия будут "
+                            "записаны, когда она освободится.")
+                 .arg(QDir::toNativeSeparators(m_record->path())));
+    else if (m_record->busy())
         tell(QStringLiteral("Запись занятий %1 занята другой программой: она будет прочитана, "
                             "когда освободится, а новые занятия будут записаны позже.")
                  .arg(QDir::toNativeSeparators(m_record->path())));
@@ -372,7 +376,7 @@ record::Record *CopySession::openRecord()
                             "именем %2.")
                  .arg(QDir::toNativeSeparators(m_record->path()),
                       QDir::toNativeSeparators(m_record->pendingMovedAside())));
-    if (m_record->busy() || m_record->pendingCount() > 0)
+    if (m_record->busy() || m_record->upgradeWaits() || m_record->pendingCount() > 0)
         retryRecordLater();
     return m_record.get();
 }
@@ -396,7 +400,7 @@ void CopySession::retryRecordLater()
 
 void CopySession::retryRecord()
 {
-    if (!m_record || m_record->readOnly()) {
+    if (!m_record || (m_record->readOnly() && !m_record->upgradeWaits())) {
         m_recordRetry->stop();
         return;
     }

@@ -948,8 +948,17 @@ private slots:
             QVERIFY(rec.movedAside().isEmpty());
             QCOMPARE(describe(rec.sessions()), SchemaOneRead);
             QCOMPARE(int(rec.signSummaries().size()), 6);
-            QVERIFY_THROWS_EXCEPTION(record::Error,
-                                     rec.addSession(makeSession(Day1, {{"1", "1"}})));
+            if (locked) {
+                // Only in use: the session waits for the lock to go, and is not lost.
+                QVERIFY(rec.upgradeWaits());
+                QCOMPARE(rec.addSession(makeSession(Day1, {{"1", "1"}})), std::int64_t(0));
+                QCOMPARE(rec.pendingCount(), 1);
+                QVERIFY(!rec.retry());
+            } else {
+                QVERIFY(!rec.upgradeWaits());
+                QVERIFY_THROWS_EXCEPTION(record::Error,
+                                         rec.addSession(makeSession(Day1, {{"1", "1"}})));
+            }
         }
         if (locked)
             QVERIFY(writer->exec(QStringLiteral("ROLLBACK")));
@@ -964,9 +973,20 @@ private slots:
             QVERIFY(QDir(backup).removeRecursively());
         }
 
+        if (locked)
+            QVERIFY(QFileInfo::exists(path + QStringLiteral(".pending")));
         record::Record rec(path);
         QVERIFY(!rec.readOnly());
-        QCOMPARE(describe(rec.sessions()), SchemaOneRead);
+        // The session kept while the record was locked is written once the upgrade is done.
+        const std::vector<record::Session> sessions = rec.sessions();
+        if (locked) {
+            QCOMPARE(describe(sessions).mid(0, SchemaOneRead.size()), SchemaOneRead);
+            QCOMPARE(int(sessions.size()), SchemaOneRead.size() + 1);
+            QCOMPARE(sessions.back().started, makeSession(Day1, {{"1", "1"}}).started);
+            QCOMPARE(rec.pendingCount(), 0);
+        } else {
+            QCOMPARE(describe(sessions), SchemaOneRead);
+        }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"record.sqlite"});
     }
