@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
+
 namespace record {
 
 namespace {
@@ -153,18 +155,60 @@ bool PendingSessions::dropFirst()
 {
     if (m_sessions.empty())
         return true;
+    m_written.push_back(m_sessions.front());
     m_sessions.erase(m_sessions.begin());
     return save();
 }
 
 bool PendingSessions::save()
 {
-    if (m_sessions.empty())
-        return !QFileInfo::exists(m_path) || QFile::remove(m_path);
+    // Another run of the program may keep sessions in the same file: under the lock its saves
+    // take turns on, what the file holds now is taken in, less what this run has written.
     platform::FileReplacement file(QFile::encodeName(m_path).toStdString());
+    const bool locked = file.open();
+    QFile current(m_path);
+    if (locked && current.open(QIODevice::ReadOnly)) {
+        if (const std::optional<std::vector<Session>> onDisk = pendingFromBytes(current.readAll()))
+            takeIn(*onDisk);
+    }
+    current.close();
+    if (m_sessions.empty()) {
+        // Removed while the lock is held, so that nothing another run puts there is lost.
+        const bool removed = !QFileInfo::exists(m_path) || QFile::remove(m_path);
+        file.discard();
+        return removed;
+    }
+    if (!locked)
+        return false;
     const QByteArray bytes = pendingFileBytes(m_sessions);
     return file.commit(std::string_view(bytes.constData(), std::size_t(bytes.size()))) ==
            platform::FileReplacement::Failure::None;
+}
+
+void PendingSessions::takeIn(const std::vector<Session> &onDisk)
+{
+    const auto among = [](const std::vector<Session> &list, const Session &s) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const Session &t) { return sameSession(s, t); });
+    };
+    bool added = false;
+    for (const Session &s : onDisk) {
+        if (!among(m_sessions, s) && !among(m_written, s)) {
+            m_sessions.push_back(s);
+            added = true;
+        }
+    }
+    // Oldest first, whichever run kept them.
+    if (added)
+        std::stable_sort(m_sessions.begin(), m_sessions.end(),
+                         [](const Session &a, const Session &b) { return a.started < b.started; });
+}
+
+bool sameSession(const Session &a, const Session &b)
+{
+    return a.started == b.started && a.mode == b.mode && a.dotMs == b.dotMs &&
+           a.durationMs == b.durationMs && a.signsSent == b.signsSent &&
+           a.signsRight == b.signsRight;
 }
 
 } // namespace record

@@ -4,7 +4,9 @@
 // in memory and in a file beside the record, oldest first, until they are written.
 //
 // The file, "record.sqlite.pending", is UTF-8 JSON, replaced as a whole on every change and
-// removed when nothing waits:
+// removed when nothing waits. Several runs of the program may keep sessions in it at once: each
+// change is made under the lock the file's saves take turns on, and takes in what the others
+// put there:
 //   {"format": "tikton-pending-sessions", "version": 1, "sessions": [
 //     {"started": "2026-12-24T01:02:03Z", "mode": "digits", "latin": false, "dotMs": 60,
 //      "signsPerMinute": 42.5, "groupsPerMinute": 8.5, "durationMs": 12345, "lesson": 12,
@@ -47,11 +49,17 @@ public:
 
 private:
     bool save();
+    // Adds the sessions of the file not yet here nor written by this run, in order of start.
+    void takeIn(const std::vector<Session> &onDisk);
 
     QString m_path;
     QString m_movedAside;
     std::vector<Session> m_sessions;
+    std::vector<Session> m_written; // dropped from here once written to the record
 };
+
+// The same session, by what the record tells sessions apart by.
+bool sameSession(const Session &a, const Session &b);
 
 // The file's bytes for these sessions, and back; nullopt for bytes that are not such a file.
 QByteArray pendingFileBytes(const std::vector<Session> &sessions);

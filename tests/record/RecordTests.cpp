@@ -1379,6 +1379,44 @@ private slots:
                               "2 2026-12-01T10:01:00Z digits 0 60 42.5 8.5 12345 1 1 -"}));
     }
 
+    // Two runs of the program keep sessions while the record is locked: neither run's saves of
+    // the file beside the record drop what the other kept there.
+    void twoRunsKeepingSessionsLoseNone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        auto first = std::make_unique<record::Record>(path);
+        auto second = std::make_unique<record::Record>(path);
+        std::vector<record::Session> kept;
+        for (int n = 1; n <= 4; ++n)
+            kept.push_back(makeSession(Day1.addSecs(n * 60), {{"Ж", "Ж"}, {"5", "6"}}));
+        {
+            RecordLock holder(path, QStringLiteral("exclusive"));
+            QVERIFY(holder.held());
+            QCOMPARE(first->addSession(kept[0]), std::int64_t(0));
+            QCOMPARE(second->addSession(kept[1]), std::int64_t(0));
+            QCOMPARE(first->addSession(kept[2]), std::int64_t(0));
+            QCOMPARE(second->addSession(kept[3]), std::int64_t(0));
+            const std::optional<std::vector<record::Session>> inFile =
+                record::pendingFromBytes(readAll(path + QStringLiteral(".pending")));
+            QVERIFY(inFile);
+            QCOMPARE(int(inFile->size()), 4);
+        }
+        // The first run writes them all, the second finds them written and writes none twice.
+        QVERIFY(first->retry());
+        QVERIFY(second->retry());
+        QCOMPARE(first->pendingCount(), 0);
+        QCOMPARE(second->pendingCount(), 0);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".pending")));
+        QStringList expected;
+        for (std::size_t n = 0; n < kept.size(); ++n) {
+            record::Session s = kept[n];
+            s.id = std::int64_t(n) + 1;
+            expected << describe(s);
+        }
+        QCOMPARE(describe(second->sessions()), expected);
+    }
+
     void unreadablePendingFileIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("bytes");
