@@ -115,6 +115,8 @@ CopySession::CopySession(TForm1 *form) : QObject(form), m_form(form)
 
 CopySession::~CopySession()
 {
+    if (m_checker)
+        m_checker->wait();
     if (m_integrityCheck)
         m_integrityCheck->wait();
 }
@@ -139,6 +141,8 @@ void CopySession::checkOptionClick()
 
 void CopySession::transmissionStarting()
 {
+    // A copy still being checked is the session before this one: its result comes first.
+    takeChecked();
     m_collecting = checkOption->isChecked() && !suspended;
     m_pending = false;
     checkCopy->setEnabled(false);
@@ -262,7 +266,38 @@ void CopySession::checkCopyClick()
                      .arg(sentSigns));
         return;
     }
-    m_lastResult = training::checkCopy(m_groups, copy);
+    m_checkedCopy = copyText;
+    m_checkedSentSigns = sentSigns;
+    if (sentSigns + copySigns <= CheckAtOnceSigns) {
+        showChecked(training::checkCopy(m_groups, copy));
+        return;
+    }
+    // A long copy is checked on a thread of its own, so that the window stays live; the
+    // editor keeps the copy, read-only, until the result comes.
+    memo->setReadOnly(true);
+    m_checker.reset(QThread::create(
+        [this, groups = m_groups, copy] { m_checkerResult = training::checkCopy(groups, copy); }));
+    connect(m_checker.get(), &QThread::finished, this, &CopySession::takeChecked,
+            Qt::QueuedConnection);
+    m_checker->start();
+}
+
+void CopySession::takeChecked()
+{
+    if (!m_checker)
+        return;
+    m_checker->wait();
+    m_checker.reset();
+    m_form->Memo1->setReadOnly(false);
+    showChecked(std::move(m_checkerResult));
+}
+
+void CopySession::showChecked(training::CopyResult checked)
+{
+    platform::Memo *memo = m_form->Memo1;
+    const QString &copyText = m_checkedCopy;
+    const std::size_t sentSigns = m_checkedSentSigns;
+    m_lastResult = std::move(checked);
     const training::CopyResult &result = *m_lastResult;
 
     const double minutes = std::max(0.0, m_endMs - m_startMs) / 60000.0;

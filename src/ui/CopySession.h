@@ -67,7 +67,10 @@ public:
     void transmissionEnded() override;                       // the end, or a stop
     // The editor holds a copy being taken or waiting for its check: signs played from the
     // keypad or the keyboard then sound without writing hints over it.
-    bool keepsCopy() const override { return (m_collecting && m_editorPrepared) || m_pending; }
+    bool keepsCopy() const override
+    {
+        return (m_collecting && m_editorPrepared) || m_pending || m_checker != nullptr;
+    }
 
     // Handlers.
     void checkOptionClick();
@@ -85,10 +88,16 @@ public:
     training::ErrorRates *recordRates() { return &m_recordRates; }
     // How often a record that another program holds locked is tried again.
     static constexpr int RecordRetryMs = 2000;
+    // A check of more signs than this, sent and copied together, runs off the window's thread.
+    static constexpr std::size_t CheckAtOnceSigns = 4000;
 
 private:
     void startIntegrityCheck(); // on a thread of its own, when the record is not yet open
     void storeSession(const record::Session &session);
+    // The copy's check done: the editor, the result window and the record.
+    void showChecked(training::CopyResult checked);
+    // The result of a check run on its thread, once that ended; nothing when none runs.
+    void takeChecked();
     void prepareEditor(); // the first pass of a checked transmission: the editor for the copy
     void tell(const QString &text); // a problem with the record, once per run
     // A record that was busy, or sessions kept for later: tried again until all is written.
@@ -112,6 +121,10 @@ private:
     double m_startMs = 0, m_endMs = 0;
     int m_dotMs = 0;
     std::optional<training::CopyResult> m_lastResult;
+    QString m_checkedCopy; // the copy being checked, as the editor held it
+    std::size_t m_checkedSentSigns = 0;
+    std::unique_ptr<QThread> m_checker;   // a long copy's check
+    training::CopyResult m_checkerResult; // written by m_checker, read once it has finished
     std::unique_ptr<record::Record> m_record;
     record::RecordRates m_recordRates{[this] { return recordPath; },
                                       [this] { return openRecord(); }};

@@ -568,8 +568,16 @@ private slots:
         session().checkCopyClick();
         auto *box = note.isEmpty() ? nullptr : form1->findChild<QMessageBox *>(note);
         if (note.isEmpty()) {
-            QVERIFY(session().lastResult());
+            // A check this long runs off the window's thread: the window goes on meanwhile,
+            // the copy kept in the editor, which takes no keys until the result comes.
+            QVERIFY(!session().lastResult());
+            QVERIFY(form1->Memo1->isReadOnly());
+            QCOMPARE(form1->Memo1->toPlainText(), copy);
+            QTRY_VERIFY_WITH_TIMEOUT(session().lastResult(), 20000);
+            QVERIFY(!form1->Memo1->isReadOnly());
             QCOMPARE(session().lastResult()->sent, groups * 5);
+            QVERIFY(session().resultWindow()->isVisible());
+            QCOMPARE(int(record::Record(recordPath()).sessions().size()), 1);
             return;
         }
         QVERIFY(box);
@@ -581,6 +589,32 @@ private slots:
                  qPrintable(box->text()));
         QVERIFY(!session().lastResult());
         QVERIFY(!session().resultWindow());
+    }
+
+    // A transmission started while the copy of the one before is still being checked: that
+    // session's result comes first, and is stored, before the new one begins.
+    void transmissionStartedDuringALongCheckKeepsTheSessionBefore()
+    {
+        Form2->Edit5->setText(QStringLiteral("5"));
+        Form2->Edit4->setText(QStringLiteral("1000"));
+        session().checkOption->trigger();
+        form1->SpeedButton1Click();
+        const std::vector<std::u32string> firstGroups = session().sentGroups();
+        form1->Memo1->setPlainText(sentText());
+        session().checkCopyClick();
+        QVERIFY(!session().lastResult());
+        Form2->Edit4->setText(QStringLiteral("2"));
+        form1->SpeedButton1Click();
+        QVERIFY(session().lastResult());
+        QCOMPARE(session().lastResult()->right, 5000);
+        QVERIFY(session().sentGroups() != firstGroups);
+        QVERIFY(!form1->Memo1->isReadOnly());
+        const std::vector<record::Session> stored = record::Record(recordPath()).sessions();
+        QCOMPARE(int(stored.size()), 1);
+        QCOMPARE(stored.front().signsRight, 5000);
+        // Nothing of it arrives later over the new session.
+        QTest::qWait(50);
+        QCOMPARE(session().sentGroups().size(), std::size_t(2));
     }
 
     void damagedRecordIsMovedAsideAndToldOnce()
