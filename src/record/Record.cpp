@@ -377,8 +377,8 @@ bool checkAndUpgrade(const QString &path)
     return sound;
 }
 
-Record::Record(const QString &path)
-    : m_path(QFileInfo(path).absoluteFilePath()),
+Record::Record(const QString &path, bool checkedElsewhere)
+    : m_path(QFileInfo(path).absoluteFilePath()), m_checkedElsewhere(checkedElsewhere),
       m_connection(QStringLiteral("tikton-record-%1").arg(connectionCounter.fetch_add(1))),
       m_pending(std::make_unique<PendingSessions>(m_path))
 {
@@ -506,7 +506,7 @@ void Record::migrate()
     int version = query.value(0).toInt();
     query.finish();
     // The check reads the whole file; one that checkAndUpgrade found sound lately is spared it.
-    if (!checkedLately(db, version)) {
+    if (!m_checkedElsewhere && !checkedLately(db, version)) {
         if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
             fail(where + QStringLiteral(" повреждена"), query.lastError());
         if (query.value(0).toString() != QLatin1String("ok"))
@@ -546,6 +546,10 @@ void Record::migrate()
             throw Error((where + QStringLiteral(" доступна только для чтения")).toStdString());
     } else if (version == 0) {
         version = createSchema();
+    } else if (version < SchemaVersion && m_checkedElsewhere) {
+        // Being upgraded by the check: read as it is until that is done.
+        m_readOnly = true;
+        m_upgradeWaits = true;
     } else if (version < SchemaVersion) {
         version = upgrade(version);
     }
@@ -648,6 +652,12 @@ std::int64_t Record::addSession(const Session &session)
             throw;
         throw Error(std::string(failed.what()) + " (" + describeOsError(os).toStdString() + ")");
     }
+}
+
+bool Record::checkDone()
+{
+    m_checkedElsewhere = false;
+    return retry();
 }
 
 bool Record::retry()

@@ -125,7 +125,11 @@ public:
     // aside for that. The open waits a moment for it, no longer, and the record is then busy()
     // until retry() finds it free; what is read of it meanwhile throws Error (it is never read
     // as an empty record). Sessions are kept for later while it is busy (see addSession).
-    explicit Record(const QString &path);
+    //
+    // checkedElsewhere: record::checkAndUpgrade runs on the file meanwhile (on another thread),
+    // so opening it neither checks it nor upgrades an older one, which is read as it is, its
+    // sessions kept for later (upgradeWaits()), until checkDone() once that has ended.
+    explicit Record(const QString &path, bool checkedElsewhere = false);
     ~Record();
     Record(const Record &) = delete;
     Record &operator=(const Record &) = delete;
@@ -163,6 +167,9 @@ public:
     // opened for reading only leaves them in their file for a later run). Throws Error as
     // addSession does.
     bool retry();
+    // The check that ran elsewhere as the record was opened has ended: a retry() that may now
+    // upgrade the record itself.
+    bool checkDone();
 
     // The highest session id, about as many as there are sessions; 0 with none.
     std::int64_t lastSessionId() const;
@@ -206,6 +213,7 @@ private:
     QString m_upgradeFailure;      // why an older record was not upgraded; it is then read only
     bool m_busy = false;
     bool m_upgradeWaits = false;
+    bool m_checkedElsewhere = false;
     int m_busyTimeoutMs = 250; // how long a statement waits for another program's lock
     std::unique_ptr<PendingSessions> m_pending;
 };

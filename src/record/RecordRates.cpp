@@ -12,6 +12,13 @@
 
 namespace record {
 
+namespace {
+
+// Up to this many sessions, rates counted over the places come in a moment.
+constexpr std::int64_t CountedAtOnceSessions = 2000;
+
+} // namespace
+
 training::Tallies talliesOf(const std::vector<SignErrorRate> &rates)
 {
     training::Tallies tallies{};
@@ -38,6 +45,12 @@ training::Tallies RecordRates::recentTallies(int copies)
     Record *record = m_open ? m_open() : nullptr;
     if (record == nullptr)
         throw std::runtime_error("no record");
+    // A large record that does not keep the tallies yet (its upgrade waits for another program,
+    // the start-up check upgrading it, say) would be counted over all its places: the draw goes
+    // unweighted this once rather than keep the window waiting.
+    if ((record->version() != Record::SchemaVersion || record->newer()) &&
+        record->lastSessionId() > CountedAtOnceSessions)
+        throw std::runtime_error("the record keeps no tallies yet");
     return talliesOf(record->signErrorRates(copies));
 }
 

@@ -129,6 +129,19 @@ void CopySession::startIntegrityCheck()
     if (m_integrityCheck || m_record || !QFileInfo(recordPath).isFile())
         return;
     m_integrityCheck.reset(QThread::create([path = recordPath] { record::checkAndUpgrade(path); }));
+    // A record opened while the check ran waits for it to upgrade the file.
+    connect(
+        m_integrityCheck.get(), &QThread::finished, this,
+        [this] {
+            if (!m_record || !m_record->upgradeWaits())
+                return;
+            try {
+                m_record->checkDone();
+            } catch (const record::Error &) {
+                // Told when a session is stored; the retries go on meanwhile.
+            }
+        },
+        Qt::QueuedConnection);
     m_integrityCheck->start(QThread::LowPriority);
 }
 
@@ -379,12 +392,24 @@ record::Record *CopySession::openRecord()
 {
     if (m_record)
         return m_record.get();
+    // While the check runs on its thread, the opening leaves checking and upgrading to it.
+    const bool checking = m_integrityCheck && m_integrityCheck->isRunning();
     try {
-        m_record = std::make_unique<record::Record>(recordPath);
+        m_record = std::make_unique<record::Record>(recordPath, checking);
     } catch (const record::Error &error) {
         tell(QString::fromStdString(error.what()));
         return nullptr;
     }
+    // A record that this program's own check upgrades in a moment is nothing to tell.
+    if (!(checking && m_record->upgradeWaits()))
+        tellHowTheRecordOpened();
+    if (m_record->busy() || m_record->upgradeWaits() || m_record->pendingCount() > 0)
+        retryRecordLater();
+    return m_record.get();
+}
+
+void CopySession::tellHowTheRecordOpened()
+{
     if (m_record->upgradeWaits())
         tell(QStringLiteral("Запись занятий %1 занята другой программой: новые занятия будут "
                             "записаны, когда она освободится.")
@@ -411,9 +436,6 @@ record::Record *CopySession::openRecord()
                             "именем %2.")
                  .arg(QDir::toNativeSeparators(m_record->path()),
                       QDir::toNativeSeparators(m_record->pendingMovedAside())));
-    if (m_record->busy() || m_record->upgradeWaits() || m_record->pendingCount() > 0)
-        retryRecordLater();
-    return m_record.get();
 }
 
 QString CopySession::keptNote() const

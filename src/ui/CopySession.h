@@ -100,6 +100,7 @@ private:
     void takeChecked();
     void prepareEditor(); // the first pass of a checked transmission: the editor for the copy
     void tell(const QString &text); // a problem with the record, once per run
+    void tellHowTheRecordOpened();  // in use, moved aside, newer, read-only
     // A record that was busy, or sessions kept for later: tried again until all is written.
     void retryRecordLater();
     void retryRecord();

@@ -5,8 +5,10 @@
 
 #include "record/PendingSessions.h"
 #include "record/Record.h"
+#include "record/RecordRates.h"
 #include "record/RecordReader.h"
 #include "training/CopyCheck.h"
+#include "training/SignSet.h"
 
 #include "RecordLock.h"
 #include "StatisticsTests.h"
@@ -1415,6 +1417,78 @@ private slots:
             expected << describe(s);
         }
         QCOMPARE(describe(second->sessions()), expected);
+    }
+
+    // The weighted draw's rates from an older record whose upgrade waits for another program's
+    // lock: a small record is counted over its places; a large one, which that would keep the
+    // window waiting, gives none this once (the draw goes unweighted), until the upgrade is done.
+    void ratesOfARecordWhoseUpgradeWaits_data()
+    {
+        QTest::addColumn<bool>("large");
+        QTest::newRow("a few sessions: counted over the places") << false;
+        QTest::newRow("thousands of sessions: none until the upgrade") << true;
+    }
+    void ratesOfARecordWhoseUpgradeWaits()
+    {
+        QFETCH(bool, large);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        writeSchemaOneRecord(path);
+        if (large) {
+            QVERIFY(Peek(path).exec(
+                QStringLiteral("INSERT INTO sessions(id, started, mode, latin, dot_ms,"
+                               " signs_per_minute, signs_sent, signs_right, groups_per_minute,"
+                               " duration_ms) VALUES(5000, '2026-11-04T09:00:00Z', 'digits', 0,"
+                               " 60, 40, 0, 0, 8, 1000)")));
+        }
+        std::unique_ptr<record::Record> rec;
+        record::RecordRates rates([&] { return path; }, [&] { return rec.get(); });
+        {
+            RecordLock holder(path, QStringLiteral("immediate"));
+            QVERIFY(holder.held());
+            rec = std::make_unique<record::Record>(path);
+            QVERIFY(rec->upgradeWaits());
+            if (large) {
+                QVERIFY_THROWS_EXCEPTION(std::runtime_error, rates.recentTallies(10));
+            } else {
+                const training::Tallies counted = rates.recentTallies(10);
+                QCOMPARE(counted[*training::tableIndex('\xC6')].copies, 2u); // Ж, and V its twin
+            }
+        }
+        QVERIFY(rec->retry());
+        QCOMPARE(rec->version(), record::Record::SchemaVersion);
+        const training::Tallies kept = rates.recentTallies(10);
+        QCOMPARE(kept[*training::tableIndex('\xC6')].copies, 2u);
+        QCOMPARE(kept[*training::tableIndex('\xC6')].errors, 0u);
+    }
+
+    // Opened while the start-up check upgrades it on its own connection: the opening leaves the
+    // upgrade to the check, reads the older record as it is and keeps a session for later, which
+    // is written once the check is done.
+    void recordOpenedWhileCheckedElsewhereWaitsForTheUpgrade()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        writeSchemaOneRecord(path);
+        record::Record rec(path, true);
+        QCOMPARE(rec.version(), 1);
+        QVERIFY(rec.upgradeWaits());
+        QCOMPARE(describe(rec.sessions()), SchemaOneRead);
+        const record::Session session = makeSession(Day1, {{"1", "1"}});
+        QCOMPARE(rec.addSession(session), std::int64_t(0));
+        QVERIFY(!rec.retry());
+        QCOMPARE(Peek(path).value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+
+        QVERIFY(record::checkAndUpgrade(path));
+        QVERIFY(rec.checkDone());
+        QCOMPARE(rec.version(), record::Record::SchemaVersion);
+        QVERIFY(!rec.readOnly());
+        QCOMPARE(rec.pendingCount(), 0);
+        const std::vector<record::Session> sessions = rec.sessions();
+        QCOMPARE(int(sessions.size()), SchemaOneRead.size() + 1);
+        QCOMPARE(sessions.back().started, session.started);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"record.sqlite"});
     }
 
     void unreadablePendingFileIsKeptAside_data()
