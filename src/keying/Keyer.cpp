@@ -66,19 +66,28 @@ std::uint32_t DashFactor(const QString &ratio)
 }
 
 // The elements of a sign, each followed by a dot-length gap; then the message step and the
-// sign's closing gap.
+// sign's closing gap; then the keys pressed while it sounded.
 void PlayKod(TForm1 &form, const char *kod)
 {
     platform::Services &services = platform::services();
-    for (const char *element = kod; *element; ++element) {
-        if (*element == '.')
-            form.play_tochki();
-        else
-            form.play_tire();
-        services.clock->sleep(DotTime);
+    ++form.FSounding;
+    try {
+        for (const char *element = kod; *element; ++element) {
+            if (*element == '.')
+                form.play_tochki();
+            else
+                form.play_tire();
+            services.clock->sleep(DotTime);
+        }
+        services.pump->processEvents();
+        services.clock->sleep(TimesDot(3));
+    } catch (...) {
+        --form.FSounding;
+        form.FTypedAhead.clear();
+        throw;
     }
-    services.pump->processEvents();
-    services.clock->sleep(TimesDot(3));
+    --form.FSounding;
+    form.PlayTypedAhead();
 }
 
 void AddLine(std::string &text, const std::string &line)
@@ -117,6 +126,27 @@ void TForm1::PlaySymvol(std::string_view Symvol)
     const TSymvolRec *rec = FindSymvol(Symvol);
     if (!rec)
         return;
+    // Pressed while a sign sounds: its turn comes after that sign's closing gap.
+    if (FSounding > 0) {
+        FTypedAhead.emplace_back(Symvol);
+        return;
+    }
+    PlaySymvolNow(*rec);
+}
+
+void TForm1::PlayTypedAhead()
+{
+    while (!FTypedAhead.empty()) {
+        const std::string symvol = std::move(FTypedAhead.front());
+        FTypedAhead.pop_front();
+        if (const TSymvolRec *rec = FindSymvol(symvol))
+            PlaySymvolNow(*rec);
+    }
+}
+
+void TForm1::PlaySymvolNow(const TSymvolRec &Rec)
+{
+    const TSymvolRec *rec = &Rec;
     // The learner's copy in the editor is not replaced by hints until it has been checked.
     if (FCopyCheck->keepsCopy())
         return PlayKod(*this, rec->Kod);

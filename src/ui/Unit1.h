@@ -13,10 +13,13 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class QAction;
+struct TSymvolRec;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -108,6 +111,13 @@ public:
     void play_tire();
     void PlaySymvol(std::string_view Symvol);
     void PlaySymvol_1(std::string_view Symvol);
+    // Signs sounding now (a transmission's sign may sound inside a key's message step), and the
+    // keys pressed meanwhile: each plays, in the order pressed, after the closing gap of the
+    // sign it was pressed in, so that keys typed ahead stay signs of their own.
+    int FSounding = 0;
+    std::deque<std::string> FTypedAhead;
+    void PlayTypedAhead();
+    void PlaySymvolNow(const TSymvolRec &Rec); // with hints, whatever sounds
 
     // Keypad, keyboard, layout switch (keying/Keypad.cpp).
     void PressSymvol(QPushButton *Sender);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -107,6 +108,50 @@ private slots:
                 QVERIFY2(std::abs(hz - 700) < 5, qPrintable(QString::number(hz)));
             }
             QCOMPARE(real.beep.m_beeps, 1);
+            form1.reset();
+            Form2 = nullptr;
+        }
+    }
+
+    // "paris" typed at 200 ms a key, faster than its signs sound: five signs, each after the
+    // whole closing gap of the one before, none joined to the next.
+    void keysTypedAheadAreHeardAsSigns()
+    {
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
+        {
+            auto form1 = std::make_unique<TForm1>();
+            auto form2 = std::make_unique<TForm2>();
+            Form2 = form2.get();
+            form1->show();
+            QTest::qWait(100);
+            Form2->Edit1->setText(QStringLiteral("700"));
+            Form2->Edit2->setText(QString::number(DotMs));
+            Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+            form1->TrackBar1->setValue(100);
+
+            QPushButton *key = form1->Button(46);
+            const auto body = [key] {
+                // The later keys come while the first signs still sound.
+                const QString rest = QStringLiteral("aris");
+                for (int k = 0; k < rest.size(); ++k)
+                    QTimer::singleShot(200 * (k + 1), key,
+                                       [key, c = rest[k]] { QTest::keyClick(key, c.toLatin1()); });
+                QTest::keyClick(key, 'p');
+                QTest::qWait(300);
+            };
+            QString error;
+            const std::optional<e2e::Recording> recording = e2e::recordSink(body, &error);
+            QVERIFY2(recording, qPrintable(error));
+            const e2e::DecodedMorse decoded = e2e::decodeMorse(
+                e2e::findTones(recording->left, recording->rateHz), *recording, DotMs, 6 * DotMs);
+            qInfo("heard \"%s\"; sign gaps %s (ms)", decoded.text.c_str(),
+                  qPrintable(Describe(decoded.signGapsMs)));
+            QCOMPARE(decoded.text, std::string("\xCF\xC0\xD0\xC8\xD1")); // П А Р И С
+            // A dot after the last element and the three of the closing gap.
+            QCOMPARE(int(decoded.signGapsMs.size()), 4);
+            QVERIFY2(Within(decoded.signGapsMs, 4 * DotMs - 0.25, 4 * DotMs + 0.25),
+                     qPrintable(Describe(decoded.signGapsMs)));
             form1.reset();
             Form2 = nullptr;
         }

@@ -48,6 +48,16 @@ std::string chantLine(const char *chant)
     return sp(22) + chant + "\r\n";
 }
 
+// The keypad button whose caption is the sign (Windows-1251), in the layout shown; 0 when none.
+int keypadButtonOf(char sign)
+{
+    for (int key = 1; key <= 46; ++key) {
+        if (Form1->Button(key)->text() == QString(platform::fromWindows1251Char(sign)))
+            return key;
+    }
+    return 0;
+}
+
 // Passes every play on to the recording player, then runs the action set for that play
 // (1 = the first), as a change made in the settings window while a tone sounds.
 class HookedPlayer : public platform::SoundPlayer
@@ -117,6 +127,7 @@ private slots:
     void notASign_data();
     void notASign();
     void keyPressedWhileSignSounds();
+    void keysTypedAheadStaySigns();
 
     void keypadReach_data();
     void keypadReach();
@@ -547,21 +558,54 @@ void KeyingTests::notASign()
     QVERIFY(m_pump->m_times.empty());
 }
 
-// A key typed while Е sounds is handled in Е's message step: its sign sounds completely, with
-// its own hints, before Е's closing gap.
+// A key typed while Е sounds is handled in Е's message step, and its sign waits for Е's whole
+// closing gap: it sounds after it, with its own hints, a sign of its own.
 void KeyingTests::keyPressedWhileSignSounds()
 {
     m_services->pump.at(1, [] { Form1->FormKeyPress('\xF2'); }); // т
     Form1->PlaySymvol("\xC5");
 
     QCOMPARE(tones().size(), std::size_t{2});
-    QVERIFY(std::abs(tones()[1].startMs - 60) < ToleranceMs);
+    QVERIFY(std::abs(tones()[1].startMs - 150) < ToleranceMs);
     QVERIFY(std::abs(tones()[1].durationMs - 90) < ToleranceMs);
-    // Е's gap, Т's key wait, gap and closing gap, then Е's closing gap.
-    QCOMPARE(m_services->clock.sleeps(), (std::vector<std::int32_t>{30, 0, 30, 90, 90}));
+    // Е's gap, Т's key wait, Е's closing gap, then Т's gap and closing gap.
+    QCOMPARE(m_services->clock.sleeps(), (std::vector<std::int32_t>{30, 0, 90, 30, 90}));
     QVERIFY(std::abs(m_services->clock.nowMs() - 360) < ToleranceMs);
     QCOMPARE(Form1->Memo1->text(),
              " \r\n" + signLine('\xD2') + " \r\n" + chantLine("\xD2\xC0\xCA"));
+    QVERIFY(Form1->FTypedAhead.empty());
+}
+
+// "paris" typed faster than it sounds, keys and keypad alike: each sign in the order pressed,
+// each after the whole closing gap of the one before, none joined to another.
+void KeyingTests::keysTypedAheadStaySigns()
+{
+    // П sounds; а and р come in its message step, и (a keypad click) in а's, с in р's.
+    m_services->pump.at(1, [] {
+        Form1->FormKeyPress('\xE0'); // а
+        Form1->FormKeyPress('\xF0'); // р
+    });
+    m_services->pump.at(2, [] { Form1->PressSymvol(Form1->Button(keypadButtonOf('\xC8'))); });
+    m_services->pump.at(3, [] { Form1->FormKeyPress('\xF1'); }); // с
+    Form1->FormKeyPress('\xEF');                                 // п
+
+    const std::vector<std::string> codes{".--.", ".-", ".-.", "..", "..."};
+    std::size_t tone = 0;
+    double expectedStart = 0;
+    for (const std::string &code : codes) {
+        for (const char element : code) {
+            QVERIFY2(tone < tones().size(), code.c_str());
+            const double length = element == '.' ? 30 : 90;
+            QVERIFY2(std::abs(tones()[tone].startMs - expectedStart) < ToleranceMs, code.c_str());
+            QVERIFY2(std::abs(tones()[tone].durationMs - length) < ToleranceMs, code.c_str());
+            expectedStart += length + 30;
+            ++tone;
+        }
+        expectedStart += 90; // the sign's closing gap
+    }
+    QCOMPARE(tones().size(), tone);
+    QVERIFY(Form1->FTypedAhead.empty());
+    QCOMPARE(Form1->FSounding, 0);
 }
 
 void KeyingTests::keypadReach_data()

@@ -437,9 +437,13 @@ private slots:
         std::size_t tonesBefore = 0, tonesAfter = 0;
         QString duringText;
         services->pump.at(4, [&] { form1->Memo1->setPlainText(QStringLiteral("12")); });
+        // Clicked in a sign's message step, Й sounds after that sign's closing gap; the next
+        // message step is its own.
         services->pump.at(6, [&] {
             tonesBefore = services->sound.m_played.size();
             form1->Button(13)->click(); // Й: .---
+        });
+        services->pump.at(7, [&] {
             tonesAfter = services->sound.m_played.size();
             duringText = editorText();
         });
