@@ -39,6 +39,21 @@ bool Within(const std::vector<double> &values, double low, double high)
                                           [&](double v) { return v >= low && v <= high; });
 }
 
+// The main window shown, with a 700 Hz tone, the dot length, 3/1 dashes and full volume; form2
+// is the settings window it reads them from.
+std::unique_ptr<TForm1> openWindow(TForm2 &form2)
+{
+    Form2 = &form2;
+    auto form1 = std::make_unique<TForm1>();
+    form1->show();
+    QTest::qWait(100); // the first activation loads the settings file
+    Form2->Edit1->setText(QStringLiteral("700"));
+    Form2->Edit2->setText(QString::number(DotMs));
+    Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+    form1->TrackBar1->setValue(100);
+    return form1;
+}
+
 } // namespace
 
 class KeyingE2eTests : public QObject
@@ -52,15 +67,8 @@ private slots:
         e2e::RealServices real;
 
         {
-            auto form1 = std::make_unique<TForm1>();
             auto form2 = std::make_unique<TForm2>();
-            Form2 = form2.get();
-            form1->show();
-            QTest::qWait(100); // the first activation loads the settings file
-            Form2->Edit1->setText(QStringLiteral("700"));
-            Form2->Edit2->setText(QString::number(DotMs));
-            Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
-            form1->TrackBar1->setValue(100);
+            std::unique_ptr<TForm1> form1 = openWindow(*form2);
 
             TForm1 *window = form1.get();
             const auto body = [window] {
@@ -120,15 +128,8 @@ private slots:
         E2E_REQUIRE_SERVER();
         e2e::RealServices real;
         {
-            auto form1 = std::make_unique<TForm1>();
             auto form2 = std::make_unique<TForm2>();
-            Form2 = form2.get();
-            form1->show();
-            QTest::qWait(100);
-            Form2->Edit1->setText(QStringLiteral("700"));
-            Form2->Edit2->setText(QString::number(DotMs));
-            Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
-            form1->TrackBar1->setValue(100);
+            std::unique_ptr<TForm1> form1 = openWindow(*form2);
 
             QPushButton *key = form1->Button(46);
             const auto body = [key] {
