@@ -378,8 +378,9 @@ bool checkAndUpgrade(const QString &path)
 }
 
 Record::Record(const QString &path, bool checkedElsewhere)
-    : m_path(QFileInfo(path).absoluteFilePath()), m_checkedElsewhere(checkedElsewhere),
+    : m_path(QFileInfo(path).absoluteFilePath()),
       m_connection(QStringLiteral("tikton-record-%1").arg(connectionCounter.fetch_add(1))),
+      m_checkedElsewhere(checkedElsewhere), m_busyTimeoutMs(BusyTimeoutMs),
       m_pending(std::make_unique<PendingSessions>(m_path))
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
@@ -662,15 +663,13 @@ bool Record::checkDone()
 
 bool Record::retry()
 {
-    m_busyTimeoutMs = RetryBusyTimeoutMs;
+    setBusyTimeout(RetryBusyTimeoutMs);
     const auto restore = qScopeGuard([this] { setBusyTimeout(BusyTimeoutMs); });
     if (m_busy || m_upgradeWaits) {
         closeDatabase();
         open();
         if (m_busy || m_upgradeWaits)
             return false;
-    } else {
-        setBusyTimeout(RetryBusyTimeoutMs);
     }
     return writePending();
 }

@@ -214,7 +214,7 @@ private:
     bool m_busy = false;
     bool m_upgradeWaits = false;
     bool m_checkedElsewhere = false;
-    int m_busyTimeoutMs = 250; // how long a statement waits for another program's lock
+    int m_busyTimeoutMs = 0; // how long a statement waits for another program's lock
     std::unique_ptr<PendingSessions> m_pending;
 };
 
@@ -225,6 +225,11 @@ private:
 // is not touched (the next Record opened on it moves it aside), nor is an upgrade that fails
 // retried (the next Record opened on it tries again, as ever).
 bool checkAndUpgrade(const QString &path);
+
+// A record of up to this many sessions (by the highest id) is read over all its rows in a
+// moment, on the window's thread; a larger one is read on a thread of its own or from what it
+// keeps for the purpose.
+inline constexpr std::int64_t ReadAtOnceSessions = 2000;
 
 // "2026-12-24T01:02:03Z", the form the sessions table keeps.
 QString isoUtc(const QDateTime &time);

@@ -12,13 +12,6 @@
 
 namespace record {
 
-namespace {
-
-// Up to this many sessions, rates counted over the places come in a moment.
-constexpr std::int64_t CountedAtOnceSessions = 2000;
-
-} // namespace
-
 training::Tallies talliesOf(const std::vector<SignErrorRate> &rates)
 {
     training::Tallies tallies{};
@@ -49,7 +42,7 @@ training::Tallies RecordRates::recentTallies(int copies)
     // the start-up check upgrading it, say) would be counted over all its places: the draw goes
     // unweighted this once rather than keep the window waiting.
     if ((record->version() != Record::SchemaVersion || record->newer()) &&
-        record->lastSessionId() > CountedAtOnceSessions)
+        record->lastSessionId() > ReadAtOnceSessions)
         throw std::runtime_error("the record keeps no tallies yet");
     return talliesOf(record->signErrorRates(copies));
 }

@@ -168,7 +168,7 @@ void StatisticsWindow::refresh()
         return;
     }
     try {
-        if (rec->lastSessionId() <= ReadAtOnceSessions) {
+        if (rec->lastSessionId() <= record::ReadAtOnceSessions) {
             const std::vector<record::Session> sessions = rec->sessions(since);
             showFigures(record::statistics(sessions, rec->signSummaries(since)), QString());
             return;

@@ -38,8 +38,6 @@ public:
     void refresh();
     // The figures of the last refresh are still being read.
     bool reading() const { return m_reading; }
-    // Records of up to this many sessions are read on the window's thread.
-    static constexpr int ReadAtOnceSessions = 2000;
     // Asks for a file and writes the sessions to it as CSV.
     void exportClick();
 

@@ -22,27 +22,12 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-// The elements' lengths and the gaps of a decoded recording, for a failure's message.
-QString describe(const e2e::DecodedMorse &decoded)
-{
-    auto list = [](const std::vector<double> &ms) {
-        QStringList out;
-        for (const double v : ms)
-            out << QString::number(v, 'f', 1);
-        return out.join(QLatin1Char(' '));
-    };
-    return QStringLiteral("dots %1; dashes %2; element gaps %3; sign gaps %4; word gaps %5 ms")
-        .arg(list(decoded.dotsMs), list(decoded.dashesMs), list(decoded.elementGapsMs),
-             list(decoded.signGapsMs), list(decoded.wordGapsMs));
-}
 
 // Keeps a recording that did not sound as expected, in TIKTON_E2E_RECORDINGS or the temporary
 // folder; returns its name.
@@ -117,7 +102,7 @@ private slots:
                 const QString kept = keepRecording(*recording);
                 QFAIL(qPrintable(QStringLiteral("sent \"%1\", heard \"%2\" (%3); the recording "
                                                 "is kept in %4")
-                                     .arg(sent, heard, describe(decoded), kept)));
+                                     .arg(sent, heard, e2e::describe(decoded), kept)));
             }
             // How long the groups take to sound: each element and its gap, three dots more
             // after each sign, and the pause of 6 dots after the first group.
@@ -218,9 +203,9 @@ private slots:
                 asExpected = asExpected && (code == "-.-" || code == "--");
             if (!asExpected) {
                 const QString kept = keepRecording(*recording);
-                QFAIL(qPrintable(
-                    QStringLiteral("heard \"%1\" (%2); the recording is kept in %3")
-                        .arg(QString::fromLatin1(decoded.text.c_str()), describe(decoded), kept)));
+                QFAIL(qPrintable(QStringLiteral("heard \"%1\" (%2); the recording is kept in %3")
+                                     .arg(QString::fromLatin1(decoded.text.c_str()),
+                                          e2e::describe(decoded), kept)));
             }
             // Written down for the check as the Cyrillic letters they are, in the order heard.
             std::string sent;

@@ -25,14 +25,6 @@ constexpr double DotMs = 40;
 // Presses lie this far apart, so that the decoder sees each as a word of its own.
 constexpr int PressPauseMs = 400;
 
-QString Describe(const std::vector<double> &values)
-{
-    QStringList parts;
-    for (const double v : values)
-        parts << QString::number(v, 'f', 2);
-    return parts.join(QLatin1Char(' '));
-}
-
 bool Within(const std::vector<double> &values, double low, double high)
 {
     return !values.empty() && std::all_of(values.begin(), values.end(),
@@ -94,23 +86,24 @@ private slots:
             const e2e::DecodedMorse decoded =
                 e2e::decodeMorse(tones, *recording, DotMs, PressPauseMs * 0.75);
             qInfo("dots %s | dashes %s | element gaps %s | sign gaps %s (ms)",
-                  qPrintable(Describe(decoded.dotsMs)), qPrintable(Describe(decoded.dashesMs)),
-                  qPrintable(Describe(decoded.elementGapsMs)),
-                  qPrintable(Describe(decoded.signGapsMs)));
+                  qPrintable(e2e::describe(decoded.dotsMs)),
+                  qPrintable(e2e::describe(decoded.dashesMs)),
+                  qPrintable(e2e::describe(decoded.elementGapsMs)),
+                  qPrintable(e2e::describe(decoded.signGapsMs)));
 
             QCOMPARE(decoded.text, std::string("\xC0 - \xDE \xD9 \xDC \xD2\xD7\xCA"));
             QVERIFY2(Within(decoded.dotsMs, DotMs - 1, DotMs + 1),
-                     qPrintable(Describe(decoded.dotsMs)));
+                     qPrintable(e2e::describe(decoded.dotsMs)));
             QVERIFY2(Within(decoded.dashesMs, 3 * DotMs - 1, 3 * DotMs + 1),
-                     qPrintable(Describe(decoded.dashesMs)));
+                     qPrintable(e2e::describe(decoded.dashesMs)));
             // Tones and waits lie on one timeline, the stream's sample clock: each silence is
             // the slept gap, to a sample or so.
             QVERIFY2(Within(decoded.elementGapsMs, DotMs - 0.25, DotMs + 0.25),
-                     qPrintable(Describe(decoded.elementGapsMs)));
+                     qPrintable(e2e::describe(decoded.elementGapsMs)));
             // The "." key's three signs lie a dot plus three dots apart.
             QCOMPARE(int(decoded.signGapsMs.size()), 2);
             QVERIFY2(Within(decoded.signGapsMs, 4 * DotMs - 0.25, 4 * DotMs + 0.25),
-                     qPrintable(Describe(decoded.signGapsMs)));
+                     qPrintable(e2e::describe(decoded.signGapsMs)));
             for (const e2e::Segment &tone : tones) {
                 const double hz = e2e::frequencyHz(recording->left, recording->rateHz, tone);
                 QVERIFY2(std::abs(hz - 700) < 5, qPrintable(QString::number(hz)));
@@ -147,12 +140,12 @@ private slots:
             const e2e::DecodedMorse decoded = e2e::decodeMorse(
                 e2e::findTones(recording->left, recording->rateHz), *recording, DotMs, 6 * DotMs);
             qInfo("heard \"%s\"; sign gaps %s (ms)", decoded.text.c_str(),
-                  qPrintable(Describe(decoded.signGapsMs)));
+                  qPrintable(e2e::describe(decoded.signGapsMs)));
             QCOMPARE(decoded.text, std::string("\xCF\xC0\xD0\xC8\xD1")); // П А Р И С
             // A dot after the last element and the three of the closing gap.
             QCOMPARE(int(decoded.signGapsMs.size()), 4);
             QVERIFY2(Within(decoded.signGapsMs, 4 * DotMs - 0.25, 4 * DotMs + 0.25),
-                     qPrintable(Describe(decoded.signGapsMs)));
+                     qPrintable(e2e::describe(decoded.signGapsMs)));
             form1.reset();
             Form2 = nullptr;
         }

@@ -1,5 +1,7 @@
 #include "MorseDecoder.h"
 
+#include <QStringList>
+
 #include <string_view>
 #include <utility>
 
@@ -69,6 +71,21 @@ DecodedMorse decodeMorse(const std::vector<Segment> &tones, const Recording &rec
     }
     endSign();
     return decoded;
+}
+
+QString describe(const std::vector<double> &ms)
+{
+    QStringList parts;
+    for (const double v : ms)
+        parts << QString::number(v, 'f', 2);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString describe(const DecodedMorse &decoded)
+{
+    return QStringLiteral("dots %1; dashes %2; element gaps %3; sign gaps %4; word gaps %5 ms")
+        .arg(describe(decoded.dotsMs), describe(decoded.dashesMs), describe(decoded.elementGapsMs),
+             describe(decoded.signGapsMs), describe(decoded.wordGapsMs));
 }
 
 } // namespace e2e

@@ -5,6 +5,8 @@
 
 #include "Analyser.h"
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -24,5 +26,10 @@ struct DecodedMorse
 // under 2 dots lie inside a sign, under wordGapAboveMs between signs, longer ones between words.
 DecodedMorse decodeMorse(const std::vector<Segment> &tones, const Recording &recording,
                          double dotMs, double wordGapAboveMs);
+
+// Milliseconds to two decimals, blank-separated, for a message.
+QString describe(const std::vector<double> &ms);
+// The elements' lengths and the gaps of a decoded recording, for a message.
+QString describe(const DecodedMorse &decoded);
 
 } // namespace e2e

@@ -88,6 +88,20 @@ Cost leastCost(const std::vector<std::u32string> &sent, const std::vector<std::u
     return d[n][m];
 }
 
+// The check of the copied groups, two blanks after each, against the plain full table: the
+// same least number of edits, and as many signs right.
+void checkAgainstTheFullTable(const std::vector<std::u32string> &sent,
+                              const std::vector<std::u32string> &copied)
+{
+    std::u32string copy;
+    for (const std::u32string &c : copied)
+        copy += c + U"  ";
+    const training::CopyResult result = training::checkCopy(sent, copy);
+    const Cost least = leastCost(sent, copied);
+    QCOMPARE(result.wrong + result.missed + result.extra, least.first);
+    QCOMPARE(result.right, -least.second);
+}
+
 } // namespace
 
 class TrainingTests : public QObject
@@ -302,13 +316,9 @@ private slots:
                 if (random.bounded(10) == 0)
                     copied.push_back(U"99");
             }
-            std::u32string copy;
-            for (const std::u32string &c : copied)
-                copy += c + U"  ";
-            const training::CopyResult result = training::checkCopy(sent, copy);
-            const Cost least = leastCost(sent, copied);
-            QCOMPARE(result.wrong + result.missed + result.extra, least.first);
-            QCOMPARE(result.right, -least.second);
+            checkAgainstTheFullTable(sent, copied);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
@@ -500,13 +510,9 @@ private slots:
                     copied.push_back(U"123");
                 }
             }
-            std::u32string copy;
-            for (const std::u32string &c : copied)
-                copy += c + U"  ";
-            const training::CopyResult result = training::checkCopy(sent, copy);
-            const Cost least = leastCost(sent, copied);
-            QCOMPARE(result.wrong + result.missed + result.extra, least.first);
-            QCOMPARE(result.right, -least.second);
+            checkAgainstTheFullTable(sent, copied);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

@@ -763,7 +763,7 @@ private slots:
     void largeRecordIsReadOffTheWindowsThread()
     {
         QFETCH(bool, periodChangedWhileReading);
-        const int sessions = StatisticsWindow::ReadAtOnceSessions + 1;
+        const int sessions = int(record::ReadAtOnceSessions) + 1;
         {
             record::Session first;
             first.started = QDateTime::currentDateTimeUtc().addDays(-31);
