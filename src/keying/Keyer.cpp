@@ -4,6 +4,8 @@
 #include "platform/Services.h"
 #include "platform/StrToInt.h"
 #include "settings/Unit2.h"
+#include "sound/EdgeShaper.h"
+#include "sound/Rhythm.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
@@ -27,9 +29,9 @@ constexpr std::array<TTSWave, 5> WaveOfItem{tsSine, tsNoise, tsSquare, tsSawtoot
 
 // A value for the generator's 16-bit properties: one that doesn't fit takes the nearest end of
 // the 16-bit range, and the generator's own limits apply after that.
-std::int16_t Fit16(std::int32_t value)
+std::int16_t Fit16(std::int64_t value)
 {
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(
         value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
@@ -65,22 +67,62 @@ std::uint32_t DashFactor(const QString &ratio)
     return 0;
 }
 
-// The elements of a sign, each followed by a dot-length gap; then the message step and the
-// sign's closing gap; then the keys pressed while it sounded.
-void PlayKod(TForm1 &form, const char *kod)
+// The edge of the tones in the rhythm in force, whole milliseconds, handed to the shaping
+// player in front of the sound player; 0 where there is none.
+std::int32_t ToneEdge(const TForm1 &form)
+{
+    auto *edges = dynamic_cast<sound::EdgeShaper *>(platform::services().sound);
+    if (edges == nullptr)
+        return 0;
+    const double edge = form.FRhythm.plain() ? 0 : sound::gapsFor(DotTime, 1, form.FRhythm).edgeMs;
+    edges->setEdgeMs(edge);
+    return std::int32_t(edge);
+}
+
+// The elements of a sign in the plain rhythm: each followed by a dot-length gap, then the
+// message step and three dots more.
+void PlayPlain(TForm1 &form, const char *kod)
 {
     platform::Services &services = platform::services();
+    for (const char *element = kod; *element; ++element) {
+        if (*element == '.')
+            form.play_tochki();
+        else
+            form.play_tire();
+        services.clock->sleep(DotTime);
+    }
+    services.pump->processEvents();
+    services.clock->sleep(TimesDot(3));
+}
+
+// The same in the rhythm of the options: the gaps of its spacing, each shortened by the edge
+// that the tone before it sounds longer.
+void PlayInRhythm(TForm1 &form, const char *kod)
+{
+    platform::Services &services = platform::services();
+    sound::Gaps gaps;
+    for (const char *element = kod; *element; ++element) {
+        if (*element == '.')
+            form.play_tochki();
+        else
+            form.play_tire();
+        gaps = sound::gapsFor(DotTime, DashDots(), form.FRhythm);
+        services.clock->sleepFor(gaps.elementMs - form.FToneEdge);
+    }
+    services.pump->processEvents();
+    services.clock->sleepFor(gaps.signMs - gaps.elementMs);
+}
+
+// The elements of a sign and its closing gap, with the message step before the last part of
+// that gap; then the keys pressed while it sounded.
+void PlayKod(TForm1 &form, const char *kod)
+{
     ++form.FSounding;
     try {
-        for (const char *element = kod; *element; ++element) {
-            if (*element == '.')
-                form.play_tochki();
-            else
-                form.play_tire();
-            services.clock->sleep(DotTime);
-        }
-        services.pump->processEvents();
-        services.clock->sleep(TimesDot(3));
+        if (form.FRhythm.plain())
+            PlayPlain(form, kod);
+        else
+            PlayInRhythm(form, kod);
     } catch (...) {
         --form.FSounding;
         form.FTypedAhead.clear();
@@ -98,13 +140,19 @@ void AddLine(std::string &text, const std::string &line)
 
 } // namespace
 
+double DashDots()
+{
+    return sound::dashDotsOfRatio(Form2->ComboBox1->currentText().toStdString()).value_or(3);
+}
+
 void TForm1::play_tochki()
 {
     TToneSynth &synth = *ToneSynth1;
     SetWaveform(synth);
     synth.SetFrequency(Fit16(platform::strToInt(Form2->Edit1->text())));
     DotTime = platform::strToInt(Form2->Edit2->text());
-    synth.SetDuration(Fit16(DotTime));
+    FToneEdge = ToneEdge(*this);
+    synth.SetDuration(Fit16(std::int64_t(DotTime) + FToneEdge));
     SetVolume(synth, *TrackBar1);
     synth.Play();
 }
@@ -115,9 +163,10 @@ void TForm1::play_tire()
     SetWaveform(synth);
     synth.SetFrequency(Fit16(platform::strToInt(Form2->Edit1->text())));
     DotTime = platform::strToInt(Form2->Edit2->text());
+    FToneEdge = ToneEdge(*this);
     SetVolume(synth, *TrackBar1);
     if (const std::uint32_t factor = DashFactor(Form2->ComboBox1->currentText()))
-        synth.SetDuration(Fit16(TimesDot(factor)));
+        synth.SetDuration(Fit16(std::int64_t(TimesDot(factor)) + FToneEdge));
     synth.Play();
 }
 

@@ -17,6 +17,9 @@ public:
     // timeline (SoundPlayer::takeWaitCredit). The system clock keeps the windows painted during
     // a long wait, and a stop or a close request ends it early (see SystemClock).
     virtual void sleep(std::int32_t ms) = 0;
+    // A wait of a fractional length, as sleep() otherwise (rhythms whose gaps are no whole
+    // milliseconds).
+    virtual void sleepFor(double ms) = 0;
 };
 
 } // namespace platform

@@ -191,7 +191,12 @@ std::int64_t SystemClock::timeOfDayMs() const
 
 void SystemClock::sleep(std::int32_t ms)
 {
-    if (ms <= 0)
+    sleepFor(ms);
+}
+
+void SystemClock::sleepFor(double ms)
+{
+    if (!(ms > 0))
         return;
     // Between tones the wait is counted on the sound's timeline (see SoundPlayer).
     double waitMs = ms;

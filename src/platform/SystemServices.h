@@ -22,6 +22,7 @@ public:
     double nowMs() const override;
     std::int64_t timeOfDayMs() const override;
     void sleep(std::int32_t ms) override;
+    void sleepFor(double ms) override;
 
     static constexpr double longWaitMs = 100;
 };

@@ -69,7 +69,12 @@ std::int64_t RenderPlayer::timeOfDayMs() const
 
 void RenderPlayer::sleep(std::int32_t ms)
 {
-    if (ms <= 0)
+    sleepFor(ms);
+}
+
+void RenderPlayer::sleepFor(double ms)
+{
+    if (!(ms > 0))
         return;
     m_timeline.advance(ms);
     silenceTo(m_timeline.frame());
@@ -108,11 +113,11 @@ void RenderPlayer::waitForEvents(int timeoutMs)
 }
 
 ScopedRenderServices::ScopedRenderServices(RenderPlayer &player)
-    : m_saved(platform::services()), m_random(player)
+    : m_saved(platform::services()), m_random(player), m_edges(player)
 {
     m_random.randomize();
     platform::Services &services = platform::services();
-    services.sound = &player;
+    services.sound = &m_edges;
     services.volume = &player;
     services.clock = &player;
     services.pump = &player;

@@ -6,6 +6,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/SystemServices.h"
 #include "platform/Timeline.h"
+#include "sound/EdgeShaper.h"
 
 #include <array>
 #include <cstddef>
@@ -80,6 +81,7 @@ public:
     double nowMs() const override;
     std::int64_t timeOfDayMs() const override;
     void sleep(std::int32_t ms) override;
+    void sleepFor(double ms) override;
 
     // EventPump: both run the hook.
     void processEvents() override;
@@ -120,7 +122,8 @@ private:
     std::function<void()> m_hook;
 };
 
-// Puts the render's player, volume, clock, pump and beep into the registry for the lifetime of
+// Puts the render's player (behind an edge shaper, as the live one), volume, clock, pump and
+// beep into the registry for the lifetime of
 // the object, with a random generator that reseeds from the render's clock, and the previous
 // services back afterwards.
 class ScopedRenderServices
@@ -134,6 +137,7 @@ public:
 private:
     platform::Services m_saved;
     platform::XoshiroRandom m_random;
+    sound::EdgeShaper m_edges; // in front of the player: the keyer's edges, as live
 };
 
 } // namespace render

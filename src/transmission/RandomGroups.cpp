@@ -40,7 +40,7 @@ bool TForm1::GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t G
         if (!Checked)
             Memo1->appendText("  ");
         services.pump->processEvents();
-        services.clock->sleep(GroupPause);
+        PauseGroup(1);
     }
     return true;
 }

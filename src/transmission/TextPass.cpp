@@ -44,7 +44,7 @@ bool TForm1::TextPass()
             }
         }
         if (CharAt(Position) == ' ') {
-            platform::services().clock->sleep(GroupPause);
+            PauseGroup(1);
             WordStarts = true;
         }
         Gauge1->setProgress(Position);

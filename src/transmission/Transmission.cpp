@@ -6,10 +6,12 @@
 #include "platform/Services.h"
 #include "platform/StrToInt.h"
 #include "settings/Unit2.h"
+#include "sound/Rhythm.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -72,12 +74,16 @@ void TForm1::SpeedButton1Click()
         std::int32_t Progress = 0;
         DotTime = platform::strToInt(Form2->Edit2->text());
         GroupPause = Mul32(platform::strToInt(Form2->Edit6->text()), Mul32(6, DotTime));
+        FPlainPause = FRhythm.plain();
+        if (!FPlainPause)
+            FGroupPauseMs = double(platform::strToInt(Form2->Edit6->text())) *
+                            sound::gapsFor(DotTime, DashDots(), FRhythm).groupPauseMs;
         KeyDelay = Mul32(platform::strToInt(Form2->Edit3->text()), DotTime);
 
         if (Form2->CheckBox1->isChecked()) {
             for (int i = 0; i < 3; ++i)
                 PlaySymvol_1("\xC6"); // Ж
-            platform::services().clock->sleep(Mul32(2, GroupPause));
+            PauseGroup(2);
         }
 
         if (N13->isChecked() && !TextPass())
@@ -105,7 +111,7 @@ void TForm1::SpeedButton1Click()
     }
 
     if (Form2->CheckBox2->isChecked()) {
-        platform::services().clock->sleep(Mul32(2, GroupPause));
+        PauseGroup(2);
         PlaySymvol_1("\xC0"); // А
         PlaySymvol_1("\xD0"); // Р
     }
@@ -143,6 +149,15 @@ void TForm1::btStopClick()
     CheckBox3->show();
     Memo1->setEnabled(true);
     FCopyCheck->transmissionEnded();
+}
+
+void TForm1::PauseGroup(std::int32_t Count)
+{
+    platform::Clock &clock = *platform::services().clock;
+    if (FPlainPause)
+        clock.sleep(Mul32(Count, GroupPause));
+    else
+        clock.sleepFor(double(Count) * FGroupPauseMs);
 }
 
 bool TForm1::CheckStop()

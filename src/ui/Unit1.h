@@ -3,6 +3,7 @@
 #include "platform/widgets/FileChooser.h"
 #include "platform/widgets/Gauge.h"
 #include "platform/widgets/Memo.h"
+#include "sound/Rhythm.h"
 #include "tonesynth/ToneSynth.h"
 #include "training/CopyCheckHooks.h"
 #include "training/Draw.h"
@@ -35,6 +36,9 @@ class LearnerPath;
 
 // Dot length in milliseconds as last read from the settings; 0 at start.
 extern std::int32_t DotTime;
+// The dash's length in dots of the settings window's ratio, for the rhythm's gaps; a ratio that
+// is none of the four counts as three (keying/Keyer.cpp).
+double DashDots();
 // Pause after a group or a space, milliseconds; computed at every transmission start.
 extern std::int32_t GroupPause;
 // Wait before a typed key plays, milliseconds; computed at every transmission start.
@@ -105,6 +109,10 @@ public:
     // Transmission requests polled before every sign.
     bool FStopped = false;
     bool FPaused = false;
+    // The group pause of the transmission in progress in a rhythm other than the plain one, ms
+    // (GroupPause holds the plain one's), and whether it started in the plain rhythm.
+    double FGroupPauseMs = 0;
+    bool FPlainPause = true;
 
     // Keyer (keying/Keyer.cpp). A sign is a text of one Windows-1251 character.
     void play_tochki();
@@ -118,6 +126,13 @@ public:
     std::deque<std::string> FTypedAhead;
     void PlayTypedAhead();
     void PlaySymvolNow(const TSymvolRec &Rec); // with hints, whatever sounds
+    // The rhythm beyond the settings window's fields: spacing, Farnsworth spacing, the tones'
+    // edges (sound/Rhythm.h); handed in by the training window's rhythm tab. Plain: the rhythm
+    // the keyer and the transmissions always had.
+    sound::RhythmOptions FRhythm;
+    // The edge of the tone last played, ms: it sounds that much longer than its element, and
+    // the gap after it is that much shorter. 0 without a shaping player (sound::EdgeShaper).
+    std::int32_t FToneEdge = 0;
 
     // Keypad, keyboard, layout switch (keying/Keypad.cpp).
     void PressSymvol(QPushButton *Sender);
@@ -134,6 +149,8 @@ public:
     void CheckDelay();
     void btStopClick();
     bool CheckStop();
+    // Count group pauses of the transmission in progress, in its rhythm.
+    void PauseGroup(std::int32_t Count);
     void N10Click();
     void N11Click();
     void N12Click();

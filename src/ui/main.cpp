@@ -5,6 +5,7 @@
 #include "platform/SystemServices.h"
 #include "platform/widgets/Application.h"
 #include "settings/Unit2.h"
+#include "sound/EdgeShaper.h"
 #include "ui/Unit1.h"
 #include "ui/Unit4.h"
 
@@ -37,9 +38,11 @@ int main(int argc, char **argv)
     platform::QtEventPump pump;
     platform::ApplicationBeep beep;
     platform::PulseSound sound;
+    // Every tone passes the edge shaper, which the keyer gives the edge of its rhythm.
+    sound::EdgeShaper edges(sound);
     platform::SystemPaths paths;
     platform::Services &services = platform::services();
-    services.sound = &sound;
+    services.sound = &edges;
     services.volume = &sound;
     services.clock = &clock;
     services.random = &random;

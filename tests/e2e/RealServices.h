@@ -5,22 +5,23 @@
 #include "platform/Services.h"
 #include "platform/SystemServices.h"
 #include "platform/testing/Doubles.h"
+#include "sound/EdgeShaper.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace e2e {
 
-// The program's real services, the sound player among them (only the beep is counted), in the
-// registry for the object's lifetime; the previous ones come back afterwards. The program's
-// folder is an empty one of the object's own: what one test leaves in Morse.ini (the window
-// stores some values as soon as they change) is not the next test's start.
+// The program's real services, the sound player behind its edge shaper among them (only the beep is
+// counted), in the registry for the object's lifetime; the previous ones come back afterwards. The
+// program's folder is an empty one of the object's own: what one test leaves in Morse.ini (the
+// window stores some values as soon as they change) is not the next test's start.
 class RealServices
 {
 public:
     RealServices()
     {
-        platform::services() = {&sound, &sound, &clock, &random, &pump, &beep};
+        platform::services() = {&edges, &sound, &clock, &random, &pump, &beep};
         platform::setAppDirForTesting(m_programDir.path());
     }
     ~RealServices()
@@ -36,6 +37,7 @@ public:
     platform::QtEventPump pump;
     platform::testing::CountingBeep beep;
     platform::PulseSound sound;
+    sound::EdgeShaper edges{sound}; // in front of the player, as the program has it
 
 private:
     QTemporaryDir m_programDir;

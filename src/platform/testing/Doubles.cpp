@@ -27,6 +27,17 @@ void VirtualClock::sleep(std::int32_t ms)
     m_nowMs += waitMs;
 }
 
+void VirtualClock::sleepFor(double ms)
+{
+    m_fractionalSleeps.push_back(ms);
+    if (!(ms > 0))
+        return;
+    double waitMs = ms;
+    if (SoundPlayer *sound = services().sound)
+        waitMs -= sound->takeWaitCredit(waitMs);
+    m_nowMs += waitMs;
+}
+
 void FakeVolume::setVolume(std::uint32_t leftRight)
 {
     m_volume = leftRight;

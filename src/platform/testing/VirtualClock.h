@@ -13,17 +13,21 @@ public:
     double nowMs() const override { return m_nowMs; }
     std::int64_t timeOfDayMs() const override { return m_timeOfDayBaseMs + std::int64_t(m_nowMs); }
     void sleep(std::int32_t ms) override;
+    void sleepFor(double ms) override;
 
     void advance(double ms) { m_nowMs += ms; }
     void setTimeOfDayBase(std::int64_t ms) { m_timeOfDayBaseMs = ms; }
 
-    // Every sleep asked for, in order, as given (also the ones of 0 or less).
+    // Every sleep asked for, in order, as given (also the ones of 0 or less); a fractional
+    // one (sleepFor) is in fractionalSleeps() alone.
     const auto &sleeps() const { return m_sleeps; }
+    const auto &fractionalSleeps() const { return m_fractionalSleeps; }
 
 private:
     double m_nowMs = 0;
     std::int64_t m_timeOfDayBaseMs = 12 * 3600 * 1000;
     std::vector<std::int32_t> m_sleeps;
+    std::vector<double> m_fractionalSleeps;
 };
 
 } // namespace platform::testing

@@ -8,6 +8,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
 #include "platform/widgets/HandlerGuard.h"
+#include "sound/Rhythm.h"
 #include "training/Lessons.h"
 #include "training/Speed.h"
 #include "training/Words.h"
@@ -46,17 +47,6 @@ T *place(T *control, const QString &name, int left, int top, int width, int heig
 QString signText(char symvol)
 {
     return QString(platform::fromWindows1251Char(symvol));
-}
-
-// The dash length in dots for the ratio text; none for a text that is none of the four, whose
-// dash keeps whatever length the tone had before.
-std::optional<std::int32_t> dashDots(const QString &ratio)
-{
-    for (std::int32_t dots = 3; dots <= 6; ++dots) {
-        if (ratio == QStringLiteral("%1/1").arg(dots))
-            return dots;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -227,7 +217,8 @@ QString TrainingSheet::speedText() const
     } catch (const platform::Error &) {
         return unknown;
     }
-    const std::optional<std::int32_t> dash = dashDots(m_fields.dashRatio->currentText());
+    const std::optional<std::int32_t> dash =
+        sound::dashDotsOfRatio(m_fields.dashRatio->currentText().toStdString());
     if (!dash)
         return unknown;
     rhythm.dashDots = *dash;
