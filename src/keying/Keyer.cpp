@@ -67,16 +67,17 @@ std::uint32_t DashFactor(const QString &ratio)
     return 0;
 }
 
-// The edge of the tones in the rhythm in force, whole milliseconds, handed to the shaping
-// player in front of the sound player; 0 where there is none.
-std::int32_t ToneEdge(const TForm1 &form)
+// Hands the edge of the rhythm in force to the shaping player in front of the sound player and
+// returns how much longer than its element a tone is played for it, ms; 0 where there is no
+// shaping player.
+std::int32_t ToneExtra(const TForm1 &form)
 {
     auto *edges = dynamic_cast<sound::EdgeShaper *>(platform::services().sound);
     if (edges == nullptr)
         return 0;
     const double edge = form.FRhythm.plain() ? 0 : sound::gapsFor(DotTime, 1, form.FRhythm).edgeMs;
     edges->setEdgeMs(edge);
-    return std::int32_t(edge);
+    return sound::toneExtraMs(edge);
 }
 
 // The elements of a sign in the plain rhythm: each followed by a dot-length gap, then the
@@ -107,7 +108,7 @@ void PlayInRhythm(TForm1 &form, const char *kod)
         else
             form.play_tire();
         gaps = sound::gapsFor(DotTime, DashDots(), form.FRhythm);
-        services.clock->sleepFor(gaps.elementMs - form.FToneEdge);
+        services.clock->sleepFor(gaps.elementMs - form.FToneExtra);
     }
     services.pump->processEvents();
     services.clock->sleepFor(gaps.signMs - gaps.elementMs);
@@ -151,8 +152,8 @@ void TForm1::play_tochki()
     SetWaveform(synth);
     synth.SetFrequency(Fit16(platform::strToInt(Form2->Edit1->text())));
     DotTime = platform::strToInt(Form2->Edit2->text());
-    FToneEdge = ToneEdge(*this);
-    synth.SetDuration(Fit16(std::int64_t(DotTime) + FToneEdge));
+    FToneExtra = ToneExtra(*this);
+    synth.SetDuration(Fit16(std::int64_t(DotTime) + FToneExtra));
     SetVolume(synth, *TrackBar1);
     synth.Play();
 }
@@ -163,10 +164,10 @@ void TForm1::play_tire()
     SetWaveform(synth);
     synth.SetFrequency(Fit16(platform::strToInt(Form2->Edit1->text())));
     DotTime = platform::strToInt(Form2->Edit2->text());
-    FToneEdge = ToneEdge(*this);
+    FToneExtra = ToneExtra(*this);
     SetVolume(synth, *TrackBar1);
     if (const std::uint32_t factor = DashFactor(Form2->ComboBox1->currentText()))
-        synth.SetDuration(Fit16(std::int64_t(TimesDot(factor)) + FToneEdge));
+        synth.SetDuration(Fit16(std::int64_t(TimesDot(factor)) + FToneExtra));
     synth.Play();
 }
 

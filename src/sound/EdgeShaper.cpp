@@ -1,6 +1,7 @@
 #include "sound/EdgeShaper.h"
 
 #include "platform/WaveImage.h"
+#include "sound/Rhythm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,19 +29,28 @@ void scaleSample(std::uint8_t *samples, std::uint16_t bitsPerSample, std::size_t
 } // namespace
 
 void shapeEdges(std::uint8_t *samples, std::uint16_t bitsPerSample, std::size_t frames,
-                double edgeFrames)
+                double padFrames, double rampFrames)
 {
-    edgeFrames = std::min(edgeFrames, double(frames) / 2);
-    if (edgeFrames <= 0)
+    const double half = double(frames) / 2;
+    const double scale = padFrames + rampFrames > half ? half / (padFrames + rampFrames) : 1.0;
+    padFrames = std::max(0.0, padFrames * scale);
+    rampFrames = std::max(0.0, rampFrames * scale);
+    if (padFrames + rampFrames <= 0)
         return;
-    // The gain at a distance of x frames from the tone's nearer end.
-    const auto gain = [edgeFrames](double x) {
-        return 0.5 * (1 - std::cos(std::numbers::pi * std::min(x, edgeFrames) / edgeFrames));
+    // The gain of a sample whose centre lies x frames from the tone's nearer end.
+    const auto gain = [padFrames, rampFrames](double x) {
+        if (x <= padFrames)
+            return 0.0;
+        if (x >= padFrames + rampFrames)
+            return 1.0;
+        return 0.5 * (1 - std::cos(std::numbers::pi * (x - padFrames) / rampFrames));
     };
-    const auto ramp = std::size_t(std::ceil(edgeFrames));
-    for (std::size_t n = 0; n < ramp && n < frames; ++n) {
-        scaleSample(samples, bitsPerSample, n, gain(double(n)));
-        scaleSample(samples, bitsPerSample, frames - 1 - n, gain(double(n + 1)));
+    const auto shaped = std::min(frames, std::size_t(std::ceil(padFrames + rampFrames)));
+    for (std::size_t n = 0; n < shaped; ++n) {
+        const double g = gain(double(n) + 0.5);
+        scaleSample(samples, bitsPerSample, n, g);
+        if (frames - 1 - n >= shaped)
+            scaleSample(samples, bitsPerSample, frames - 1 - n, g);
     }
 }
 
@@ -52,8 +62,11 @@ void EdgeShaper::play(const std::uint8_t *image, std::size_t size, platform::Pla
         return m_player.play(image, size, mode);
     m_image.assign(image, image + size);
     std::uint8_t *samples = m_image.data() + (tone->samples - image);
-    shapeEdges(samples, tone->bitsPerSample, tone->frameCount,
-               m_edgeMs * double(tone->sampleRateHz) / 1000.0);
+    const double framesPerMs = double(tone->sampleRateHz) / 1000.0;
+    const double rampMs = sound::rampMs(m_edgeMs);
+    const double padMs = (double(toneExtraMs(m_edgeMs)) - rampMs) / 2;
+    shapeEdges(samples, tone->bitsPerSample, tone->frameCount, padMs * framesPerMs,
+               rampMs * framesPerMs);
     m_player.play(m_image.data(), m_image.size(), mode);
 }
 

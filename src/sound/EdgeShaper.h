@@ -8,17 +8,19 @@
 
 namespace sound {
 
-// Shapes a tone's samples in place (8-bit unsigned or 16-bit signed little-endian, mono): a
-// raised-cosine rise over the first edgeFrames frames and a fall over the last, reaching half
-// amplitude edgeFrames / 2 from either end. A tone shorter than two edges is shaped by edges of
-// half its length.
+// Shapes a tone's samples in place (8-bit unsigned or 16-bit signed little-endian, mono): silent
+// for padFrames at either end, then a raised-cosine rise over rampFrames and, at the other end,
+// the fall, each reaching half amplitude padFrames + rampFrames / 2 from its end. Distances are
+// taken to the samples' centres, so the shape is symmetric. A tone too short for both ends is
+// shaped by ramps and pads cut to fit it.
 void shapeEdges(std::uint8_t *samples, std::uint16_t bitsPerSample, std::size_t frames,
-                double edgeFrames);
+                double padFrames, double rampFrames);
 
-// A player in front of another that gives every tone it plays shaped edges of edgeMs (none at 0,
-// the default: the image is passed on untouched). The keyer plays its tones that much longer and
-// shortens the gaps after them (see Rhythm.h), so the rhythm keeps its lengths at half amplitude.
-// Everything else is passed on as it is.
+// A player in front of another that gives every tone it plays edges of a rise time of edgeMs (none
+// at 0, the default: the image is passed on untouched). The keyer plays its tones longer by
+// sound::toneExtraMs and shortens the gaps after them by as much (see Rhythm.h); the shaper
+// centres a ramp of sound::rampMs at either end of that, so the rhythm keeps its lengths at half
+// amplitude. Everything else is passed on as it is.
 class EdgeShaper : public platform::SoundPlayer
 {
 public:

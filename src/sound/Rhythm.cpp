@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace sound {
@@ -28,6 +29,19 @@ Plain plainGaps(Spacing spacing)
 }
 
 } // namespace
+
+double rampMs(double edgeMs)
+{
+    // A raised cosine over R is at 10 % at R acos(0.8) / pi and at 90 % at R acos(-0.8) / pi.
+    const double riseShare = (std::acos(-0.8) - std::acos(0.8)) / std::numbers::pi;
+    return edgeMs > 0 ? edgeMs / riseShare : 0;
+}
+
+std::int32_t toneExtraMs(double edgeMs)
+{
+    // A hair below a whole millisecond stays that millisecond.
+    return std::int32_t(std::ceil(rampMs(edgeMs) - 1e-9));
+}
 
 double wpmOfDot(double dotMs)
 {

@@ -13,10 +13,12 @@
 // that a run of PARIS words lasts as long as at the effective speed; the time added is shared
 // 3 : 7 between a sign gap and a word gap, 19 parts to a word (four sign gaps and a word gap).
 //
-// Shaped edges: every tone rises and falls over edgeMs, the ramps straddling the element's
-// nominal start and end, so that measured at half amplitude elements and gaps keep their lengths.
-// A tone is therefore played edgeMs longer than its element and the gap after it is edgeMs
-// shorter; the edge is kept to at most half a dot.
+// Shaped edges: every tone rises and falls in edgeMs, measured as a rise time is, from 10 % to
+// 90 % of the amplitude, on a raised-cosine ramp (1.69 times as long). The ramps straddle the
+// element's nominal start and end, so that measured at half amplitude elements and gaps keep
+// their lengths. A tone is therefore played longer than its element by the ramp, rounded up to
+// whole milliseconds, and the gap after it is that much shorter; the edge is kept to at most half
+// a dot, so that the ramp always fits in the gap.
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +47,12 @@ struct RhythmOptions
 inline constexpr double MinWpm = 1, MaxWpm = 120; // the dot lengths 1200 ms .. 10 ms
 inline constexpr double MinEffectiveWpm = 1, MaxEffectiveWpm = 60;
 inline constexpr double MaxEdgeMs = 20;
+
+// The raised-cosine ramp of an edge whose rise from 10 % to 90 % takes edgeMs, and how much
+// longer a tone with such edges is played: the ramp rounded up to whole milliseconds, the ramps
+// centred in that time at either end.
+double rampMs(double edgeMs);
+std::int32_t toneExtraMs(double edgeMs);
 
 // Words per minute of a dot length (PARIS: a dot is 1200 / WPM ms), and the dot length of a
 // speed rounded to whole milliseconds.

@@ -130,9 +130,9 @@ public:
     // edges (sound/Rhythm.h); handed in by the training window's rhythm tab. Plain: the rhythm
     // the keyer and the transmissions always had.
     sound::RhythmOptions FRhythm;
-    // The edge of the tone last played, ms: it sounds that much longer than its element, and
+    // How much longer than its element the tone last played sounds, ms, for its shaped edges;
     // the gap after it is that much shorter. 0 without a shaping player (sound::EdgeShaper).
-    std::int32_t FToneEdge = 0;
+    std::int32_t FToneExtra = 0;
 
     // Keypad, keyboard, layout switch (keying/Keypad.cpp).
     void PressSymvol(QPushButton *Sender);

@@ -7,6 +7,8 @@
 #include "platform/Services.h"
 #include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
+#include "sound/EdgeShaper.h"
+#include "sound/Rhythm.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
@@ -128,6 +130,8 @@ private slots:
     void notASign();
     void keyPressedWhileSignSounds();
     void keysTypedAheadStaySigns();
+    void rhythmTimeline_data();
+    void rhythmTimeline();
 
     void keypadReach_data();
     void keypadReach();
@@ -606,6 +610,101 @@ void KeyingTests::keysTypedAheadStaySigns()
     QCOMPARE(tones().size(), tone);
     QVERIFY(Form1->FTypedAhead.empty());
     QCOMPARE(Form1->FSounding, 0);
+}
+
+// The gaps as heard, measured at half amplitude: a shaped tone reaches it halfway through the
+// time it is played longer than its element, at either end. Sign gaps of Farnsworth spacing by
+// Bloom's formula: at c WPM for the signs and s WPM effective, ta = (60 c - 37.2 s) / (s c)
+// seconds a word, 3/19 of it to a sign gap; the program's own spacing adds the same share of
+// 60 / s less its 57-dot word to its 4-dot gap.
+void KeyingTests::rhythmTimeline_data()
+{
+    QTest::addColumn<QString>("dot");
+    QTest::addColumn<QString>("ratio");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<double>("effectiveWpm");
+    QTest::addColumn<double>("edgeMs");
+    QTest::addColumn<bool>("shaper");
+    QTest::addColumn<double>("signGapMs");
+    QTest::addColumn<int>("extraMs"); // how much longer each tone is played
+
+    const int program = int(sound::Spacing::Program), itu = int(sound::Spacing::Itu);
+    QTest::newRow("program at 30 ms: 30 and 120")
+        << "30"
+        << "3/1" << program << 0.0 << 0.0 << true << 120.0 << 0;
+    QTest::newRow("international at 60 ms: 60 and 180")
+        << "60"
+        << "3/1" << itu << 0.0 << 0.0 << true << 180.0 << 0;
+    QTest::newRow("international 20/10: 653.7")
+        << "60"
+        << "3/1" << itu << 10.0 << 0.0 << true << 4140.0 * 3 / 19 << 0;
+    QTest::newRow("international 25/5: 1659.8")
+        << "48"
+        << "3/1" << itu << 5.0 << 0.0 << true << 10512.0 * 3 / 19 << 0;
+    QTest::newRow("international 18/18 at 67 ms: unstretched")
+        << "67"
+        << "3/1" << itu << 18.0 << 0.0 << true << 201.0 << 0;
+    QTest::newRow("program 20/10")
+        << "60"
+        << "3/1" << program << 10.0 << 0.0 << true << 240 + 2580.0 * 3 / 19 << 0;
+    QTest::newRow("dashes of 4 dots, 20/10: a 54-dot word stretched")
+        << "60"
+        << "4/1" << itu << 10.0 << 0.0 << true << 180 + 2760.0 * 3 / 19 << 0;
+    QTest::newRow("5 ms edges: tones 9 ms longer, gaps kept")
+        << "60"
+        << "3/1" << itu << 0.0 << 5.0 << true << 180.0 << 9;
+    QTest::newRow("5 ms edges with 20/10")
+        << "60"
+        << "3/1" << itu << 10.0 << 5.0 << true << 4140.0 * 3 / 19 << 9;
+    QTest::newRow("edge 20 at 30 ms is 15: tones 26 ms longer")
+        << "30"
+        << "3/1" << program << 0.0 << 20.0 << true << 120.0 << 26;
+    QTest::newRow("edges without a shaping player: tones as long as their elements")
+        << "60"
+        << "3/1" << itu << 0.0 << 5.0 << false << 180.0 << 0;
+}
+
+// "па" typed ahead in each rhythm: every element of its length, every gap inside a sign a dot,
+// the gap between the signs the rhythm's whole sign gap.
+void KeyingTests::rhythmTimeline()
+{
+    QFETCH(QString, dot);
+    QFETCH(QString, ratio);
+    QFETCH(int, spacing);
+    QFETCH(double, effectiveWpm);
+    QFETCH(double, edgeMs);
+    QFETCH(bool, shaper);
+    QFETCH(double, signGapMs);
+    QFETCH(int, extraMs);
+    setSettings("800", dot, ratio);
+    sound::EdgeShaper edges(*m_player);
+    if (shaper)
+        platform::services().sound = &edges;
+    Form1->FRhythm = {sound::Spacing(spacing), effectiveWpm, edgeMs};
+    m_services->pump.at(1, [] { Form1->FormKeyPress('\xE0'); }); // а, while п sounds
+    Form1->FormKeyPress('\xEF');                                 // п
+
+    const double dotMs = dot.toDouble();
+    const double dashMs = dotMs * sound::dashDotsOfRatio(ratio.toStdString()).value();
+    const std::vector<double> lengths{dotMs, dashMs, dashMs, dotMs, dotMs, dashMs};
+    QCOMPARE(tones().size(), lengths.size());
+    double previousEnd = 0;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const platform::testing::PlayedTone &tone = tones()[i];
+        const QString where =
+            QStringLiteral("tone %1 at %2+%3").arg(i).arg(tone.heardMs).arg(tone.durationMs);
+        QVERIFY2(std::abs(tone.durationMs - lengths[i] - extraMs) < ToleranceMs, qPrintable(where));
+        const double start = tone.heardMs + extraMs / 2.0;
+        if (i > 0) {
+            const double gap = i == 4 ? signGapMs : dotMs;
+            QVERIFY2(std::abs(start - previousEnd - gap) < ToleranceMs, qPrintable(where));
+        }
+        previousEnd = start + lengths[i];
+    }
+    // The sign ends where a next tone would be played from: half its extra time before it is heard.
+    QVERIFY(std::abs(m_services->clock.nowMs() - (previousEnd - extraMs / 2.0 + signGapMs)) <
+            ToleranceMs);
+    platform::services().sound = m_player.get();
 }
 
 void KeyingTests::keypadReach_data()
