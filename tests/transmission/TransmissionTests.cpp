@@ -8,6 +8,8 @@
 #include "platform/Error.h"
 #include "platform/testing/Doubles.h"
 #include "settings/Unit2.h"
+#include "sound/EdgeShaper.h"
+#include "sound/Rhythm.h"
 #include "transmission/Transmission.h"
 #include "ui/Unit1.h"
 
@@ -98,6 +100,74 @@ std::vector<Step> GroupSteps(const std::string &text, std::int32_t groupPauseMs)
         steps.push_back(Sign(played));
     }
     return steps;
+}
+
+// A rhythm's sound: each element's start and length on the nominal timeline, measured at half
+// amplitude, every gap the rhythm's.
+struct RhythmGaps
+{
+    double dotMs, dashMs, signMs, groupPauseMs;
+};
+
+// The steps of a transmission in a rhythm: a sign, or a number of group pauses after the sign
+// gap of the sign before.
+struct RhythmStep
+{
+    std::string kod;
+    int groupPauses = 0;
+};
+
+using Tones = std::vector<std::pair<double, double>>; // the gap before each tone, its length; ms
+
+Tones RhythmExpected(const std::vector<RhythmStep> &steps, const RhythmGaps &gaps)
+{
+    Tones tones;
+    double gap = 0;
+    for (const RhythmStep &step : steps) {
+        gap += step.groupPauses * gaps.groupPauseMs;
+        for (std::size_t i = 0; i < step.kod.size(); ++i) {
+            const double length = step.kod[i] == '.' ? gaps.dotMs : gaps.dashMs;
+            tones.emplace_back(gap, length);
+            gap = i + 1 < step.kod.size() ? gaps.dotMs : gaps.signMs;
+        }
+    }
+    return tones;
+}
+
+// The recorded tones as heard: a tone played extraMs longer than its element for its edges is
+// heard at half amplitude from extraMs / 2 after it starts to extraMs / 2 before it ends.
+Tones RhythmRecorded(const platform::testing::TestServices &services, int extraMs)
+{
+    Tones tones;
+    double end = 0;
+    for (const platform::testing::PlayedTone &tone : services.sound.m_played) {
+        const double start = tone.heardMs + extraMs / 2.0;
+        tones.emplace_back(start - end, tone.durationMs - extraMs);
+        end = start + tone.durationMs - extraMs;
+    }
+    tones.front().first -= extraMs / 2.0;
+    return tones;
+}
+
+// The first tone whose gap or length differs by more than a tenth of a millisecond (a tone's
+// samples are whole, so a 67 ms tone lasts 66.984 ms), or an empty text.
+QString FirstDifference(const Tones &actual, const Tones &expected)
+{
+    for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+        const auto text = [](const Tones &tones, std::size_t i) {
+            return i < tones.size() ? QStringLiteral("%1+%2")
+                                          .arg(tones[i].first, 0, 'f', 3)
+                                          .arg(tones[i].second, 0, 'f', 3)
+                                    : QStringLiteral("none");
+        };
+        if (i >= actual.size() || i >= expected.size() ||
+            std::abs(actual[i].first - expected[i].first) > 0.1 ||
+            std::abs(actual[i].second - expected[i].second) > 0.1)
+            return QStringLiteral("tone %1: %2, expected %3")
+                .arg(i)
+                .arg(text(actual, i), text(expected, i));
+    }
+    return QString();
 }
 
 } // namespace
@@ -808,6 +878,121 @@ private slots:
     }
 
     // What a text pass sounds: the signs ('_' a GroupPause), then the end signal.
+    // Every mode in the rhythms beyond the plain one, intro and end signals included: the
+    // elements, sign gaps and word gaps as heard. Sign and word gaps of Farnsworth spacing by
+    // Bloom's formula: at c WPM for the signs and s WPM effective, ta = (60 c - 37.2 s) / (s c)
+    // seconds a word, 3/19 of it to each sign gap, 7/19 to the word gap; the group pause is
+    // their difference times the pause factor. The program's own spacing adds the same shares
+    // of 60 / s less its 57-dot word to its 4-dot and 10-dot gaps.
+    void rhythmTimeline_data()
+    {
+        QTest::addColumn<int>("mode"); // 10 digits, 11 letters, 12 mixed, 13 text
+        QTest::addColumn<QString>("dot");
+        QTest::addColumn<QString>("signFactor");
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<double>("effectiveWpm");
+        QTest::addColumn<double>("edgeMs");
+        QTest::addColumn<double>("signMs");
+        QTest::addColumn<double>("wordMs"); // the sign gap and one group pause
+        QTest::addColumn<int>("extraMs");
+        QTest::addColumn<double>("parisMs"); // a text's first word to its second; 0: not a text
+
+        const int program = int(sound::Spacing::Program), itu = int(sound::Spacing::Itu);
+        QTest::newRow("text PARIS PARIS, international 20/10: 6 s a word")
+            << 13 << "60"
+            << "1" << itu << 10.0 << 0.0 << 4140.0 * 3 / 19 << 4140.0 * 7 / 19 << 0 << 6000.0;
+        QTest::newRow("text PARIS PARIS, international: 50 dots a word")
+            << 13 << "60"
+            << "1" << itu << 0.0 << 0.0 << 180.0 << 420.0 << 0 << 3000.0;
+        QTest::newRow("text PARIS PARIS, program 20/10: 6 s a word")
+            << 13 << "60"
+            << "1" << program << 10.0 << 0.0 << 240 + 2580.0 * 3 / 19 << 600 + 2580.0 * 7 / 19 << 0
+            << 6000.0;
+        QTest::newRow("text PARIS PARIS, 18/18 at 67 ms: unstretched, 50 dots")
+            << 13 << "67"
+            << "1" << itu << 18.0 << 0.0 << 201.0 << 469.0 << 0 << 3350.0;
+        QTest::newRow("digits, international 25/5")
+            << 10 << "48"
+            << "1" << itu << 5.0 << 0.0 << 10512.0 * 3 / 19 << 10512.0 * 7 / 19 << 0 << 0.0;
+        QTest::newRow("letters, international, 5 ms edges")
+            << 11 << "60"
+            << "1" << itu << 0.0 << 5.0 << 180.0 << 420.0 << 9 << 0.0;
+        QTest::newRow("mixed, program 20/10, pause factor 2: the group pause twice")
+            << 12 << "60"
+            << "2" << program << 10.0 << 0.0 << 240 + 2580.0 * 3 / 19
+            << 240 + 2580.0 * 3 / 19 + 2 * (360 + 2580.0 * 4 / 19) << 0 << 0.0;
+        QTest::newRow("digits, program, 10 ms edges: the plain gaps")
+            << 10 << "30"
+            << "1" << program << 0.0 << 10.0 << 120.0 << 300.0 << 17 << 0.0;
+    }
+    void rhythmTimeline()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, dot);
+        QFETCH(QString, signFactor);
+        QFETCH(int, spacing);
+        QFETCH(double, effectiveWpm);
+        QFETCH(double, edgeMs);
+        QFETCH(double, signMs);
+        QFETCH(double, wordMs);
+        QFETCH(int, extraMs);
+        QFETCH(double, parisMs);
+        sound::EdgeShaper edges(services->sound);
+        platform::services().sound = &edges;
+        settings(dot.toLatin1().constData(), "3", "2", signFactor.toLatin1().constData());
+        Form2->CheckBox1->setChecked(true);
+        Form2->CheckBox2->setChecked(true);
+        form1->FRhythm = {sound::Spacing(spacing), effectiveWpm, edgeMs};
+        form1->BitBtn3Click(); // Cyrillic only
+        const std::string text = "PARIS PARIS";
+        if (mode == 13) {
+            form1->N13Click();
+            form1->Memo1->setText(text);
+        } else if (mode == 10) {
+            form1->N10Click();
+        } else if (mode == 11) {
+            form1->N11Click();
+        } else {
+            form1->N12Click();
+        }
+        start();
+        platform::services().sound = &services->sound;
+
+        const auto kodOf = [](char c) {
+            const TSymvolRec *rec = FindSymvol(std::string(1, CharSymvol(c)));
+            return std::string(rec ? rec->Kod : "");
+        };
+        // The intro, then the signs with a group pause after every group or space, two more
+        // before the end signal.
+        const std::string sent = mode == 13 ? text : form1->Memo1->text();
+        std::vector<RhythmStep> steps(3, RhythmStep{kodOf('\xC6')}); // Ж
+        int pauses = 2;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            if (sent[i] == ' ') {
+                if (mode == 13 || (i > 0 && sent[i - 1] != ' '))
+                    ++pauses;
+                continue;
+            }
+            steps.push_back({kodOf(sent[i]), pauses});
+            pauses = 0;
+        }
+        steps.push_back({kodOf('\xC0'), pauses + 2}); // А
+        steps.push_back({kodOf('\xD0'), 0});          // Р
+        const double dotMs = dot.toDouble();
+        const RhythmGaps gaps{dotMs, 3 * dotMs, signMs, wordMs - signMs};
+        const QString difference =
+            FirstDifference(RhythmRecorded(*services, extraMs), RhythmExpected(steps, gaps));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        if (parisMs > 0) {
+            // The first P's first tone follows the intro's twelve; PARIS has fourteen, each up to
+            // a sample short of its length (67 ms is 2954.7 samples).
+            const double wordMeasured =
+                services->sound.m_played[12 + 14].heardMs - services->sound.m_played[12].heardMs;
+            QVERIFY2(std::abs(wordMeasured - parisMs) < 0.3,
+                     qPrintable(QString::number(wordMeasured)));
+        }
+    }
+
     static std::vector<Step> TextPassSteps(const QByteArray &played)
     {
         std::vector<Step> steps;
