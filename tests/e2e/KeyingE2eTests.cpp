@@ -7,6 +7,7 @@
 #include "RealServices.h"
 
 #include "settings/Unit2.h"
+#include "sound/Rhythm.h"
 #include "ui/Unit1.h"
 
 #include <QComboBox>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <memory>
+
+Q_DECLARE_METATYPE(sound::RhythmOptions)
 
 namespace {
 
@@ -114,15 +117,34 @@ private slots:
         }
     }
 
+    // The program's own closing gap (a dot after the last element and three more); the
+    // international spacing with Farnsworth spacing at 15 WPM effective and 5 ms edges, whose
+    // tones are played 9 ms longer, so the silence between them is the sign gap less those 9 ms
+    // (by Bloom's share: 120 ms and 3/19 of the 2000 ms that stretch a 2000 ms PARIS word to
+    // 4000 ms), and up to 2 ms more where the ramps' feet lie under the detector's threshold.
+    void keysTypedAheadAreHeardAsSigns_data()
+    {
+        QTest::addColumn<sound::RhythmOptions>("rhythm");
+        QTest::addColumn<double>("silenceMs");
+        QTest::addColumn<double>("feetMs");
+        QTest::newRow("the program's rhythm") << sound::RhythmOptions{} << 4 * DotMs << 0.25;
+        QTest::newRow("international, 30/15 WPM, 5 ms edges")
+            << sound::RhythmOptions{sound::Spacing::Itu, 15, 5} << 120 + 2000.0 * 3 / 19 - 9 << 2.0;
+    }
+
     // "paris" typed at 200 ms a key, faster than its signs sound: five signs, each after the
     // whole closing gap of the one before, none joined to the next.
     void keysTypedAheadAreHeardAsSigns()
     {
+        QFETCH(sound::RhythmOptions, rhythm);
+        QFETCH(double, silenceMs);
+        QFETCH(double, feetMs);
         E2E_REQUIRE_SERVER();
         e2e::RealServices real;
         {
             auto form2 = std::make_unique<TForm2>();
             std::unique_ptr<TForm1> form1 = openWindow(*form2);
+            form1->FRhythm = rhythm;
 
             QPushButton *key = form1->Button(46);
             const auto body = [key] {
@@ -137,14 +159,14 @@ private slots:
             QString error;
             const std::optional<e2e::Recording> recording = e2e::recordSink(body, &error);
             QVERIFY2(recording, qPrintable(error));
-            const e2e::DecodedMorse decoded = e2e::decodeMorse(
-                e2e::findTones(recording->left, recording->rateHz), *recording, DotMs, 6 * DotMs);
+            const e2e::DecodedMorse decoded =
+                e2e::decodeMorse(e2e::findTones(recording->left, recording->rateHz), *recording,
+                                 DotMs, silenceMs + 2 * DotMs);
             qInfo("heard \"%s\"; sign gaps %s (ms)", decoded.text.c_str(),
                   qPrintable(e2e::describe(decoded.signGapsMs)));
             QCOMPARE(decoded.text, std::string("\xCF\xC0\xD0\xC8\xD1")); // П А Р И С
-            // A dot after the last element and the three of the closing gap.
             QCOMPARE(int(decoded.signGapsMs.size()), 4);
-            QVERIFY2(Within(decoded.signGapsMs, 4 * DotMs - 0.25, 4 * DotMs + 0.25),
+            QVERIFY2(Within(decoded.signGapsMs, silenceMs - 0.25, silenceMs + feetMs),
                      qPrintable(e2e::describe(decoded.signGapsMs)));
             form1.reset();
             Form2 = nullptr;
