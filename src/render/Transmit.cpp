@@ -7,6 +7,7 @@
 #include "platform/SystemServices.h"
 #include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
+#include "render/RhythmSettings.h"
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
 #include "ui/Documents.h"
@@ -61,18 +62,32 @@ constexpr const char *Help =
     "Settings (the program's own defaults; --settings reads its Morse.ini first, options\n"
     "given here override it):\n"
     "  --dot MS              dot length, 10 to 32767 ms (30)\n"
+    "  --wpm N               the dot of a speed instead: 1200 / N ms, rounded; N is 1 to\n"
+    "                        120 words per minute (PARIS), decimals allowed; not with --dot\n"
     "  --ratio R             dash to dot: 3/1, 4/1, 5/1 or 6/1 (3/1)\n"
     "  --frequency HZ        tone frequency, 20 to 20000 Hz (1000)\n"
     "  --waveform W          sine, square, triangle, sawtooth or noise (sine)\n"
     "  --element-factor N    pause factor between dot and dash; the program waits it before\n"
     "                        a typed key, a file does not use it (1)\n"
-    "  --sign-factor N       pause between groups and after a space: N x 6 dots (1)\n"
+    "  --sign-factor N       pause between groups and after a space: N x 6 dots, with\n"
+    "                        --spacing itu N x 4 dots (1)\n"
+    "  --spacing S           program: 1 dot between the elements of a sign, 4 between\n"
+    "                        signs, 10 between words; itu: 1, 3 and 7 (program)\n"
+    "  --effective-wpm N     Farnsworth spacing: the signs at the dot's speed, the gaps\n"
+    "                        between signs and words stretched 3 : 7 so that PARIS words\n"
+    "                        come at N words per minute; 0 (off) or 1 to 60, decimals\n"
+    "                        allowed; at or above the signs' speed nothing is stretched (0)\n"
+    "  --edge MS             rise and fall time of every tone, 0 (none) to 20 ms, at most\n"
+    "                        half the dot (a longer one is cut to that, with a warning); the\n"
+    "                        elements and gaps keep their lengths at half amplitude (0)\n"
     "  --intro on|off        the opening signal, three times Ж (on)\n"
     "  --end on|off          the closing signal, АР (on)\n"
     "  --volume PERCENT      0 to 100, as the main window's volume control (50)\n"
     "  --rate 44100|96000    samples per second (44100)\n"
     "  --bits 8|16           resolution of the tones before they are written (8)\n"
-    "  --settings FILE       take the seven stored settings from a Morse.ini\n"
+    "  --settings FILE       take the stored settings from a Morse.ini: Long, freg,\n"
+    "                        time_znak, time_slow, tire/tck, group, zn_group of [Config];\n"
+    "                        spacing, effective, edge of [Training]\n"
     "  --groups N            groups: how many, 1 or more (10)\n"
     "  --size K              groups: signs in a group, 1 or more (5)\n"
     "  --mode M              groups: digits, letters or mixed\n"
@@ -126,10 +141,11 @@ struct Request
 };
 
 // Options that take a value and land in a setting.
-constexpr std::array<const char *, 13> SettingOptions{
-    "--dot",         "--ratio",  "--frequency", "--waveform", "--element-factor",
-    "--sign-factor", "--intro",  "--end",       "--volume",   "--rate",
-    "--bits",        "--groups", "--size"};
+constexpr std::array<const char *, 17> SettingOptions{
+    "--dot",           "--ratio",  "--frequency", "--waveform", "--element-factor",
+    "--sign-factor",   "--intro",  "--end",       "--volume",   "--rate",
+    "--bits",          "--groups", "--size",      "--wpm",      "--spacing",
+    "--effective-wpm", "--edge"};
 
 bool IsSettingOption(std::string_view option)
 {
@@ -143,19 +159,16 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
 {
     Request request;
     request.command = command;
-    request.settings = {{"--dot", {"30", ""}},
-                        {"--ratio", {"3/1", ""}},
-                        {"--frequency", {"1000", ""}},
-                        {"--waveform", {"sine", ""}},
-                        {"--element-factor", {"1", ""}},
-                        {"--sign-factor", {"1", ""}},
-                        {"--intro", {"on", ""}},
-                        {"--end", {"on", ""}},
-                        {"--volume", {"50", ""}},
-                        {"--rate", {"44100", ""}},
-                        {"--bits", {"8", ""}},
-                        {"--groups", {"10", ""}},
-                        {"--size", {"5", ""}}};
+    request.settings = {
+        {"--dot", {"30", ""}},           {"--ratio", {"3/1", ""}},
+        {"--frequency", {"1000", ""}},   {"--waveform", {"sine", ""}},
+        {"--element-factor", {"1", ""}}, {"--sign-factor", {"1", ""}},
+        {"--intro", {"on", ""}},         {"--end", {"on", ""}},
+        {"--volume", {"50", ""}},        {"--rate", {"44100", ""}},
+        {"--bits", {"8", ""}},           {"--groups", {"10", ""}},
+        {"--size", {"5", ""}},           {"--spacing", {"program", ""}},
+        {"--effective-wpm", {"0", ""}},  {"--edge", {"0", ""}},
+    };
     std::map<std::string, std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option(args[i]);
@@ -235,6 +248,8 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
     }
     if (request.output.empty())
         throw UsageProblem{"no output file (-o OUT.wav|.flac|.ogg|.mp3)"};
+    if (given.contains("--wpm") && given.contains("--dot"))
+        throw UsageProblem{"both --wpm and --dot given; the speed sets the dot"};
     if (request.keyFile && *request.keyFile == request.output)
         throw UsageProblem{"--key names the sound file '" + request.output + "'"};
     if (command == Command::Groups && request.mode.empty())
@@ -270,6 +285,19 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
             request.settings[option] = {
                 ini.readString(section, QString::fromLatin1(key), missing).toStdString(),
                 std::string(key) + " in " + *request.settingsFile};
+        }
+        // The rhythm beyond the settings window's fields, as the program reads it: a spacing
+        // other than "itu" is the program's own, and a missing number is off.
+        const QString training = QStringLiteral("Training");
+        const auto stored = [&](const char *key) {
+            return ini.readString(training, QString::fromLatin1(key), QString()).toStdString();
+        };
+        const std::string source = " in " + *request.settingsFile;
+        request.settings["--spacing"] = {spacingOfStored(stored("spacing")), "spacing" + source};
+        for (const auto &[key, option] :
+             {std::pair{"effective", "--effective-wpm"}, std::pair{"edge", "--edge"}}) {
+            const std::string value = stored(key);
+            request.settings[option] = {value.empty() ? "0" : value, key + source};
         }
     }
     for (const auto &[option, value] : given)
@@ -316,6 +344,7 @@ std::string OneOf(const Request &request, const char *option,
 struct Checked
 {
     std::int32_t dotMs = 30;
+    CheckedRhythm rhythm; // the main window's FRhythm, and a warning to say before the render
     std::int32_t volume = 50;
     int waveItem = 0;
     bool intro = true, end = true;
@@ -326,7 +355,12 @@ struct Checked
 Checked Check(const Request &request)
 {
     Checked c;
-    c.dotMs = Integer(request, "--dot", 10, 32767, " ms");
+    const auto text = [&](const char *option) {
+        const Setting &setting = request.settings.at(option);
+        return SettingText{setting.value, Where(setting, option)};
+    };
+    c.dotMs = request.settings.contains("--wpm") ? dotOfWpmSetting(text("--wpm"))
+                                                 : Integer(request, "--dot", 10, 32767, " ms");
     const std::string ratio = OneOf(request, "--ratio", {"3/1", "4/1", "5/1", "6/1"});
     if (std::int64_t(ratio[0] - '0') * c.dotMs > 32767)
         throw UsageProblem{"--dot " + std::to_string(c.dotMs) + " with --ratio " + ratio +
@@ -343,6 +377,8 @@ Checked Check(const Request &request)
     for (std::size_t i = 0; i < items.size(); ++i)
         if (wave == items[i])
             c.waveItem = int(i);
+    c.rhythm = checkRhythm({text("--spacing"), text("--effective-wpm"), text("--edge")}, c.dotMs,
+                           ratio[0] - '0');
     c.intro = OneOf(request, "--intro", {"on", "off"}) == "on";
     c.end = OneOf(request, "--end", {"on", "off"}) == "on";
     c.rateHz = OneOf(request, "--rate", {"44100", "96000"}) == "96000" ? 96000 : 44100;
@@ -509,7 +545,11 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
             text = ReadText(request);
     } catch (const UsageProblem &problem) {
         return Fail(problem.text, 2);
+    } catch (const SettingError &error) {
+        return Fail(error.what(), 2);
     }
+    if (checked.rhythm.warning)
+        std::fprintf(stderr, "tikton-render: warning: %s\n", checked.rhythm.warning->c_str());
 
     if (holdsOtherThanAFile(request.output))
         return Fail("cannot write '" + request.output + "': not a regular file", 1);
@@ -544,7 +584,7 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
             return QString::fromStdString(request.settings.at(option).value);
         };
         form2.Edit1->setText(setting("--frequency"));
-        form2.Edit2->setText(setting("--dot"));
+        form2.Edit2->setText(QString::number(checked.dotMs));
         form2.Edit3->setText(setting("--element-factor"));
         form2.Edit6->setText(setting("--sign-factor"));
         form2.Edit4->setText(setting("--groups"));
@@ -556,6 +596,7 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         form1.TrackBar1->setValue(checked.volume);
         form1.ToneSynth1->SetQuality(checked.rateHz == 96000 ? tsHiQ : tsLoQ);
         form1.ToneSynth1->SetResolution(checked.bits16 ? ts16Bit : ts8Bit);
+        form1.FRhythm = checked.rhythm.options;
         // One layout: the other toggle's click leaves only this one's pass.
         if (request.latin)
             form1.BitBtn4Click();

@@ -261,6 +261,147 @@ Settings PauseText(const char *text, const char *signFactor)
     return s;
 }
 
+// A Morse.ini with every [Config] key the render reads, and the lines of a [Training] section.
+QByteArray MorseIni(const QByteArray &training)
+{
+    QByteArray ini = "[Config]\r\nLong=30\r\nfreg=1000\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                     "tire/tck=3/1\r\ngroup=10\r\nzn_group=5\r\n";
+    if (!training.isEmpty())
+        ini += "[Training]\r\n" + training;
+    return ini;
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A tone of a rendered file, samples [onset, offset).
+struct Mark
+{
+    std::size_t onset = 0;
+    std::size_t offset = 0;
+};
+
+// The tones of a square wave where they reach a share of the peak: every sample of a square lies
+// at its full amplitude times the gain of the edge in force, so at a share of 0.5 they run
+// between the half-amplitude crossings of the ramps, at 0 from the first sample that sounds to
+// the last. A tone without edges runs from its first sample to its last at any share.
+std::vector<Mark> TonesAt(const std::vector<std::int16_t> &samples, double share)
+{
+    int peak = 0;
+    for (const std::int16_t s : samples)
+        peak = std::max(peak, std::abs(int(s)));
+    std::vector<Mark> marks;
+    bool inTone = false;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const int level = std::abs(int(samples[k]));
+        const bool loud = level > 0 && level >= share * peak;
+        if (loud && !inTone)
+            marks.push_back({k, k});
+        if (loud)
+            marks.back().offset = k + 1;
+        inTone = loud;
+    }
+    return marks;
+}
+
+// A sign as sent, and how many group pauses follow its closing gap.
+struct SentSign
+{
+    std::string kod;
+    int pausesAfter = 0;
+};
+
+// The signs of a text (Windows-1251) as the text pass sends them: a pause at every blank; or of
+// a groups key, whose groups stand two blanks apart: one pause after every group. The intro's
+// three Ж are followed by two pauses, and two more come before the end's АР.
+std::vector<SentSign> SentSigns(const std::string &text, bool groups, bool intro, bool end)
+{
+    std::vector<SentSign> signs;
+    const auto sign = [&](char symvol) {
+        signs.push_back({FindSymvol(std::string(1, symvol))->Kod, 0});
+    };
+    if (intro) {
+        for (int i = 0; i < 3; ++i)
+            sign('\xC6');
+        signs.back().pausesAfter = 2;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') {
+            if (!signs.empty() && (!groups || text[i - 1] != ' '))
+                ++signs.back().pausesAfter;
+        } else if (const char played = CharSymvol(text[i])) {
+            sign(played);
+        }
+    }
+    if (end) {
+        if (groups)
+            ++signs.back().pausesAfter; // the last group's pause
+        signs.back().pausesAfter += 2;
+        sign('\xC0');
+        sign('\xD0');
+    }
+    return signs;
+}
+
+// The lengths the rhythm gives, ms: the dash is three dots, an element gap one; a gap after a
+// sign followed by k pauses is the sign gap and k times what a word gap adds to it.
+struct ExpectedRhythm
+{
+    double dotMs = 0, signGapMs = 0, wordGapMs = 0;
+};
+
+// Every tone's length and every gap of the file against the rhythm, to two samples; a line for
+// each that is off.
+QStringList RhythmMismatches(const std::vector<Mark> &tones, const std::vector<SentSign> &signs,
+                             const ExpectedRhythm &rhythm, std::uint32_t rateHz)
+{
+    struct Expected
+    {
+        double toneMs, gapMs; // the gap after the tone; 0 after the last
+        QString what;
+    };
+    std::vector<Expected> expected;
+    for (std::size_t s = 0; s < signs.size(); ++s) {
+        const std::string &kod = signs[s].kod;
+        for (std::size_t e = 0; e < kod.size(); ++e) {
+            const bool last = e + 1 == kod.size();
+            double gap = rhythm.dotMs;
+            if (last)
+                gap =
+                    rhythm.signGapMs + signs[s].pausesAfter * (rhythm.wordGapMs - rhythm.signGapMs);
+            if (last && s + 1 == signs.size())
+                gap = 0;
+            expected.push_back({kod[e] == '.' ? rhythm.dotMs : 3 * rhythm.dotMs, gap,
+                                QStringLiteral("sign %1 element %2").arg(s).arg(e)});
+        }
+    }
+    if (tones.size() != expected.size())
+        return {QStringLiteral("%1 tones, %2 expected").arg(tones.size()).arg(expected.size())};
+    const double perMs = rateHz / 1000.0;
+    constexpr double Tolerance = 2; // samples
+    QStringList off;
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        const double length = double(tones[i].offset - tones[i].onset);
+        if (std::abs(length - expected[i].toneMs * perMs) > Tolerance)
+            off << QStringLiteral("%1: tone %2 ms, expected %3")
+                       .arg(expected[i].what)
+                       .arg(length / perMs, 0, 'f', 3)
+                       .arg(expected[i].toneMs, 0, 'f', 3);
+        if (i + 1 == tones.size())
+            break;
+        const double gap = double(tones[i + 1].onset - tones[i].offset);
+        if (std::abs(gap - expected[i].gapMs * perMs) > Tolerance)
+            off << QStringLiteral("%1: gap %2 ms, expected %3")
+                       .arg(expected[i].what)
+                       .arg(gap / perMs, 0, 'f', 3)
+                       .arg(expected[i].gapMs, 0, 'f', 3);
+    }
+    return off;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Settings)
@@ -846,6 +987,336 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Morse.ini", "out.wav"}));
     }
 
+    // The rhythm options, on the command line and in a settings file's [Training] section
+    // (FILE in a message stands for its path): a bad value is one error line and exit status 2,
+    // with nothing written; an edge longer than half the dot is cut with a warning line.
+    void rhythmOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("training"); // null: no --settings
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("line"); // the one line on standard error; empty: none
+        // Of a file written: the dot at half amplitude, and the whole tone with its edges.
+        QTest::addColumn<double>("dotMs");
+        QTest::addColumn<double>("toneMs");
+        const auto refused = [](const char *name, const QStringList &options,
+                                const QByteArray &training, const QString &line) {
+            QTest::newRow(name) << options << training << 2 << "tikton-render: " + line << 0.0
+                                << 0.0;
+        };
+        const auto written =
+            [](const char *name, const QStringList &options, const QByteArray &training,
+               const QString &warning, double dotMs, double toneMs) {
+                QTest::newRow(name)
+                    << options << training << 0
+                    << (warning.isEmpty() ? warning : "tikton-render: warning: " + warning) << dotMs
+                    << toneMs;
+            };
+        const QByteArray none;
+        refused("--wpm 0", {"--wpm", "0"}, none, "--wpm: 0 is out of range (1 to 120 WPM)");
+        refused("--wpm -3", {"--wpm", "-3"}, none, "--wpm: '-3' is not a number");
+        refused("--wpm 1000", {"--wpm", "1000"}, none,
+                "--wpm: 1000 is out of range (1 to 120 WPM)");
+        refused("--wpm abc", {"--wpm", "abc"}, none, "--wpm: 'abc' is not a number");
+        refused("--wpm 0.9", {"--wpm", "0.9"}, none, "--wpm: 0.9 is out of range (1 to 120 WPM)");
+        refused("--wpm with --dot", {"--dot", "60", "--wpm", "20"}, none,
+                "both --wpm and --dot given; the speed sets the dot");
+        written("--wpm 120: a 10 ms dot", {"--wpm", "120"}, none, "", 10, 10);
+        written("--wpm 1: a 1200 ms dot", {"--wpm", "1"}, none, "", 1200, 1200);
+        written("--wpm 17,5 with --effective-wpm 7.5: decimals, a 69 ms dot",
+                {"--wpm", "17,5", "--effective-wpm", "7.5"}, none, "", 69, 69);
+        refused("--effective-wpm 0.5", {"--effective-wpm", "0.5"}, none,
+                "--effective-wpm: 0.5 is out of range (0 for off, or 1 to 60 WPM)");
+        refused("--effective-wpm 61", {"--effective-wpm", "61"}, none,
+                "--effective-wpm: 61 is out of range (0 for off, or 1 to 60 WPM)");
+        refused("--effective-wpm x", {"--effective-wpm", "x"}, none,
+                "--effective-wpm: 'x' is not a number");
+        written("--effective-wpm 60 above the signs' 40 WPM: nothing to stretch",
+                {"--effective-wpm", "60"}, none, "", 30, 30);
+        refused("--edge 25", {"--edge", "25"}, none, "--edge: 25 is out of range (0 to 20 ms)");
+        refused("--edge 2.5", {"--edge", "2.5"}, none,
+                "--edge: '2.5' is not a whole number of milliseconds");
+        refused("--edge -1", {"--edge", "-1"}, none, "--edge: '-1' is not a number");
+        refused("--spacing foo", {"--spacing", "foo"}, none,
+                "--spacing: 'foo' is none of itu, program");
+        written("--edge 20 at a 30 ms dot: cut to 15 ms", {"--edge", "20"}, none,
+                "--edge: an edge of 20 ms is longer than half the dot of 30 ms; the tones' edges "
+                "are 15 ms",
+                30, 45);
+        written("--edge 6 at 120 WPM, a 10 ms dot: cut to 5 ms", {"--wpm", "120", "--edge", "6"},
+                none,
+                "--edge: an edge of 6 ms is longer than half the dot of 10 ms; the tones' edges "
+                "are 5 ms",
+                10, 15);
+        written("--edge 13 at a 25 ms dot: cut to 12 ms, whole ms", {"--dot", "25", "--edge", "13"},
+                none,
+                "--edge: an edge of 13 ms is longer than half the dot of 25 ms; the tones' edges "
+                "are 12 ms",
+                25, 37);
+        written("--edge 15 at a 30 ms dot: half the dot, no warning", {"--edge", "15"}, none, "",
+                30, 45);
+
+        refused("file: effective not a number", {}, "effective=abc\r\n",
+                "effective in FILE: 'abc' is not a number");
+        refused("file: effective out of range", {}, "effective=0.5\r\n",
+                "effective in FILE: 0.5 is out of range (0 for off, or 1 to 60 WPM)");
+        refused("file: edge out of range", {}, "edge=30\r\n",
+                "edge in FILE: 30 is out of range (0 to 20 ms)");
+        written("file: an edge longer than half the dot, cut with a warning naming the key", {},
+                "edge=20\r\n",
+                "edge in FILE: an edge of 20 ms is longer than half the dot of 30 ms; the tones' "
+                "edges are 15 ms",
+                30, 45);
+        written("file: a spacing of another name is the program's own, empty numbers are off", {},
+                "spacing=foo\r\neffective=\r\nedge=\r\n", "", 30, 30);
+        written("file: every key good", {}, "spacing=itu\r\neffective=12,5\r\nedge=5\r\n", "", 30,
+                35);
+        written("command line over the file: effective", {"--effective-wpm", "10"},
+                "effective=abc\r\n", "", 30, 30);
+        written("command line over the file: edge", {"--edge", "4"}, "edge=30\r\n", "", 30, 34);
+        refused("command line over the file: a bad --spacing refused", {"--spacing", "foo"},
+                "spacing=itu\r\n", "--spacing: 'foo' is none of itu, program");
+        written("--wpm over the file's dot of 30 ms", {"--wpm", "20"}, "edge=0\r\n", "", 60, 60);
+    }
+    void rhythmOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, training);
+        QFETCH(int, exitCode);
+        QFETCH(QString, line);
+        QFETCH(double, dotMs);
+        QFETCH(double, toneMs);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out.wav");
+        QStringList arguments{"text",    "ee",     "--intro", "off",        "--end", "off",
+                              "--quiet", "--bits", "16",      "--waveform", "square"};
+        arguments << options << "-o" << out;
+        if (!training.isNull()) {
+            const QString ini = dir.filePath("Morse.ini");
+            QVERIFY(WriteFile(ini, MorseIni(training)));
+            arguments << "--settings" << ini;
+            line.replace("FILE", ini);
+        }
+        const Run run = RunRender(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(QString::fromUtf8(run.err), line.isEmpty() ? QString() : line + "\n");
+        QCOMPARE(QFile::exists(out), exitCode == 0);
+        if (exitCode != 0)
+            return;
+        const std::vector<std::int16_t> samples = Reopen(out).samples;
+        const std::vector<Mark> dots = TonesAt(samples, 0.5);
+        const std::vector<Mark> whole = TonesAt(samples, 0);
+        QCOMPARE(dots.size(), std::size_t(2));
+        QCOMPARE(whole.size(), std::size_t(2));
+        QVERIFY2(std::abs(double(dots[0].offset - dots[0].onset) - dotMs * 44.1) <= 2,
+                 qPrintable(QString::number(double(dots[0].offset - dots[0].onset) / 44.1)));
+        // The ramps' first and last few samples (up to four at a 20 ms edge) round to silence.
+        QVERIFY2(std::abs(double(whole[0].offset - whole[0].onset) - toneMs * 44.1) <= 10,
+                 qPrintable(QString::number(double(whole[0].offset - whole[0].onset) / 44.1)));
+    }
+
+    // The rhythm in the samples of rendered files: every tone's length and every gap, measured
+    // at half amplitude (square waves, whose samples show the edges' gain at once), against the
+    // lengths worked out by hand, to two samples.
+    //
+    // The dot is round(1200 / WPM) ms: 60 at 20 WPM, 48 at 25, 67 at 18. The international
+    // gaps under Farnsworth spacing are Bloom's: ta = (60 c - 37.2 s) / (s c) seconds for a
+    // character speed c and an effective speed s, a sign gap 3 ta / 19, a word gap 7 ta / 19.
+    //   20/10: ta = 4.14 s, sign 653.68 ms, word 1525.26 ms
+    //   25/5:  ta = 10.512 s, sign 1659.79 ms, word 3872.84 ms
+    // The program's own spacing (4 dots between signs, 10 between words, 57 to a PARIS word)
+    // takes the same shares of what a PARIS word lacks of 60000 / s ms:
+    //   20/10: 6000 - 57 x 60 = 2580 ms, sign 240 + 3 x 2580 / 19 = 647.37, word 600 + 7 x 2580
+    //          / 19 = 1550.53
+    //   25/5:  12000 - 57 x 48 = 9264 ms, sign 192 + 1462.74 = 1654.74, word 480 + 3413.05 =
+    //          3893.05
+    // At 18/18 the dot of 67 ms makes the signs slower than 18 WPM (a PARIS word of 50 dots is
+    // 3350 ms, not 3333.33): nothing is stretched. Edges leave every length as it is at half
+    // amplitude. A group render has the intro, two pauses after it, and three before the end.
+    void rhythmInTheSamples_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<double>("dotMs");
+        QTest::addColumn<double>("signGapMs");
+        QTest::addColumn<double>("wordGapMs");
+        QTest::addColumn<double>("parisMs"); // a PARIS word of the text, onset to onset
+        const QStringList itu{"--spacing", "itu"};
+        QTest::newRow("program spacing, 20 WPM: PARIS 57 dots")
+            << "text" << QStringList{"--wpm", "20"} << 60.0 << 240.0 << 600.0 << 3420.0;
+        QTest::newRow("international spacing, 20 WPM: PARIS 50 dots")
+            << "text" << itu + QStringList{"--wpm", "20"} << 60.0 << 180.0 << 420.0 << 3000.0;
+        QTest::newRow("program spacing, Farnsworth 20/10")
+            << "text" << QStringList{"--wpm", "20", "--effective-wpm", "10"} << 60.0 << 647.37
+            << 1550.53 << 6000.0;
+        QTest::newRow("international spacing, Farnsworth 20/10")
+            << "text" << itu + QStringList{"--wpm", "20", "--effective-wpm", "10"} << 60.0 << 653.68
+            << 1525.26 << 6000.0;
+        QTest::newRow("program spacing, Farnsworth 25/5")
+            << "text" << QStringList{"--wpm", "25", "--effective-wpm", "5"} << 48.0 << 1654.74
+            << 3893.05 << 12000.0;
+        QTest::newRow("international spacing, Farnsworth 25/5")
+            << "text" << itu + QStringList{"--wpm", "25", "--effective-wpm", "5"} << 48.0 << 1659.79
+            << 3872.84 << 12000.0;
+        QTest::newRow("program spacing, 18/18: nothing stretched")
+            << "text" << QStringList{"--wpm", "18", "--effective-wpm", "18"} << 67.0 << 268.0
+            << 670.0 << 57 * 67.0;
+        QTest::newRow("international spacing, 18/18: nothing stretched")
+            << "text" << itu + QStringList{"--wpm", "18", "--effective-wpm", "18"} << 67.0 << 201.0
+            << 469.0 << 50 * 67.0;
+        QTest::newRow("international spacing, Farnsworth 20/10, 5 ms edges")
+            << "text" << itu + QStringList{"--wpm", "20", "--effective-wpm", "10", "--edge", "5"}
+            << 60.0 << 653.68 << 1525.26 << 6000.0;
+        QTest::newRow("program spacing, Farnsworth 25/5, 20 ms edges")
+            << "text" << QStringList{"--wpm", "25", "--effective-wpm", "5", "--edge", "20"} << 48.0
+            << 1654.74 << 3893.05 << 12000.0;
+        QTest::newRow("program spacing, 20 WPM, 2 ms edges")
+            << "text" << QStringList{"--wpm", "20", "--edge", "2"} << 60.0 << 240.0 << 600.0
+            << 3420.0;
+        QTest::newRow("international spacing, 18/18, 10 ms edges")
+            << "text" << itu + QStringList{"--wpm", "18", "--effective-wpm", "18", "--edge", "10"}
+            << 67.0 << 201.0 << 469.0 << 50 * 67.0;
+        QTest::newRow("letter groups, international spacing, Farnsworth 20/10, 5 ms edges")
+            << "groups" << itu + QStringList{"--wpm", "20", "--effective-wpm", "10", "--edge", "5"}
+            << 60.0 << 653.68 << 1525.26 << 0.0;
+        QTest::newRow("letter groups, program spacing, Farnsworth 25/5")
+            << "groups" << QStringList{"--wpm", "25", "--effective-wpm", "5"} << 48.0 << 1654.74
+            << 3893.05 << 0.0;
+        QTest::newRow("letter groups, international spacing, 18 WPM")
+            << "groups" << itu + QStringList{"--wpm", "18"} << 67.0 << 201.0 << 469.0 << 0.0;
+    }
+    void rhythmInTheSamples()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, options);
+        QFETCH(double, dotMs);
+        QFETCH(double, signGapMs);
+        QFETCH(double, wordGapMs);
+        QFETCH(double, parisMs);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("rhythm.wav");
+        const bool groups = command == "groups";
+        QStringList arguments{command};
+        if (groups)
+            arguments << "--mode"
+                      << "letters"
+                      << "--groups"
+                      << "3"
+                      << "--size"
+                      << "4"
+                      << "--seed"
+                      << "11"
+                      << "--intro"
+                      << "on"
+                      << "--end"
+                      << "on";
+        else
+            arguments << "PARIS PARIS"
+                      << "--intro"
+                      << "off"
+                      << "--end"
+                      << "off";
+        arguments << options << "--waveform"
+                  << "square"
+                  << "--bits"
+                  << "16"
+                  << "--quiet"
+                  << "-o" << out;
+        const Run run = RunRender(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        const std::string sent =
+            groups ? platform::toWindows1251(QString::fromUtf8(run.out.trimmed())) : "PARIS PARIS";
+        const std::vector<SentSign> signs = SentSigns(sent, groups, groups, groups);
+        const std::vector<Mark> tones = TonesAt(Reopen(out).samples, 0.5);
+        const QStringList off =
+            RhythmMismatches(tones, signs, {dotMs, signGapMs, wordGapMs}, 44100);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join('\n')));
+        if (parisMs > 0) {
+            // Onset to onset; each tone's image is whole samples, cut from its length in ms,
+            // so each of the word's 14 tones may lose up to a sample.
+            const double measured = double(tones.at(14).onset - tones.at(0).onset);
+            QVERIFY2(std::abs(measured - parisMs * 44.1) <= 15,
+                     qPrintable(QString::number(measured / 44.1, 'f', 3)));
+        }
+    }
+
+    // With the rhythm options at their defaults, or saying what the defaults say, a render is
+    // the same to the byte; so it is where the options lead the same rhythm another way, or a
+    // settings file gives what the command line gives. INI stands for the settings file.
+    void rhythmDefaultsRenderTheSameBytes_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QByteArray>("training"); // the settings file's [Training] lines
+        const QStringList settings{"--settings", "INI"};
+        QTest::newRow("the defaults said")
+            << QStringList{}
+            << QStringList{"--spacing", "program", "--effective-wpm", "0", "--edge", "0"}
+            << QByteArray();
+        QTest::newRow("--wpm 25 is --dot 48")
+            << QStringList{"--dot", "48"} << QStringList{"--wpm", "25"} << QByteArray();
+        QTest::newRow("--wpm 18 is --dot 67, rounded")
+            << QStringList{"--dot", "67"} << QStringList{"--wpm", "18"} << QByteArray();
+        QTest::newRow("Farnsworth at the signs' own speed stretches nothing")
+            << QStringList{"--dot", "60"} << QStringList{"--wpm", "20", "--effective-wpm", "20"}
+            << QByteArray();
+        QTest::newRow("Farnsworth above the signs' speed stretches nothing")
+            << QStringList{"--spacing", "itu"}
+            << QStringList{"--spacing", "itu", "--effective-wpm", "45"} << QByteArray();
+        QTest::newRow("a settings file's defaults")
+            << QStringList{} << settings
+            << QByteArray("spacing=program\r\neffective=0\r\nedge=0\r\n");
+        QTest::newRow("a settings file's rhythm is the command line's")
+            << QStringList{"--spacing", "itu", "--effective-wpm", "12.5", "--edge", "4"} << settings
+            << QByteArray("spacing=itu\r\neffective=12,5\r\nedge=4\r\n");
+        QTest::newRow("the command line's defaults over a settings file's rhythm")
+            << QStringList{}
+            << settings + QStringList{"--spacing", "program", "--effective-wpm", "0", "--edge", "0"}
+            << QByteArray("spacing=itu\r\neffective=12\r\nedge=4\r\n");
+        QTest::newRow("--wpm over a settings file's dot")
+            << QStringList{"--dot", "48"} << settings + QStringList{"--wpm", "25"}
+            << QByteArray("edge=0\r\n");
+    }
+    void rhythmDefaultsRenderTheSameBytes()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(QByteArray, training);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("Morse.ini");
+        QVERIFY(WriteFile(ini, MorseIni(training)));
+        const auto read = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        for (const QString command : {"text", "groups"}) {
+            QByteArray files[2];
+            for (int i = 0; i < 2; ++i) {
+                QStringList arguments{command};
+                if (command == "text")
+                    arguments << "PARIS 73";
+                else
+                    arguments << "--mode"
+                              << "mixed"
+                              << "--groups"
+                              << "3"
+                              << "--seed"
+                              << "5";
+                QStringList options = i == 0 ? first : second;
+                arguments << options.replaceInStrings("INI", ini);
+                const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i));
+                const Run run = RunRender(arguments << "--quiet"
+                                                    << "-o" << out);
+                QCOMPARE(run.exitCode, 0);
+                QVERIFY2(run.err.isEmpty(), run.err.constData());
+                files[i] = read(out);
+            }
+            QVERIFY(files[0].size() > 100000);
+            QVERIFY2(files[0] == files[1], qPrintable(command));
+        }
+    }
+
     void writeFailuresLeaveNoFile()
     {
         QTemporaryDir dir;
@@ -1199,11 +1670,12 @@ private slots:
         const Run help = RunRender({"--help"});
         QCOMPARE(help.exitCode, 0);
         for (const char *option :
-             {"--dot",         "--ratio", "--frequency", "--waveform",   "--element-factor",
-              "--sign-factor", "--intro", "--end",       "--volume",     "--rate",
-              "--settings",    "--seed",  "--groups",    "--size",       "--mode",
-              "--latin",       "--file",  "--encoding",  "windows-1251", "-o",
-              "--key"})
+             {"--dot",         "--ratio", "--frequency", "--waveform",      "--element-factor",
+              "--sign-factor", "--intro", "--end",       "--volume",        "--rate",
+              "--settings",    "--seed",  "--groups",    "--size",          "--mode",
+              "--latin",       "--file",  "--encoding",  "windows-1251",    "-o",
+              "--key",         "--wpm",   "--spacing",   "--effective-wpm", "--edge",
+              "[Training]"})
             QVERIFY2(help.out.contains(option), option);
         const Run version = RunRender({"--version"});
         QCOMPARE(version.exitCode, 0);
