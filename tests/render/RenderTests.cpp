@@ -15,6 +15,7 @@
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
+#include "sound/Rhythm.h"
 #include "training/CopyCheck.h"
 #include "ui/CopySession.h"
 #include "ui/Unit1.h"
@@ -996,7 +997,8 @@ private slots:
         QTest::addColumn<QByteArray>("training"); // null: no --settings
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("line"); // the one line on standard error; empty: none
-        // Of a file written: the dot at half amplitude, and the whole tone with its edges.
+        // Of a file written: the dot at half amplitude, and the whole tone with its edges: the
+        // dot and one raised-cosine ramp (the ramps' halves at either end).
         QTest::addColumn<double>("dotMs");
         QTest::addColumn<double>("toneMs");
         const auto refused = [](const char *name, const QStringList &options,
@@ -1042,19 +1044,19 @@ private slots:
         written("--edge 20 at a 30 ms dot: cut to 15 ms", {"--edge", "20"}, none,
                 "--edge: an edge of 20 ms is longer than half the dot of 30 ms; the tones' edges "
                 "are 15 ms",
-                30, 45);
+                30, 30 + sound::rampMs(15));
         written("--edge 6 at 120 WPM, a 10 ms dot: cut to 5 ms", {"--wpm", "120", "--edge", "6"},
                 none,
                 "--edge: an edge of 6 ms is longer than half the dot of 10 ms; the tones' edges "
                 "are 5 ms",
-                10, 15);
+                10, 10 + sound::rampMs(5));
         written("--edge 13 at a 25 ms dot: cut to 12 ms, whole ms", {"--dot", "25", "--edge", "13"},
                 none,
                 "--edge: an edge of 13 ms is longer than half the dot of 25 ms; the tones' edges "
                 "are 12 ms",
-                25, 37);
+                25, 25 + sound::rampMs(12));
         written("--edge 15 at a 30 ms dot: half the dot, no warning", {"--edge", "15"}, none, "",
-                30, 45);
+                30, 30 + sound::rampMs(15));
 
         refused("file: effective not a number", {}, "effective=abc\r\n",
                 "effective in FILE: 'abc' is not a number");
@@ -1066,14 +1068,15 @@ private slots:
                 "edge=20\r\n",
                 "edge in FILE: an edge of 20 ms is longer than half the dot of 30 ms; the tones' "
                 "edges are 15 ms",
-                30, 45);
+                30, 30 + sound::rampMs(15));
         written("file: a spacing of another name is the program's own, empty numbers are off", {},
                 "spacing=foo\r\neffective=\r\nedge=\r\n", "", 30, 30);
         written("file: every key good", {}, "spacing=itu\r\neffective=12,5\r\nedge=5\r\n", "", 30,
-                35);
+                30 + sound::rampMs(5));
         written("command line over the file: effective", {"--effective-wpm", "10"},
                 "effective=abc\r\n", "", 30, 30);
-        written("command line over the file: edge", {"--edge", "4"}, "edge=30\r\n", "", 30, 34);
+        written("command line over the file: edge", {"--edge", "4"}, "edge=30\r\n", "", 30,
+                30 + sound::rampMs(4));
         refused("command line over the file: a bad --spacing refused", {"--spacing", "foo"},
                 "spacing=itu\r\n", "--spacing: 'foo' is none of itu, program");
         written("--wpm over the file's dot of 30 ms", {"--wpm", "20"}, "edge=0\r\n", "", 60, 60);
@@ -1110,8 +1113,8 @@ private slots:
         QCOMPARE(whole.size(), std::size_t(2));
         QVERIFY2(std::abs(double(dots[0].offset - dots[0].onset) - dotMs * 44.1) <= 2,
                  qPrintable(QString::number(double(dots[0].offset - dots[0].onset) / 44.1)));
-        // The ramps' first and last few samples (up to four at a 20 ms edge) round to silence.
-        QVERIFY2(std::abs(double(whole[0].offset - whole[0].onset) - toneMs * 44.1) <= 10,
+        // The ramps' first and last few samples (up to eight at a 15 ms edge) round to silence.
+        QVERIFY2(std::abs(double(whole[0].offset - whole[0].onset) - toneMs * 44.1) <= 16,
                  qPrintable(QString::number(double(whole[0].offset - whole[0].onset) / 44.1)));
     }
 
