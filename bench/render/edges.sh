@@ -2,8 +2,9 @@
 # The tones' shaped edges in rendered files, against Debian's ebook2cw:
 #  1. one 60 ms dot ("E" at 20 WPM) at 800 Hz, 16-bit WAV, with --edge 0, 2, 5 and 10: the power
 #     more than 150 Hz away from the tone against the power within 150 Hz of it, in dB (lower is
-#     cleaner). Beside it ebook2cw's MP3 of the same "E" with its rise and fall times (-R, -F,
-#     in samples) set to the same edge, and at its default of 50 samples. ebook2cw writes MP3 or
+#     cleaner). Our edge is a rise time, 10 % to 90 % of the amplitude, on a raised-cosine ramp
+#     1.694 times as long; beside it ebook2cw's MP3 of the same "E" with its rise and fall (-R,
+#     -F, in samples, the whole ramp) set to our ramp's length, and at its default of 50 samples. ebook2cw writes MP3 or
 #     Ogg only, so ours is measured as MP3 too (libsndfile's encoder) for the encoder's share.
 #     The same dot at 900 Hz, a tone whose period is 49 whole samples, and a steady 800 Hz tone
 #     of 2 s show what the tone generator itself puts beside the tone (its periods are whole
@@ -53,7 +54,7 @@ for edge in 0 2 5 10; do
   ours "$work/e$edge.wav" E --edge "$edge"
   ours "$work/e$edge.mp3" E --edge "$edge"
   ours "$work/n$edge.wav" E --edge "$edge" --frequency 900
-  samples=$((edge * 441 / 10))
+  samples=$((edge * 441 * 1694 / 10000))
   line=$(printf '%-8s %10s %10s %10s' "$edge ms" "$(band "$work/e$edge.wav" 800)" \
     "$(band "$work/e$edge.mp3" 800)" "$(band "$work/n$edge.wav" 900)")
   if $have_ebook2cw; then
