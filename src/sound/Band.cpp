@@ -360,4 +360,22 @@ std::vector<double> BandMixer::stationFrequencies() const
     return frequencies;
 }
 
+ScopedBand::ScopedBand(platform::SoundPlayer *player, const BandSettings &settings,
+                       const BandSignal &signal, std::uint64_t seed)
+{
+    if (player == nullptr || !settings.on || s_installed)
+        return;
+    player->setProcessor(std::make_shared<BandMixer>(settings, signal, seed));
+    m_player = player;
+    s_installed = true;
+}
+
+ScopedBand::~ScopedBand()
+{
+    if (m_player == nullptr)
+        return;
+    m_player->setProcessor(nullptr);
+    s_installed = false;
+}
+
 } // namespace sound

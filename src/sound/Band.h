@@ -14,6 +14,8 @@
 // so the stream is the same for the same seed however it is cut into blocks: a file holds what a
 // live run with that seed plays.
 
+#include "platform/SoundPlayer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,17 +73,17 @@ struct BandAdjustment
 BandSettings withinRanges(const BandSettings &settings, const BandSignal &signal,
                           std::vector<BandAdjustment> *adjustments = nullptr);
 
-class BandMixer
+class BandMixer : public platform::StreamProcessor
 {
 public:
     // The settings are taken within their ranges (withinRanges).
     BandMixer(const BandSettings &settings, const BandSignal &signal, std::uint64_t seed);
-    ~BandMixer();
+    ~BandMixer() override;
     BandMixer(const BandMixer &) = delete;
     BandMixer &operator=(const BandMixer &) = delete;
 
     // Replaces count samples of our signal (mono, -1..1) by what the receiver puts out.
-    void process(float *samples, std::size_t count);
+    void process(float *samples, std::size_t count) override;
 
     const BandSettings &settings() const;
     // The power of our keyed tone and of the noise within the band, as they leave the
@@ -97,6 +99,26 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+};
+
+// Band conditions over a transmission or a sign: while the object lives, a mixer of the
+// settings stands in front of the player's stream (none while the settings are off). Only the
+// outermost one of nested objects puts one there: a transmission started from a sign's message
+// step keeps the sign's conditions.
+class ScopedBand
+{
+public:
+    ScopedBand(platform::SoundPlayer *player, const BandSettings &settings,
+               const BandSignal &signal, std::uint64_t seed);
+    ~ScopedBand();
+    ScopedBand(const ScopedBand &) = delete;
+    ScopedBand &operator=(const ScopedBand &) = delete;
+
+    bool active() const { return m_player != nullptr; }
+
+private:
+    platform::SoundPlayer *m_player = nullptr;
+    static inline bool s_installed = false;
 };
 
 } // namespace sound

@@ -1,7 +1,10 @@
 // The band conditions' mixer measured on what it puts out: the SNR, the noise's spectrum, the
 // depth of fading, the other stations' tones, static, repeatability and bad settings.
 
+#include "platform/WaveImage.h"
+#include "render/RenderPlayer.h"
 #include "sound/Band.h"
+#include "tonesynth/ToneSynth.h"
 
 #include <fftw3.h>
 
@@ -134,6 +137,7 @@ private slots:
     void sameSeedSameStream();
     void badSettings_data();
     void badSettings();
+    void fileHoldsTheProcessedStream();
 };
 
 void BandTests::statedSnrIsMeasured_data()
@@ -354,6 +358,77 @@ void BandTests::badSettings()
     const std::vector<float> out = mixed(settings, signal, 5, true, 5);
     QVERIFY(std::all_of(out.begin(), out.end(),
                         [](float v) { return std::isfinite(v) && v >= -1 && v <= 1; }));
+}
+
+namespace {
+
+class KeptSamples : public render::SampleSink
+{
+public:
+    void write(const std::int16_t *samples, std::size_t count) override
+    {
+        kept.insert(kept.end(), samples, samples + count);
+    }
+    void writeSilence(std::size_t count) override { kept.insert(kept.end(), count, 0); }
+    std::vector<std::int16_t> kept;
+};
+
+} // namespace
+
+// The renderer puts every sample through the conditions, the silence between tones too, and
+// what it writes is the mixer's output for the clean stream, sample for sample: what a live
+// player feeding the same stream through a mixer of the same seed plays.
+void BandTests::fileHoldsTheProcessedStream()
+{
+    TToneSynth synth;
+    synth.SetResolution(ts16Bit);
+    synth.SetQuality(tsLoQ);
+    synth.SetFrequency(800);
+    synth.SetDuration(60);
+    synth.Prepare();
+    const std::optional<platform::WaveTone> tone =
+        platform::parseWaveImage(synth.WaveImage(), synth.WaveImageSize());
+    QVERIFY(tone);
+    BandSettings settings = noiseAt(0);
+    settings.qrmStations = 2;
+    settings.qsbDepthDb = 10;
+    const BandSignal signal{44100, 800, 0.5, 60};
+
+    KeptSamples file;
+    render::RenderPlayer player(file, 44100, 0);
+    player.setVolume(0x7FFF7FFF);
+    player.setProcessor(std::make_shared<BandMixer>(settings, signal, 9));
+    player.play(synth.WaveImage(), synth.WaveImageSize(), platform::PlayMode::Sync);
+    player.sleepFor(180.5);
+    player.play(synth.WaveImage(), synth.WaveImageSize(), platform::PlayMode::Sync);
+    player.sleepFor(1000);
+    player.setProcessor(nullptr);
+    player.sleep(100);
+
+    // The same clean stream through a mixer of the same seed, written as the renderer writes.
+    const float gain = float(0x7FFF) / 65535.0f;
+    std::vector<float> clean;
+    for (int twice = 0; twice < 2; ++twice) {
+        for (std::size_t k = 0; k < tone->frameCount; ++k)
+            clean.push_back(tone->sampleAt(k) * gain);
+        clean.resize(clean.size() + (twice == 0 ? 7960 : 44100)); // 180.5 ms, then 1 s
+    }
+    BandMixer mixer(settings, signal, 9);
+    mixer.process(clean.data(), clean.size());
+    QCOMPARE(file.kept.size(), clean.size() + 4410);
+    std::size_t differing = 0;
+    for (std::size_t n = 0; n < clean.size(); ++n) {
+        const auto expected =
+            std::int16_t(std::clamp(std::nearbyint(clean[n] * 32768.0f), -32768.0f, 32767.0f));
+        differing += file.kept[n] != expected;
+    }
+    QCOMPARE(differing, std::size_t{0});
+    // Noise in the gaps; after the conditions end, silence again.
+    QVERIFY(std::any_of(file.kept.begin() + std::ptrdiff_t(tone->frameCount),
+                        file.kept.begin() + std::ptrdiff_t(tone->frameCount + 7960),
+                        [](std::int16_t v) { return v != 0; }));
+    QVERIFY(std::all_of(file.kept.end() - 4410, file.kept.end(),
+                        [](std::int16_t v) { return v == 0; }));
 }
 
 QObject *newBandTests()
