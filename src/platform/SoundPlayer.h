@@ -7,12 +7,15 @@
 namespace platform {
 
 // A stage that every sample of the player's stream passes on its way out: mono, -1..1, in place.
-// It runs on whatever thread writes the stream and must not throw.
+// Frames are counted from the stream's start; a player that writes over what it wrote ahead (a
+// tone over the silence before it) processes again from that frame, and what was processed from
+// there on is taken back; frames it skips are silence. It runs on whatever thread writes the
+// stream and must not throw.
 class StreamProcessor
 {
 public:
     virtual ~StreamProcessor() = default;
-    virtual void process(float *samples, std::size_t count) = 0;
+    virtual void process(float *samples, std::size_t count, std::uint64_t firstFrame) = 0;
 };
 
 enum class PlayMode

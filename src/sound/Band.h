@@ -83,7 +83,8 @@ public:
     BandMixer &operator=(const BandMixer &) = delete;
 
     // Replaces count samples of our signal (mono, -1..1) by what the receiver puts out.
-    void process(float *samples, std::size_t count) override;
+    // Frames may be processed again from up to four seconds back (see StreamProcessor).
+    void process(float *samples, std::size_t count, std::uint64_t firstFrame) override;
 
     const BandSettings &settings() const;
     // The power of our keyed tone and of the noise within the band, as they leave the

@@ -35,7 +35,7 @@ std::vector<float> mixed(const BandSettings &settings, const BandSignal &signal,
             samples[n] = float(signal.amplitude * std::sin(2 * std::numbers::pi * signal.toneHz *
                                                            double(n) / signal.rateHz));
     for (std::size_t at = 0; at < samples.size(); at += blockFrames)
-        mixer.process(samples.data() + at, std::min(blockFrames, samples.size() - at));
+        mixer.process(samples.data() + at, std::min(blockFrames, samples.size() - at), at);
     return samples;
 }
 
@@ -138,6 +138,8 @@ private slots:
     void badSettings_data();
     void badSettings();
     void fileHoldsTheProcessedStream();
+    void writtenOverFromAnEarlierFrame_data();
+    void writtenOverFromAnEarlierFrame();
 };
 
 void BandTests::statedSnrIsMeasured_data()
@@ -414,7 +416,7 @@ void BandTests::fileHoldsTheProcessedStream()
         clean.resize(clean.size() + (twice == 0 ? 7960 : 44100)); // 180.5 ms, then 1 s
     }
     BandMixer mixer(settings, signal, 9);
-    mixer.process(clean.data(), clean.size());
+    mixer.process(clean.data(), clean.size(), 0);
     QCOMPARE(file.kept.size(), clean.size() + 4410);
     std::size_t differing = 0;
     for (std::size_t n = 0; n < clean.size(); ++n) {
@@ -429,6 +431,43 @@ void BandTests::fileHoldsTheProcessedStream()
                         [](std::int16_t v) { return v != 0; }));
     QVERIFY(std::all_of(file.kept.end() - 4410, file.kept.end(),
                         [](std::int16_t v) { return v == 0; }));
+}
+
+void BandTests::writtenOverFromAnEarlierFrame_data()
+{
+    QTest::addColumn<int>("aheadFrames"); // silence processed ahead of the tone
+    QTest::addColumn<int>("toneAt");
+    QTest::newRow("20 ms ahead, the tone on a snapshot's frame") << 882 << 44032;
+    QTest::newRow("2 s ahead, the tone between snapshots") << 88200 << 44101;
+    QTest::newRow("a tone at the stream's first frame") << 4410 << 0;
+}
+
+// A live player writes silence ahead and then a tone over part of it: the stream from the
+// tone on is what processing the stream in order would give, sample for sample.
+void BandTests::writtenOverFromAnEarlierFrame()
+{
+    QFETCH(int, aheadFrames);
+    QFETCH(int, toneAt);
+    BandSettings settings = noiseAt(0);
+    settings.qrmStations = 2;
+    settings.qsbDepthDb = 10;
+    settings.qrnPerMinute = 60;
+    const std::size_t total = std::size_t(toneAt) + 44100;
+    std::vector<float> inOrder(total, 0.0f);
+    for (std::size_t n = std::size_t(toneAt); n < std::size_t(toneAt) + 2646; ++n)
+        inOrder[n] = float(0.5 * std::sin(2 * std::numbers::pi * 800 * double(n) / Rate));
+    std::vector<float> written = inOrder;
+    BandMixer oneGo(settings, Signal, 11);
+    oneGo.process(inOrder.data(), inOrder.size(), 0);
+
+    BandMixer live(settings, Signal, 11);
+    const std::size_t ahead = std::size_t(toneAt + aheadFrames);
+    std::vector<float> silence(ahead, 0.0f);
+    live.process(silence.data(), silence.size(), 0);
+    live.process(written.data() + toneAt, total - std::size_t(toneAt), std::uint64_t(toneAt));
+    for (std::size_t n = 0; n < std::size_t(toneAt); ++n)
+        written[n] = silence[n];
+    QVERIFY(written == inOrder);
 }
 
 QObject *newBandTests()
