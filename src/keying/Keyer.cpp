@@ -118,6 +118,10 @@ void PlayInRhythm(TForm1 &form, const char *kod)
 // that gap; then the keys pressed while it sounded.
 void PlayKod(TForm1 &form, const char *kod)
 {
+    // One stream through the band conditions from the sign's start to the end of the keys typed
+    // meanwhile.
+    const sound::ScopedBand band(platform::services().sound, form.FBand, form.BandSignalNow(),
+                                 std::uint64_t(platform::services().clock->timeOfDayMs()));
     ++form.FSounding;
     try {
         if (form.FRhythm.plain())
@@ -140,6 +144,18 @@ void AddLine(std::string &text, const std::string &line)
 }
 
 } // namespace
+
+sound::BandSignal TForm1::BandSignalNow() const
+{
+    sound::BandSignal signal;
+    if (!FBand.on)
+        return signal;
+    signal.rateHz = ToneSynth1->Quality() == tsHiQ ? 96000 : 44100;
+    signal.toneHz = platform::strToInt(Form2->Edit1->text());
+    signal.amplitude = double(TrackBar1->value()) / 100.0;
+    signal.dotMs = platform::strToInt(Form2->Edit2->text());
+    return signal;
+}
 
 double DashDots()
 {

@@ -64,6 +64,13 @@ struct PulseSound::Impl
     std::uint64_t generation = 0; // counts plays and stops
     std::vector<float> scratch;
     std::atomic<std::uint32_t> volume{0xFFFFFFFFu};
+    // The stage every frame passes while one is set (mainloop locked), and how the stream's
+    // frames are counted for it: its frames follow on from bandNext, the stream's frame plus
+    // bandOffset, which is learnt again after a flush (until then the frames just follow on).
+    std::shared_ptr<StreamProcessor> processor;
+    std::vector<float> mono;
+    std::uint64_t bandNext = 0;
+    std::optional<std::int64_t> bandOffset;
     bool resting = true; // caller's thread: every stream rests or will once its tone sounded
     bool reported = false;
     std::chrono::milliseconds timeout{1500};
@@ -174,6 +181,8 @@ struct PulseSound::Impl
         const float gainLeft = float(v & 0xFFFFu) / 65535.0f;
         const float gainRight = float(v >> 16) / 65535.0f;
         const bool ours = tone.stream == &stream;
+        if (processor)
+            mono.resize(frames);
         for (std::size_t k = 0; k < frames; ++k) {
             float s = 0.0f;
             if (ours && tone.writing) {
@@ -183,17 +192,47 @@ struct PulseSound::Impl
                     tone.writing = tone.loop;
                 }
             }
+            if (processor) {
+                // The renderer's input: the tone at the volume's (left) gain.
+                mono[k] = s * gainLeft;
+                continue;
+            }
             scratch[2 * k] = s * gainLeft;
             scratch[2 * k + 1] = s * gainRight;
         }
+        if (processor)
+            process(stream, frames, at);
         if (stream.write(scratch.data(), frames, at) && ours)
             tone.writtenSinceFlush += frames;
+    }
+
+    // The processor's output for the `frames` frames of `mono` written at `at` (or after what
+    // the stream holds), into scratch.
+    void process(PulseStream &stream, std::size_t frames, std::optional<std::uint64_t> at)
+    {
+        const std::optional<std::uint64_t> written = at ? at : stream.writeFrame();
+        std::uint64_t first = bandNext;
+        if (written) {
+            if (!bandOffset)
+                bandOffset = std::int64_t(bandNext) - std::int64_t(*written);
+            first = std::uint64_t(std::int64_t(*written) + *bandOffset);
+        } else {
+            bandOffset.reset();
+        }
+        processor->process(mono.data(), frames, first);
+        bandNext = std::max(bandNext, first + frames);
+        for (std::size_t k = 0; k < frames; ++k)
+            scratch[2 * k] = scratch[2 * k + 1] = mono[k];
     }
 
     // Writes `frames` frames of silence at `at`.
     void silence(PulseStream &stream, std::size_t frames, std::uint64_t at)
     {
         scratch.assign(2 * frames, 0.0f);
+        if (processor) {
+            mono.assign(frames, 0.0f);
+            process(stream, frames, at);
+        }
         stream.write(scratch.data(), frames, at);
     }
 
@@ -222,8 +261,10 @@ struct PulseSound::Impl
     // Drops what the tone's stream holds and forgets the tone.
     void cutOff()
     {
-        if (tone.stream)
+        if (tone.stream) {
             tone.stream->flush();
+            bandOffset.reset();
+        }
         cancelOperation(tone.timing);
         tone.timing = nullptr;
         tone.stream = nullptr;
@@ -336,6 +377,7 @@ struct PulseSound::Impl
         // tone at its head.
         stream.timeline.breakRun();
         stream.flush();
+        bandOffset.reset();
         feed(stream, firstFrames);
         if (stream.corked())
             stream.uncork();
@@ -480,7 +522,8 @@ void PulseSound::breakTimeline()
     Impl &d = *m_impl;
     for (auto &stream : d.streams)
         stream->timeline.breakRun();
-    if (d.resting || !d.connection.hasLoop())
+    // Through a processor the stream runs on while the program waits (only this thread sets it).
+    if (d.resting || !d.connection.hasLoop() || d.processor)
         return;
     d.resting = true;
     LockedLoop locked(d.connection);
@@ -493,6 +536,22 @@ void PulseSound::breakTimeline()
         } else {
             stream->cork();
         }
+    }
+}
+
+void PulseSound::setProcessor(std::shared_ptr<StreamProcessor> processor)
+{
+    Impl &d = *m_impl;
+    if (!d.connection.hasLoop())
+        return;
+    LockedLoop locked(d.connection);
+    d.processor = std::move(processor);
+    d.bandNext = 0;
+    d.bandOffset.reset();
+    if (d.processor) {
+        d.resting = false;
+        for (auto &stream : d.streams)
+            stream->restWhenSounded = false;
     }
 }
 

@@ -42,6 +42,9 @@ public:
     void stop() override;
     double takeWaitCredit(double ms) override;
     void breakTimeline() override;
+    // While a processor is set every frame written passes it, the silence fed between tones
+    // too, and the stream does not rest while the program waits.
+    void setProcessor(std::shared_ptr<StreamProcessor> processor) override;
 
     std::uint32_t volume() const override;
     void setVolume(std::uint32_t leftRight) override;

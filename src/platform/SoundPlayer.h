@@ -2,8 +2,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
+
+// A stage that every sample of the player's stream passes on its way out: mono, -1..1, in place.
+// Frames are counted from the stream's start; a player that writes over what it wrote ahead (a
+// tone over the silence before it) processes again from that frame, and what was processed from
+// there on is taken back; frames it skips are silence. It runs on whatever thread writes the
+// stream and must not throw.
+class StreamProcessor
+{
+public:
+    virtual ~StreamProcessor() = default;
+    virtual void process(float *samples, std::size_t count, std::uint64_t firstFrame) = 0;
+};
 
 enum class PlayMode
 {
@@ -52,6 +65,12 @@ public:
     // event pump, often (every time the event loop is about to block); must be cheap. A player
     // may also let its output rest until the next play.
     virtual void breakTimeline() {}
+
+    // From the next sample on, the stream passes processor: the tones and the silence between
+    // them, and the stream runs on without rest, through waits for the user too, until the
+    // processor is taken away again (nullptr); then the player plays as before. A player that
+    // cannot (one without a stream) ignores it.
+    virtual void setProcessor(std::shared_ptr<StreamProcessor> processor) { (void)processor; }
 };
 
 // The program's own output volume in the 32-bit encoding: low word left, high word right,

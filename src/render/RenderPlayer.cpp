@@ -38,7 +38,12 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
     const float gain = float(m_volume & 0xFFFFu) / 65535.0f;
     m_buffer.resize(tone->frameCount);
     const std::uint8_t *in = tone->samples;
-    if (tone->bitsPerSample == 8) {
+    if (m_processor) {
+        m_processed.resize(tone->frameCount);
+        for (std::size_t k = 0; k < tone->frameCount; ++k)
+            m_processed[k] = tone->sampleAt(k) * gain;
+        writeProcessed();
+    } else if (tone->bitsPerSample == 8) {
         // 256 values at one volume: a table, made again when the volume changes.
         if (m_table8Volume != m_volume || !m_table8Valid) {
             for (int u = 0; u < 256; ++u)
@@ -52,9 +57,19 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
         for (std::size_t k = 0; k < tone->frameCount; ++k)
             m_buffer[k] = toSample(tone->sampleAt(k), gain);
     }
-    m_sink.write(m_buffer.data(), m_buffer.size());
+    if (!m_processor)
+        m_sink.write(m_buffer.data(), m_buffer.size());
     m_samples += tone->frameCount;
     ++m_tones;
+}
+
+void RenderPlayer::writeProcessed()
+{
+    m_processor->process(m_processed.data(), m_processed.size(), m_samples);
+    m_buffer.resize(m_processed.size());
+    for (std::size_t k = 0; k < m_processed.size(); ++k)
+        m_buffer[k] = toSample(m_processed[k], 1.0f);
+    m_sink.write(m_buffer.data(), m_buffer.size());
 }
 
 double RenderPlayer::nowMs() const
@@ -85,7 +100,12 @@ void RenderPlayer::silenceTo(std::uint64_t end)
     const std::uint64_t piece = std::max<std::uint64_t>(m_rateHz / 4, 1);
     while (m_samples < end) {
         const std::uint64_t count = std::min(piece, end - m_samples);
-        m_sink.writeSilence(std::size_t(count));
+        if (m_processor) {
+            m_processed.assign(std::size_t(count), 0.0f);
+            writeProcessed();
+        } else {
+            m_sink.writeSilence(std::size_t(count));
+        }
         m_samples += count;
         if (m_samples < end && m_hook)
             m_hook();

@@ -71,6 +71,12 @@ public:
     // on after the call, so asynchronous and looping plays sound like a synchronous one.
     void play(const std::uint8_t *image, std::size_t size, platform::PlayMode mode) override;
     void stop() override {}
+    // With a processor every sample passes it, the silence between tones too, as the live
+    // player's stream does: the same samples for the same processor.
+    void setProcessor(std::shared_ptr<platform::StreamProcessor> processor) override
+    {
+        m_processor = std::move(processor);
+    }
 
     // OutputVolume
     std::uint32_t volume() const override { return m_volume; }
@@ -106,6 +112,8 @@ public:
 private:
     static std::int16_t toSample(float value, float gain);
     void silenceTo(std::uint64_t end);
+    // The processor's output for m_processed, written as samples.
+    void writeProcessed();
 
     SampleSink &m_sink;
     std::uint32_t m_rateHz;
@@ -116,6 +124,8 @@ private:
     std::uint64_t m_tones = 0;
     std::uint64_t m_planned = 0;
     std::vector<std::int16_t> m_buffer;
+    std::vector<float> m_processed;
+    std::shared_ptr<platform::StreamProcessor> m_processor;
     std::array<std::int16_t, 256> m_table8{};
     std::uint32_t m_table8Volume = 0;
     bool m_table8Valid = false;

@@ -33,6 +33,10 @@ public:
     void stop() override { m_player.stop(); }
     double takeWaitCredit(double ms) override { return m_player.takeWaitCredit(ms); }
     void breakTimeline() override { m_player.breakTimeline(); }
+    void setProcessor(std::shared_ptr<platform::StreamProcessor> processor) override
+    {
+        m_player.setProcessor(std::move(processor));
+    }
 
 private:
     platform::SoundPlayer &m_player;

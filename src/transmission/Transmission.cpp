@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <cstdint>
+#include <optional>
 
 std::int32_t GroupPause = 0;
 
@@ -59,6 +60,7 @@ void TForm1::SpeedButton1Click()
     CheckGroupSigns(Options.signs);
     FCopyCheck->checkTextLength();
     SetFontColor(SpeedButton1, clRunning);
+    std::optional<sound::ScopedBand> Band;
     Gauge1->show();
     Memo1->setEnabled(false);
     CheckBox1->setEnabled(false);
@@ -79,6 +81,9 @@ void TForm1::SpeedButton1Click()
             FGroupPauseMs = double(platform::strToInt(Form2->Edit6->text())) *
                             sound::gapsFor(DotTime, DashDots(), FRhythm).groupPauseMs;
         KeyDelay = Mul32(platform::strToInt(Form2->Edit3->text()), DotTime);
+        // The whole transmission, its end signal too, as one stream through the band conditions.
+        Band.emplace(platform::services().sound, FBand, BandSignalNow(),
+                     std::uint64_t(platform::services().clock->timeOfDayMs()));
 
         if (Form2->CheckBox1->isChecked()) {
             for (int i = 0; i < 3; ++i)

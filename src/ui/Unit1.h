@@ -3,6 +3,7 @@
 #include "platform/widgets/FileChooser.h"
 #include "platform/widgets/Gauge.h"
 #include "platform/widgets/Memo.h"
+#include "sound/Band.h"
 #include "sound/Rhythm.h"
 #include "tonesynth/ToneSynth.h"
 #include "training/CopyCheckHooks.h"
@@ -133,6 +134,12 @@ public:
     // How much longer than its element the tone last played sounds, ms, for its shaped edges;
     // the gap after it is that much shorter. 0 without a shaping player (sound::EdgeShaper).
     std::int32_t FToneExtra = 0;
+    // Band conditions (sound/Band.h), handed in by the training window's band tab: while on, a
+    // transmission and a sign sound as one stream through them. Off: the tones as they are.
+    sound::BandSettings FBand;
+    // What the conditions' receiver listens to now: the tone, its keyed level and the dot; read
+    // from the settings only while the conditions are on.
+    sound::BandSignal BandSignalNow() const;
 
     // Keypad, keyboard, layout switch (keying/Keypad.cpp).
     void PressSymvol(QPushButton *Sender);

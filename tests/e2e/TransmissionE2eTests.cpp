@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -41,6 +42,36 @@ void SetUp(TForm1 &form1, const char *groups, const char *signsPerGroup)
     Form2->CheckBox1->setChecked(false);
     Form2->CheckBox2->setChecked(false);
     form1.TrackBar1->setValue(100);
+}
+
+// The tones of a recording in noise: the amplitude at hz over 10 ms around every millisecond, a
+// tone wherever it stands over half its strongest.
+std::vector<e2e::Segment> TonesInNoise(const e2e::Recording &recording, double hz)
+{
+    const std::size_t step = recording.rateHz / 1000, window = 10 * step;
+    std::vector<double> amplitude;
+    for (std::size_t at = 0; at + window <= recording.left.size(); at += step) {
+        double i = 0, q = 0;
+        for (std::size_t n = at; n < at + window; ++n) {
+            const double phase = 2 * 3.141592653589793 * hz * double(n) / recording.rateHz;
+            i += recording.left[n] * std::cos(phase);
+            q += recording.left[n] * std::sin(phase);
+        }
+        amplitude.push_back(std::hypot(i, q));
+    }
+    const double half = *std::max_element(amplitude.begin(), amplitude.end()) / 2;
+    std::vector<e2e::Segment> tones;
+    for (std::size_t k = 0; k < amplitude.size(); ++k) {
+        const bool loud = amplitude[k] > half;
+        const std::size_t centre = k * step + window / 2;
+        if (loud && (tones.empty() || tones.back().offset != 0))
+            tones.push_back({centre, 0});
+        else if (!loud && !tones.empty() && tones.back().offset == 0)
+            tones.back().offset = centre;
+    }
+    if (!tones.empty() && tones.back().offset == 0)
+        tones.back().offset = recording.left.size();
+    return tones;
 }
 
 } // namespace
@@ -106,6 +137,44 @@ private slots:
             form1.reset();
             Form2 = nullptr;
         }
+    }
+
+    // Through band conditions at +10 dB the transmission is one stream: noise in every gap,
+    // and the signs still read from the recording.
+    void textIsHeardThroughBandConditions()
+    {
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
+        auto form1 = std::make_unique<TForm1>();
+        auto form2 = std::make_unique<TForm2>();
+        Form2 = form2.get();
+        SetUp(*form1, "1", "1");
+        form1->N13Click();
+        form1->Memo1->setText("\xD2\xC8\xCA 5 \xCC\xC8\xD0");
+        form1->FBand.on = true;
+        form1->FBand.snrDb = 10;
+
+        QString error;
+        const std::optional<e2e::Recording> recording =
+            e2e::recordSink([&] { form1->SpeedButton1Click(); }, &error);
+        QVERIFY2(recording, qPrintable(error));
+        const std::vector<e2e::Segment> tones = TonesInNoise(*recording, 700);
+        QVERIFY(!tones.empty());
+        const e2e::DecodedMorse decoded = e2e::decodeMorse(tones, *recording, 60, 420);
+        QCOMPARE(QByteArray::fromStdString(decoded.text),
+                 QByteArray("\xD2\xC8\xCA 5 \xCC\xC8\xD0"));
+        // From the first tone to the last, no run of digital silence longer than a millisecond.
+        std::size_t quiet = 0, longestQuiet = 0;
+        for (std::size_t n = tones.front().onset; n < tones.back().offset; ++n) {
+            quiet = recording->left[n] == 0 ? quiet + 1 : 0;
+            longestQuiet = std::max(longestQuiet, quiet);
+        }
+        QVERIFY2(longestQuiet < recording->rateHz / 1000,
+                 qPrintable(QString::number(longestQuiet)));
+        qInfo("heard through +10 dB: dots %s | sign gaps %s (ms)",
+              qPrintable(Describe(decoded.dotsMs)), qPrintable(Describe(decoded.signGapsMs)));
+        form1.reset();
+        Form2 = nullptr;
     }
 
     void letterGroupsOfASignSetAreHeardAsItsSigns()

@@ -368,5 +368,9 @@ void SoundTests::shortTonesAndPassThrough()
     QCOMPARE(services.sound.m_played[1].image, image);
 }
 
-QTEST_GUILESS_MAIN(SoundTests)
+QObject *newSoundTests()
+{
+    return new SoundTests;
+}
+
 #include "SoundTests.moc"

@@ -993,6 +993,40 @@ private slots:
         }
     }
 
+    // With band conditions on, the whole transmission (intro, groups, end signal) and a sign
+    // with the keys typed while it sounds each pass one mixer, put in front of the player before
+    // the first tone and taken away after the last; with them off none is.
+    void bandConditionsOverAWholeTransmission_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("keyer");
+        QTest::newRow("transmission, conditions on") << true << false;
+        QTest::newRow("transmission, conditions off") << false << false;
+        QTest::newRow("keys typed ahead, conditions on") << true << true;
+        QTest::newRow("keys typed ahead, conditions off") << false << true;
+    }
+    void bandConditionsOverAWholeTransmission()
+    {
+        QFETCH(bool, on);
+        QFETCH(bool, keyer);
+        Form2->CheckBox1->setChecked(true);
+        Form2->CheckBox2->setChecked(true);
+        form1->FBand.on = on;
+        if (keyer) {
+            services->pump.at(1, [this] { form1->FormKeyPress('\xE0'); }); // а, while п sounds
+            form1->FormKeyPress('\xEF');                                   // п
+        } else {
+            form1->N10Click();
+            start();
+        }
+        const std::size_t tones = services->sound.m_played.size();
+        QVERIFY(tones > (keyer ? 5u : 20u));
+        using Changes = std::vector<std::pair<bool, std::size_t>>;
+        const Changes expected = on ? Changes{{true, 0}, {false, tones}} : Changes{};
+        QCOMPARE(services->sound.m_processorChanges, expected);
+        QVERIFY(services->sound.m_processor == nullptr);
+    }
+
     static std::vector<Step> TextPassSteps(const QByteArray &played)
     {
         std::vector<Step> steps;

@@ -63,8 +63,17 @@ public:
     void stop() override { ++m_stops; }
     double takeWaitCredit(double ms) override;
     void breakTimeline() override;
+    // Keeps the processor, and notes each change: true when one was put in front, false when
+    // it was taken away; the number of tones played before each change.
+    void setProcessor(std::shared_ptr<StreamProcessor> processor) override
+    {
+        m_processorChanges.emplace_back(processor != nullptr, m_played.size());
+        m_processor = std::move(processor);
+    }
 
     std::vector<PlayedTone> m_played;
+    std::shared_ptr<StreamProcessor> m_processor;
+    std::vector<std::pair<bool, std::size_t>> m_processorChanges;
     int m_stops = 0;
     int m_breaks = 0;
     double m_leadMs = 0;
