@@ -25,6 +25,8 @@ public:
     virtual void write(const std::int16_t *samples, std::size_t count) = 0;
     // count samples of digital silence.
     virtual void writeSilence(std::size_t count) = 0;
+    // The samples go nowhere: no stage need make them.
+    virtual bool discards() const { return false; }
 };
 
 // Keeps nothing: a render that only learns what a transmission writes into the editor.
@@ -33,6 +35,7 @@ class NullSink : public SampleSink
 public:
     void write(const std::int16_t *, std::size_t) override {}
     void writeSilence(std::size_t) override {}
+    bool discards() const override { return true; }
 };
 
 // A tone the render cannot place: another sample rate than the file's, or not a PCM image.
@@ -72,10 +75,11 @@ public:
     void play(const std::uint8_t *image, std::size_t size, platform::PlayMode mode) override;
     void stop() override {}
     // With a processor every sample passes it, the silence between tones too, as the live
-    // player's stream does: the same samples for the same processor.
+    // player's stream does: the same samples for the same processor. A sink that discards its
+    // samples is spared it.
     void setProcessor(std::shared_ptr<platform::StreamProcessor> processor) override
     {
-        m_processor = std::move(processor);
+        m_processor = m_sink.discards() ? nullptr : std::move(processor);
     }
 
     // OutputVolume

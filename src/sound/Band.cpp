@@ -172,7 +172,8 @@ struct BandMixer::Impl
         double frequencyHz = 0;
         double amplitude = 0;
         double dotFrames = 0;
-        double phase = 0;
+        // The tone as a turning pointer: sin and cos once, not per sample.
+        std::complex<double> pointer = 1, turn = 1;
         double keyed = 0; // 0 .. 1, slewing towards the key's state
         bool keyDown = false;
         double framesLeft = 0;    // in the present element, gap or silence
@@ -212,7 +213,7 @@ struct BandMixer::Impl
     double slewPerFrame = 0;
     std::vector<Station> stations;
     // Fading: the phase of the fades and the slowly wandering share of their rate.
-    double qsbPhase = 0, qsbWander = 0;
+    double qsbPhase = 0, qsbWander = 0, qsbGain = 1;
     // Static: frames to the next crash, and the crash sounding now.
     double framesToCrash = 0;
     double crashAmplitude = 0, crashDecay = 0;
@@ -305,27 +306,34 @@ struct BandMixer::Impl
         station.framesLeft -= 1;
         station.keyed = station.keyDown ? std::min(1.0, station.keyed + slewPerFrame)
                                         : std::max(0.0, station.keyed - slewPerFrame);
-        station.phase += 2 * Pi * station.frequencyHz / signal.rateHz;
-        if (station.phase > 2 * Pi)
-            station.phase -= 2 * Pi;
+        station.pointer *= station.turn;
+        // Rounding would let the pointer's length drift: put it back now and then.
+        if (made % 1024 == 0)
+            station.pointer /= std::abs(station.pointer);
         if (station.keyed <= 0)
             return 0;
-        const double gain = 0.5 * (1 - std::cos(Pi * station.keyed));
-        return station.amplitude * gain * std::sin(station.phase);
+        const double gain = station.keyed >= 1 ? 1 : 0.5 * (1 - std::cos(Pi * station.keyed));
+        return station.amplitude * gain * station.pointer.imag();
     }
 
+    // The fading's gain, worked out anew every FadeStep frames (a fade takes seconds).
+    static constexpr std::uint64_t FadeStep = 16;
     double fadingGain()
     {
         if (settings.qsbDepthDb <= 0 || settings.qsbPerMinute <= 0)
             return 1;
-        // The rate wanders within half of itself either way over some twenty seconds.
-        qsbWander += (fadingDraws.normal() * 0.02 - qsbWander * 1e-4) / 10;
-        qsbWander = std::clamp(qsbWander, -0.5, 0.5);
-        qsbPhase += 2 * Pi * settings.qsbPerMinute / 60.0 * (1 + qsbWander) / signal.rateHz;
-        if (qsbPhase > 2 * Pi)
-            qsbPhase -= 2 * Pi;
-        const double depth = 0.5 * (1 - std::cos(qsbPhase));
-        return std::pow(10.0, -settings.qsbDepthDb * depth / 20);
+        if (made % FadeStep == 0) {
+            // The rate wanders within half of itself either way over some twenty seconds.
+            qsbWander += (fadingDraws.normal() * 0.08 - qsbWander * 1.6e-3) / 10;
+            qsbWander = std::clamp(qsbWander, -0.5, 0.5);
+            qsbPhase += 2 * Pi * settings.qsbPerMinute / 60.0 * (1 + qsbWander) * FadeStep /
+                        signal.rateHz;
+            if (qsbPhase > 2 * Pi)
+                qsbPhase -= 2 * Pi;
+            const double depth = 0.5 * (1 - std::cos(qsbPhase));
+            qsbGain = std::pow(10.0, -settings.qsbDepthDb * depth / 20);
+        }
+        return qsbGain;
     }
 
     double staticSample()
@@ -426,7 +434,8 @@ BandMixer::BandMixer(const BandSettings &settings, const BandSignal &signal, std
         station.frequencyHz = std::clamp(frequency, LowestHz, std::min(HighestHz, 0.45 * rate));
         station.amplitude = signal.amplitude * std::pow(10.0, m.draws.uniform(-10, 10) / 20);
         station.dotFrames = m.framesOf(std::max(1.0, signal.dotMs) / m.draws.uniform(0.7, 1.3));
-        station.phase = m.draws.uniform(0, 2 * Pi);
+        station.pointer = std::polar(1.0, m.draws.uniform(0, 2 * Pi));
+        station.turn = std::polar(1.0, 2 * Pi * station.frequencyHz / rate);
         m.newMessage(station);
         station.framesLeft = m.framesOf(m.draws.uniform(0, 8000));
         m.stations.push_back(std::move(station));
