@@ -130,6 +130,25 @@ void TForm1::SpeedButton1Click()
     FCopyCheck->transmissionEnded();
 }
 
+void TForm1::ListenToBand(const sound::BandSettings &Settings)
+{
+    const sound::BandSettings Kept = FBand;
+    FBand = Settings;
+    FBand.on = true;
+    try {
+        platform::Services &services = platform::services();
+        const sound::ScopedBand Band(services.sound, FBand, BandSignalNow(),
+                                     std::uint64_t(services.clock->timeOfDayMs()));
+        const double Until = services.clock->nowMs() + 5000;
+        while (services.clock->nowMs() < Until)
+            PlaySymvol_1("\xC6"); // Ж
+    } catch (...) {
+        FBand = Kept;
+        throw;
+    }
+    FBand = Kept;
+}
+
 void TForm1::btPause()
 {
     CheckDelay();

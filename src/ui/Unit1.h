@@ -140,6 +140,9 @@ public:
     // What the conditions' receiver listens to now: the tone, its keyed level and the dot; read
     // from the settings only while the conditions are on.
     sound::BandSignal BandSignalNow() const;
+    // Five seconds of the conditions given, on: Ж after Ж at the settings' speed through them
+    // (the band tab's "Прослушать"; transmission/Transmission.cpp).
+    void ListenToBand(const sound::BandSettings &Settings);
 
     // Keypad, keyboard, layout switch (keying/Keypad.cpp).
     void PressSymvol(QPushButton *Sender);

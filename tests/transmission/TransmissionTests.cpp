@@ -1027,6 +1027,24 @@ private slots:
         QVERIFY(services->sound.m_processor == nullptr);
     }
 
+    // "Прослушать": Ж after Ж for five seconds through one mixer of the settings given, on even
+    // while the tab's own are off, which stay as they were.
+    void listeningToTheBand()
+    {
+        sound::BandSettings given;
+        given.snrDb = -3;
+        given.qrmStations = 2;
+        form1->ListenToBand(given);
+        const std::size_t tones = services->sound.m_played.size();
+        // Ж is 4 tones over 9 dots and a 4-dot gap: 390 ms at 30 ms.
+        QCOMPARE(tones, std::size_t(4 * 13));
+        QVERIFY(services->clock.nowMs() >= 5000 && services->clock.nowMs() < 5400);
+        using Changes = std::vector<std::pair<bool, std::size_t>>;
+        const Changes expected{{true, 0}, {false, tones}};
+        QCOMPARE(services->sound.m_processorChanges, expected);
+        QVERIFY(!form1->FBand.on);
+    }
+
     static std::vector<Step> TextPassSteps(const QByteArray &played)
     {
         std::vector<Step> steps;
