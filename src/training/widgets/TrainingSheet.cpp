@@ -11,6 +11,7 @@
 #include "sound/Rhythm.h"
 #include "training/Lessons.h"
 #include "training/Speed.h"
+#include "training/StoredKeys.h"
 #include "training/Words.h"
 
 #include <QCheckBox>
@@ -296,26 +297,16 @@ void TrainingSheet::load(const platform::ProfileFile &ini)
 
 void TrainingSheet::save(platform::ProfileFile &ini) const
 {
-    const QString values[] = {
-        platform::fromWindows1251(m_ownSigns.text()),
-        QString::fromStdString(lessonText(lesson())),
-        advanceBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-        weightedBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-        QString::number(keptLesson()),
+    const StoredKey keys[] = {
+        {SignsKey, platform::fromWindows1251(m_ownSigns.text()), QString()},
+        {LessonKey, QString::fromStdString(lessonText(lesson())), QStringLiteral("off")},
+        {AdvanceKey, advanceBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+         QStringLiteral("1")},
+        {WeightedKey, weightedBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+         QStringLiteral("0")},
+        {KeptLessonKey, QString::number(keptLesson()), QString::number(FirstLesson)},
     };
-    const QString keys[] = {SignsKey, LessonKey, AdvanceKey, WeightedKey, KeptLessonKey};
-    const QString defaults[] = {QString(), QStringLiteral("off"), QStringLiteral("1"),
-                                QStringLiteral("0"), QString::number(FirstLesson)};
-    // A line break can't stand in a stored value, so it tells a missing key from any present one.
-    const QString absent = QStringLiteral("\n");
-    bool needed = false;
-    for (std::size_t i = 0; i < std::size(keys); ++i)
-        needed = needed || values[i] != defaults[i] ||
-                 ini.readString(TrainingSection, keys[i], absent) != absent;
-    if (!needed)
-        return;
-    for (std::size_t i = 0; i < std::size(keys); ++i)
-        ini.writeString(TrainingSection, keys[i], values[i]);
+    saveKeys(ini, TrainingSection, keys);
 }
 
 GroupOptions TrainingSheet::groupOptions()
