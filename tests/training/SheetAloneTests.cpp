@@ -1,6 +1,7 @@
 // The training tab on its own: fields, mode, record and store of its own making, no windows of
 // the program.
 
+#include "OwnFields.h"
 #include "TrainingTests.h"
 
 #include "keying/GroupLists.h"
@@ -51,9 +52,8 @@ class SheetAloneTests : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> window;
-    QLineEdit *dot = nullptr, *signPause = nullptr, *signs = nullptr;
-    QComboBox *ratio = nullptr;
+    std::unique_ptr<trainingtests::OwnFields> own;
+    QLineEdit *dot = nullptr, *signs = nullptr;
     FakeMode mode;
     int stores = 0;
     std::unique_ptr<training::TrainingSheet> sheet;
@@ -61,23 +61,18 @@ class SheetAloneTests : public QObject
 private slots:
     void init()
     {
-        window = std::make_unique<QWidget>();
-        dot = new QLineEdit(QStringLiteral("30"), window.get());
-        signPause = new QLineEdit(QStringLiteral("1"), window.get());
-        signs = new QLineEdit(QStringLiteral("5"), window.get());
-        ratio = new QComboBox(window.get());
-        ratio->addItems({QStringLiteral("3/1"), QStringLiteral("4/1")});
+        own = std::make_unique<trainingtests::OwnFields>();
+        dot = own->dot;
+        signs = own->signs;
         stores = 0;
         mode.m_list = {};
-        sheet = std::make_unique<training::TrainingSheet>(
-            training::RhythmFields{dot, signPause, signs, ratio, window.get(), window.get()},
-            [this] { ++stores; });
+        sheet = std::make_unique<training::TrainingSheet>(own->fields(), [this] { ++stores; });
         sheet->setTransmissionMode(&mode);
     }
     void cleanup()
     {
         sheet.reset();
-        window.reset();
+        own.reset();
     }
 
     // The speed is that of the signs the mode draws from, narrowed to the tab's own: the same as
@@ -188,8 +183,7 @@ private slots:
     void failingStoreReachesTheCaller()
     {
         sheet = std::make_unique<training::TrainingSheet>(
-            training::RhythmFields{dot, signPause, signs, ratio, window.get(), window.get()},
-            [] { throw platform::Error("Morse.ini не записывается"); });
+            own->fields(), [] { throw platform::Error("Morse.ini не записывается"); });
         sheet->setLesson(2);
         sheet->groupOptions();
         QVERIFY_THROWS_EXCEPTION(platform::Error, sheet->advanceLesson(50, 50));
