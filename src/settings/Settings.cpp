@@ -30,6 +30,7 @@ void TForm1::FormActivate()
         Form2->Edit4->setText(Ini.readString(Section, QStringLiteral("group"), Missing));
         Form2->Edit5->setText(Ini.readString(Section, QStringLiteral("zn_group"), Missing));
         Form2->TabSheet7->Load(Ini);
+        Form2->TabSheet8->Load(Ini);
     }
     // A copy being taken keeps the keys in the editor.
     if (FCopyCheck->keepsCopy())
@@ -48,9 +49,17 @@ void TForm1::N3Click()
 
 void TForm2::ConnectTraining()
 {
-    TrainingWindow1 = new TrainingWindow(TabSheet7, [this] { SaveTraining(); });
+    TrainingWindow1 = new TrainingWindow(TabSheet7, TabSheet8, [this] { SaveTraining(); });
     if (Form1 != nullptr)
         Form1->FLearnerPath->connectSheet(TabSheet7);
+    // The keyer and the transmissions read the rhythm from the main window; the speed on the
+    // training tab is counted in it.
+    connect(TabSheet8, &TRhythmSheet::optionsChanged, this,
+            [this](const sound::RhythmOptions &Options) {
+                TabSheet7->SetRhythm(Options);
+                if (Form1 != nullptr)
+                    Form1->FRhythm = Options;
+            });
 }
 
 TForm2::~TForm2()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "record/RecordRates.h"
+#include "training/widgets/DotSpeedEntries.h"
+#include "training/widgets/RhythmSheet.h"
 #include "training/widgets/TrainingSheet.h"
 
 #include <QString>
@@ -27,6 +29,12 @@ public:
     QLabel *const SpeedLabel = speedLabel;
     QLabel *const SpeedLabel2 = dotPageSpeed;
     QLabel *const NoteLabel = noteLabel;
+    // Beside the dot length on the settings window's "Скорость" page.
+    QLabel *const Label8 = dotSpeed->wpmLabel;
+    QLineEdit *const Edit7 = dotSpeed->wpmEdit; // words per minute
+    QLabel *const Label9 = dotSpeed->spmLabel;
+    QLineEdit *const Edit8 = dotSpeed->spmEdit; // signs per minute
+    QLabel *const Label10 = dotSpeed->noteLabel;
 
     void Load(const platform::ProfileFile &Ini) { load(Ini); }
     void Save(platform::ProfileFile &Ini) const { save(Ini); }
@@ -38,6 +46,7 @@ public:
     int KeptLesson() const { return keptLesson(); }
     training::GroupOptions GroupOptions() { return groupOptions(); }
     void SetErrorRates(training::ErrorRates *Rates) { setErrorRates(Rates); }
+    void SetRhythm(const sound::RhythmOptions &Options) { setRhythmOptions(Options); }
     QString AdvanceLesson(std::int64_t SignsSent, std::int64_t SignsRight)
     {
         return advanceLesson(SignsSent, SignsRight);
@@ -46,4 +55,16 @@ public:
 private:
     // The record while no main window hands its own: no record file, so no copies of any sign.
     record::RecordRates FNoRecord{[] { return QString(); }, nullptr};
+};
+
+// The rhythm tab as the settings window holds it (TabSheet8): spacing, Farnsworth spacing and
+// the tones' edges, shown at the settings window's dot length.
+class TRhythmSheet : public training::RhythmSheet
+{
+public:
+    explicit TRhythmSheet(TForm2 *Form); // settings/Unit2.cpp
+
+    void Load(const platform::ProfileFile &Ini) { load(Ini); }
+    void Save(platform::ProfileFile &Ini) const { save(Ini); }
+    sound::RhythmOptions Options() const { return options(); }
 };

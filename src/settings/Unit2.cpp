@@ -30,6 +30,11 @@ TTrainingSheet::TTrainingSheet(TForm2 *Form)
     setRecordRates(&FNoRecord);
 }
 
+TRhythmSheet::TRhythmSheet(TForm2 *Form)
+    : training::RhythmSheet(
+          {Form->Edit2, Form->Edit6, Form->Edit5, Form->ComboBox1, Form->TabSheet2, Form})
+{}
+
 namespace {
 
 const QString ConfigSection = QStringLiteral("Config");
@@ -205,11 +210,16 @@ TForm2::TForm2(QWidget *parent)
     connect(Escape, &QShortcut::activated, this, &QWidget::close);
 
     TabSheet7 = new TTrainingSheet(this);
+    TabSheet8 = new TRhythmSheet(this);
     ConnectTraining();
     connect(TabSheet7, &TTrainingSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
+    connect(TabSheet8, &TRhythmSheet::changed, this,
+            platform::guarded(this, &TForm2::SaveTraining));
 
     setTabOrder(Edit1, RadioGroup1);
+    setTabOrder(Edit2, TabSheet7->Edit7);
+    setTabOrder(TabSheet7->Edit7, TabSheet7->Edit8);
     setTabOrder(Edit3, Edit6);
     setTabOrder(Edit4, Edit5);
     setTabOrder(CheckBox1, CheckBox2);
@@ -244,6 +254,7 @@ void TForm2::FormClose()
     Ini.writeString(ConfigSection, QStringLiteral("group"), Edit4->text());
     Ini.writeString(ConfigSection, QStringLiteral("zn_group"), Edit5->text());
     TabSheet7->Save(Ini);
+    TabSheet8->Save(Ini);
     Ini.flush();
 }
 
@@ -258,6 +269,7 @@ void TForm2::SaveTraining()
     EnsureSettingsFile();
     platform::ProfileFile Ini(SettingsSaveFileName());
     TabSheet7->Save(Ini);
+    TabSheet8->Save(Ini);
     Ini.flush();
 }
 

@@ -37,11 +37,13 @@ public:
     QCheckBox *CheckBox1 = nullptr;              // intro signal
     QCheckBox *CheckBox2 = nullptr;              // end signal
     TTrainingSheet *TabSheet7 = nullptr; // sign sets, lessons, draws: in the training window
+    TRhythmSheet *TabSheet8 = nullptr;   // spacing and edges: in the training window
     // "Тренировка", the window of the settings beyond these; a window of its own, owned here.
     TrainingWindow *TrainingWindow1 = nullptr;
 
-    // The training window, and the training tab handed the main window's mode and its copy
-    // check's record (settings/Settings.cpp); the main window is made before this one.
+    // The training window, the training tab handed the main window's mode and its copy
+    // check's record, the rhythm tab's options handed to the keyer and the transmissions
+    // (settings/Settings.cpp); the main window is made before this one.
     void ConnectTraining();
 
     // Saves the seven stored settings to Morse.ini; throws platform::Error when it can't.

@@ -1,6 +1,7 @@
 #include "ui/TrainingWindow.h"
 
 #include "platform/widgets/HandlerGuard.h"
+#include "training/widgets/RhythmSheet.h"
 #include "training/widgets/TrainingSheet.h"
 
 #include <QCloseEvent>
@@ -17,11 +18,12 @@ constexpr int SheetTop = 96; // the sheet's controls lie below the lines on how 
 
 } // namespace
 
-TrainingWindow::TrainingWindow(training::TrainingSheet *signs, std::function<void()> save)
+TrainingWindow::TrainingWindow(training::TrainingSheet *signs, training::RhythmSheet *rhythm,
+                               std::function<void()> save)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      signs(signs), m_save(std::move(save))
+      signs(signs), rhythm(rhythm), m_save(std::move(save))
 {
     setObjectName(QStringLiteral("TrainingWindow"));
     setWindowTitle(QStringLiteral("Тренировка"));
@@ -56,6 +58,8 @@ TrainingWindow::TrainingWindow(training::TrainingSheet *signs, std::function<voi
     signs->move(0, SheetTop);
     signs->resize(WindowWidth - 8, WindowHeight - SheetTop - 30);
     signs->show();
+
+    pages->addTab(rhythm, QStringLiteral("Ритм"));
 
     // The menu item's keys work here too.
     auto *lessonKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);

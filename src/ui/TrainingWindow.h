@@ -9,27 +9,31 @@ class QPushButton;
 class QTabWidget;
 
 namespace training {
+class RhythmSheet;
 class TrainingSheet;
-}
+} // namespace training
 
 // "Тренировка": every setting that goes beyond the settings window, one tab per capability. The
 // first tab, "Знаки и уроки", begins with a few lines on how to start learning beside the button
-// that starts a lesson, above the sign sets and lessons. Its values are stored in Morse.ini as
-// soon as they change, and once more when the window closes (Escape closes it too), so that
-// going back to the main window, which reloads the file, loses nothing.
+// that starts a lesson, above the sign sets and lessons; the second, "Ритм", holds the spacing
+// and the tones' edges. Their values are stored in Morse.ini as soon as they change, and once more
+// when the window closes (Escape closes it too), so that going back to the main window, which
+// reloads the file, loses nothing.
 class TrainingWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // Takes the sheet into its first tab. save stores the window's values; it throws
+    // Takes the sheets into its first two tabs. save stores the window's values; it throws
     // platform::Error when the file cannot be written.
-    TrainingWindow(training::TrainingSheet *signs, std::function<void()> save);
+    TrainingWindow(training::TrainingSheet *signs, training::RhythmSheet *rhythm,
+                   std::function<void()> save);
 
     QTabWidget *pages = nullptr;
     QWidget *signsPage = nullptr;       // "Знаки и уроки"
     QLabel *introLabel = nullptr;       // how to start
     QPushButton *startLesson = nullptr; // "Начать урок"
     training::TrainingSheet *signs = nullptr;
+    training::RhythmSheet *rhythm = nullptr; // "Ритм"
 
     // Shows the window, or raises it when it is open.
     void open();

@@ -154,6 +154,9 @@ private slots:
     void controls();
     void choiceControls();
     void tabOrder();
+    void speedPageEntries();
+    void speedEntriesSetTheStoredDot_data();
+    void speedEntriesSetTheStoredDot();
 
     void closeSavesTheSevenKeysInOrder_data();
     void closeSavesTheSevenKeysInOrder();
@@ -417,6 +420,92 @@ void TestSettings::tabOrder()
     QVERIFY(at(fresh.Edit3) >= 0 && at(fresh.Edit3) < at(fresh.Edit6));
     QVERIFY(at(fresh.Edit4) >= 0 && at(fresh.Edit4) < at(fresh.Edit5));
     QVERIFY(at(fresh.CheckBox1) >= 0 && at(fresh.CheckBox1) < at(fresh.CheckBox2));
+}
+
+// Beside the dot length, its speed in words and in signs a minute: inside the page, clear of the
+// page's own controls, captions whole, each the buddy of its entry, in the tab order after it.
+void TestSettings::speedPageEntries()
+{
+    TForm2 shown;
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    shown.PageControl1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown.size(), QSize(328, 282));
+    TTrainingSheet &sheet = *shown.TabSheet7;
+    QCOMPARE(sheet.Edit7->parentWidget(), shown.TabSheet2);
+    QCOMPARE(sheet.Edit8->parentWidget(), shown.TabSheet2);
+    QCOMPARE(sheet.Label8->buddy(), static_cast<QWidget *>(sheet.Edit7));
+    QCOMPARE(sheet.Label9->buddy(), static_cast<QWidget *>(sheet.Edit8));
+    QCOMPARE(sheet.Edit7->text(), QString("40"));
+    QCOMPARE(sheet.Edit8->text(), sheet.SpeedLabel2->text().section(' ', 1, 1));
+    // The longest note there is.
+    sheet.Edit8->setFocus();
+    sheet.Edit8->selectAll();
+    QTest::keyClicks(sheet.Edit8, "100000000000000000000000000000");
+    QTest::keyClick(sheet.Edit8, Qt::Key_Return);
+    QVERIFY(!sheet.Label10->text().isEmpty());
+    const QRect page = shown.TabSheet2->rect();
+    const QList<QWidget *> controls =
+        shown.TabSheet2->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 8);
+    for (const QWidget *control : controls) {
+        QVERIFY2(page.contains(control->geometry()), qPrintable(control->objectName()));
+        if (const auto *label = qobject_cast<const QLabel *>(control)) {
+            QVERIFY2(control->width() >= control->sizeHint().width() || label->wordWrap(),
+                     qPrintable(control->objectName()));
+            QVERIFY2(control->height() >= label->heightForWidth(control->width()),
+                     qPrintable(control->objectName()));
+        }
+        for (const QWidget *other : controls)
+            QVERIFY2(control == other || !control->geometry().intersects(other->geometry()),
+                     qPrintable(control->objectName() + " " + other->objectName()));
+    }
+    QCOMPARE(shown.Edit2->nextInFocusChain(), static_cast<QWidget *>(sheet.Edit7));
+    QCOMPARE(sheet.Edit7->nextInFocusChain(), static_cast<QWidget *>(sheet.Edit8));
+    shown.hide();
+}
+
+// What an entry sets is the dot length that the window stores; a refused entry stores nothing
+// new.
+void TestSettings::speedEntriesSetTheStoredDot_data()
+{
+    QTest::addColumn<bool>("wpm"); // else signs per minute
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("dotMs");
+    QTest::newRow("25 WPM: 48 ms") << true << "25"
+                                   << "48";
+    QTest::newRow("13 WPM: 92 ms") << true << "13"
+                                   << "92";
+    QTest::newRow("17 WPM: 71 ms") << true << "17"
+                                   << "71";
+    QTest::newRow("1000 WPM: refused") << true << "1000"
+                                       << "30";
+    QTest::newRow("abc WPM: refused") << true << "abc"
+                                      << "30";
+    QTest::newRow("0 signs a minute: refused") << false << "0"
+                                               << "30";
+    QTest::newRow("-20 signs a minute: refused") << false << "-20"
+                                                 << "30";
+}
+
+void TestSettings::speedEntriesSetTheStoredDot()
+{
+    QFETCH(bool, wpm);
+    QFETCH(QString, typed);
+    QFETCH(QString, dotMs);
+    Form2->show();
+    QLineEdit *entry = wpm ? Form2->TabSheet7->Edit7 : Form2->TabSheet7->Edit8;
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Delete);
+    QTest::keyClicks(entry, typed);
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(Form2->Edit2->text(), dotMs);
+    QCOMPARE(Form2->TabSheet7->Label10->text().isEmpty(), dotMs != "30");
+    QCOMPARE(closeAndReadErrorBox(Form2), QString());
+    QStringList stored = Defaults;
+    stored[0] = dotMs;
+    QCOMPARE(readBytes(iniPath()), fileOf(stored));
 }
 
 void TestSettings::closeSavesTheSevenKeysInOrder_data()

@@ -9,11 +9,13 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 #include <set>
 #include <string>
 
 Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(sound::RhythmOptions)
 
 namespace {
 
@@ -158,24 +160,60 @@ private slots:
         QTest::addColumn<int>("dashDots");
         QTest::addColumn<int>("pauseFactor");
         QTest::addColumn<int>("perGroup");
+        QTest::addColumn<sound::RhythmOptions>("options");
         QTest::addColumn<int>("signsPerMinute"); // 0: no speed
         QTest::addColumn<int>("groupsPerMinute");
+        const sound::RhythmOptions plain;
         // Т: dash 3 + gap 1 + closing 3 = 7 dots; five of them and a pause of 6: 41 dots of
         // 30 ms = 1230 ms a group: 48.8 groups, 243.9 signs a minute.
-        QTest::newRow("Т at 30 ms") << "Т" << 30 << 3 << 1 << 5 << 244 << 49;
+        QTest::newRow("Т at 30 ms") << "Т" << 30 << 3 << 1 << 5 << plain << 244 << 49;
         // Е: 5 dots; 25 + 6 = 31 dots = 930 ms: 64.5 groups, 322.6 signs.
-        QTest::newRow("Е at 30 ms") << "Е" << 30 << 3 << 1 << 5 << 323 << 65;
+        QTest::newRow("Е at 30 ms") << "Е" << 30 << 3 << 1 << 5 << plain << 323 << 65;
         // Е and Т evenly: 6 dots a sign; 30 + 6 = 36 dots = 1080 ms.
-        QTest::newRow("Е and Т evenly") << "ЕТ" << 30 << 3 << 1 << 5 << 278 << 56;
+        QTest::newRow("Е and Т evenly") << "ЕТ" << 30 << 3 << 1 << 5 << plain << 278 << 56;
         // Т with dashes of 5: 9 dots; 45 + 12 = 57 dots of 60 ms = 3420 ms.
-        QTest::newRow("ratio 5/1, pause factor 2, dot 60") << "Т" << 60 << 5 << 2 << 5 << 88 << 18;
+        QTest::newRow("ratio 5/1, pause factor 2, dot 60")
+            << "Т" << 60 << 5 << 2 << 5 << plain << 88 << 18;
         // A negative factor sleeps no pause: 35 dots = 1050 ms.
-        QTest::newRow("negative pause factor: no pause") << "Т" << 30 << 3 << -1 << 5 << 286 << 57;
+        QTest::newRow("negative pause factor: no pause")
+            << "Т" << 30 << 3 << -1 << 5 << plain << 286 << 57;
         QTest::newRow("characters outside the table count for nothing")
-            << "Т#." << 30 << 3 << 1 << 5 << 244 << 49;
-        QTest::newRow("dot 0: none") << "Т" << 0 << 3 << 1 << 5 << 0 << 0;
-        QTest::newRow("no sign in a group: none") << "Т" << 30 << 3 << 1 << 0 << 0 << 0;
-        QTest::newRow("no signs: none") << "" << 30 << 3 << 1 << 5 << 0 << 0;
+            << "Т#." << 30 << 3 << 1 << 5 << plain << 244 << 49;
+        QTest::newRow("dot 0: none") << "Т" << 0 << 3 << 1 << 5 << plain << 0 << 0;
+        QTest::newRow("no sign in a group: none") << "Т" << 30 << 3 << 1 << 0 << plain << 0 << 0;
+        QTest::newRow("no signs: none") << "" << 30 << 3 << 1 << 5 << plain << 0 << 0;
+
+        const sound::RhythmOptions itu{sound::Spacing::Itu, 0, 0};
+        // Т in the international spacing: dash 3 + closing 3 = 6 dots; five and a pause of 4:
+        // 34 dots of 30 ms = 1020 ms: 58.8 groups, 294.1 signs.
+        QTest::newRow("international spacing: Т at 30 ms")
+            << "Т" << 30 << 3 << 1 << 5 << itu << 294 << 59;
+        // A pause factor of 2 doubles the international 4: 30 + 8 = 38 dots = 1140 ms.
+        QTest::newRow("international spacing, pause factor 2")
+            << "Т" << 30 << 3 << 2 << 5 << itu << 263 << 53;
+        QTest::newRow("an edge changes no length")
+            << "Т" << 30 << 3 << 1 << 5 << sound::RhythmOptions{sound::Spacing::Itu, 0, 10} << 294
+            << 59;
+        // Farnsworth 20 WPM at 30 ms: a PARIS word takes 3000 ms where it took 50 dots =
+        // 1500 ms, so 1500 ms are added a word, 19 parts of 78.95 ms: 3 to a sign gap, 4 more
+        // to a word's. Five signs and a pause are 19 parts again: 1020 + 1500 = 2520 ms a group,
+        // 119.05 signs and 23.8 groups a minute.
+        QTest::newRow("international, Farnsworth 20 WPM: Т at 30 ms")
+            << "Т" << 30 << 3 << 1 << 5 << sound::RhythmOptions{sound::Spacing::Itu, 20, 0} << 119
+            << 24;
+        // The program's own PARIS is 57 dots = 1710 ms: 1290 ms added, 19 parts; five signs
+        // and a pause add the 1290 ms to the group's 41 dots: 2520 ms again.
+        QTest::newRow("program's spacing, Farnsworth 20 WPM: Т at 30 ms")
+            << "Т" << 30 << 3 << 1 << 5 << sound::RhythmOptions{sound::Spacing::Program, 20, 0}
+            << 119 << 24;
+        // Pause factor 2: 38 dots = 1140 ms, and 5 x 3 + 2 x 4 = 23 parts of 1500 / 19 ms =
+        // 1815.8 ms: 2955.8 ms, 101.5 signs and 20.3 groups a minute.
+        QTest::newRow("international, Farnsworth 20 WPM, pause factor 2")
+            << "Т" << 30 << 3 << 2 << 5 << sound::RhythmOptions{sound::Spacing::Itu, 20, 0} << 101
+            << 20;
+        QTest::newRow("Farnsworth at the characters' own speed stretches nothing")
+            << "Т" << 30 << 3 << 1 << 5 << sound::RhythmOptions{sound::Spacing::Itu, 40, 0} << 294
+            << 59;
     }
     void groupSpeed()
     {
@@ -184,10 +222,11 @@ private slots:
         QFETCH(int, dashDots);
         QFETCH(int, pauseFactor);
         QFETCH(int, perGroup);
+        QFETCH(sound::RhythmOptions, options);
         QFETCH(int, signsPerMinute);
         QFETCH(int, groupsPerMinute);
         const std::optional<training::Speed> speed =
-            training::groupSpeed(W(signs), {dotMs, dashDots, pauseFactor, perGroup});
+            training::groupSpeed(W(signs), {dotMs, dashDots, pauseFactor, perGroup}, options);
         if (signsPerMinute == 0) {
             QVERIFY(!speed);
             return;
@@ -195,6 +234,80 @@ private slots:
         QVERIFY(speed);
         QCOMPARE(int(speed->signsPerMinute), signsPerMinute);
         QCOMPARE(int(speed->groupsPerMinute), groupsPerMinute);
+    }
+
+    void dotOfSignsPerMinute_data()
+    {
+        QTest::addColumn<QString>("signs");
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<int>("pauseFactor");
+        QTest::addColumn<double>("signsPerMinute");
+        QTest::addColumn<double>("dotMs"); // 0: none
+        // 41 dots a group of five Т: 300000 / (244 x 41) = 29.99 ms.
+        QTest::newRow("Т, 244 a minute") << "Т" << 0 << 1 << 244.0 << 300000.0 / (244 * 41);
+        // 34 dots in the international spacing: 300000 / (294 x 34) = 30.01 ms.
+        QTest::newRow("Т international, 294 a minute")
+            << "Т" << 1 << 1 << 294.0 << 300000.0 / (294 * 34);
+        // Е and Т: 36 dots for five signs of the two.
+        QTest::newRow("Е and Т, 100 a minute") << "ЕТ" << 0 << 1 << 100.0 << 300000.0 / (100 * 36);
+        QTest::newRow("0 a minute: none") << "Т" << 0 << 1 << 0.0 << 0.0;
+        QTest::newRow("a negative speed: none") << "Т" << 0 << 1 << -5.0 << 0.0;
+        QTest::newRow("no signs: none") << "" << 0 << 1 << 100.0 << 0.0;
+    }
+    void dotOfSignsPerMinute()
+    {
+        QFETCH(QString, signs);
+        QFETCH(int, spacing);
+        QFETCH(int, pauseFactor);
+        QFETCH(double, signsPerMinute);
+        QFETCH(double, dotMs);
+        const std::optional<double> dot = training::dotOfSignsPerMinute(
+            W(signs), {0, 3, pauseFactor, 5}, sound::Spacing(spacing), signsPerMinute);
+        if (dotMs == 0) {
+            QVERIFY(!dot);
+            return;
+        }
+        QVERIFY(dot);
+        QVERIFY2(std::abs(*dot - dotMs) < 1e-9, qPrintable(QString::number(*dot)));
+    }
+
+    // The dot of a group speed's figure is that speed's dot again: the figure, rounded by up to
+    // half a sign, moves the dot it gives back by at most dot / (2 x figure), under half a
+    // millisecond while the dot in ms is below the figure.
+    void dotOfSignsPerMinuteUndoesGroupSpeed_data()
+    {
+        QTest::addColumn<QString>("signs");
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<int>("pauseFactor");
+        QTest::addColumn<int>("perGroup");
+        QTest::newRow("Т, program's spacing") << "Т" << 0 << 1 << 5;
+        QTest::newRow("Т, international") << "Т" << 1 << 1 << 5;
+        QTest::newRow("the whole table, program's spacing, pause factor 3")
+            << "1234567890АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЬЭЮЯ-,/?" << 0 << 3 << 4;
+        QTest::newRow("КМ, international, no pause") << "КМ" << 1 << 0 << 7;
+    }
+    void dotOfSignsPerMinuteUndoesGroupSpeed()
+    {
+        QFETCH(QString, signs);
+        QFETCH(int, spacing);
+        QFETCH(int, pauseFactor);
+        QFETCH(int, perGroup);
+        const sound::RhythmOptions options{sound::Spacing(spacing), 0, 0};
+        int checked = 0;
+        for (int dotMs = 10; dotMs <= 1200; ++dotMs) {
+            const training::Rhythm rhythm{dotMs, 3, pauseFactor, perGroup};
+            const std::optional<training::Speed> speed =
+                training::groupSpeed(W(signs), rhythm, options);
+            QVERIFY(speed);
+            if (dotMs >= speed->signsPerMinute)
+                break;
+            const std::optional<double> dot = training::dotOfSignsPerMinute(
+                W(signs), rhythm, options.spacing, double(speed->signsPerMinute));
+            QVERIFY(dot);
+            QCOMPARE(int(std::lround(*dot)), dotMs);
+            ++checked;
+        }
+        QVERIFY2(checked >= 30, qPrintable(QString::number(checked)));
     }
 };
 

@@ -1,12 +1,14 @@
 // The training tab on its own: fields, mode, record and store of its own making, no windows of
 // the program.
 
+#include "OwnFields.h"
 #include "TrainingTests.h"
 
 #include "keying/GroupLists.h"
 #include "platform/Codec1251.h"
 #include "platform/Error.h"
 #include "training/TransmissionMode.h"
+#include "training/widgets/DotSpeedEntries.h"
 #include "training/widgets/TrainingSheet.h"
 
 #include <QCheckBox>
@@ -17,6 +19,8 @@
 
 #include <memory>
 #include <stdexcept>
+
+Q_DECLARE_METATYPE(sound::RhythmOptions)
 
 namespace {
 
@@ -45,15 +49,29 @@ public:
     int m_asked = 0;
 };
 
+// The signs a minute of the tab's speed line, "≈ N зн/мин, …".
+QString signsFigure(const QString &speed)
+{
+    return speed.section(QLatin1Char(' '), 1, 1);
+}
+
+// Types text into an entry as the learner does and finishes with Return.
+void enter(QLineEdit *entry, const QString &text)
+{
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Delete);
+    QTest::keyClicks(entry, text);
+    QTest::keyClick(entry, Qt::Key_Return);
+}
+
 } // namespace
 
 class SheetAloneTests : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> window;
-    QLineEdit *dot = nullptr, *signPause = nullptr, *signs = nullptr;
-    QComboBox *ratio = nullptr;
+    std::unique_ptr<trainingtests::OwnFields> own;
+    QLineEdit *dot = nullptr, *signs = nullptr;
     FakeMode mode;
     int stores = 0;
     std::unique_ptr<training::TrainingSheet> sheet;
@@ -61,23 +79,18 @@ class SheetAloneTests : public QObject
 private slots:
     void init()
     {
-        window = std::make_unique<QWidget>();
-        dot = new QLineEdit(QStringLiteral("30"), window.get());
-        signPause = new QLineEdit(QStringLiteral("1"), window.get());
-        signs = new QLineEdit(QStringLiteral("5"), window.get());
-        ratio = new QComboBox(window.get());
-        ratio->addItems({QStringLiteral("3/1"), QStringLiteral("4/1")});
+        own = std::make_unique<trainingtests::OwnFields>();
+        dot = own->dot;
+        signs = own->signs;
         stores = 0;
         mode.m_list = {};
-        sheet = std::make_unique<training::TrainingSheet>(
-            training::RhythmFields{dot, signPause, signs, ratio, window.get(), window.get()},
-            [this] { ++stores; });
+        sheet = std::make_unique<training::TrainingSheet>(own->fields(), [this] { ++stores; });
         sheet->setTransmissionMode(&mode);
     }
     void cleanup()
     {
         sheet.reset();
-        window.reset();
+        own.reset();
     }
 
     // The speed is that of the signs the mode draws from, narrowed to the tab's own: the same as
@@ -131,6 +144,176 @@ private slots:
         // A field that gives no number: no speed.
         dot->setText(QStringLiteral("тридцать"));
         QCOMPARE(sheet->speedLabel->text(), QStringLiteral("≈ — зн/мин, — гр/мин"));
+    }
+
+    // The speed in the rhythm tab's spacing and Farnsworth spacing, of Т at 30 ms (the core's
+    // table works each out by hand): international 1020 ms a group of five, Farnsworth 20 WPM
+    // adds one PARIS word's stretch, 1500 ms.
+    void speedFollowsTheRhythm_data()
+    {
+        QTest::addColumn<sound::RhythmOptions>("options");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("the program's rhythm: 1230 ms")
+            << sound::RhythmOptions{} << QStringLiteral("≈ 244 зн/мин, 49 гр/мин");
+        QTest::newRow("international: 1020 ms") << sound::RhythmOptions{sound::Spacing::Itu, 0, 0}
+                                                << QStringLiteral("≈ 294 зн/мин, 59 гр/мин");
+        QTest::newRow("international, Farnsworth 20 WPM: 2520 ms")
+            << sound::RhythmOptions{sound::Spacing::Itu, 20, 0}
+            << QStringLiteral("≈ 119 зн/мин, 24 гр/мин");
+        QTest::newRow("an edge: the same as without")
+            << sound::RhythmOptions{sound::Spacing::Program, 0, 12}
+            << QStringLiteral("≈ 244 зн/мин, 49 гр/мин");
+    }
+    void speedFollowsTheRhythm()
+    {
+        QFETCH(sound::RhythmOptions, options);
+        QFETCH(QString, speed);
+        sheet->setOwnSigns(
+            training::SignSet::fromText(platform::toWindows1251(QStringLiteral("Т"))));
+        sheet->setRhythmOptions(options);
+        QCOMPARE(sheet->speedLabel->text(), speed);
+        QCOMPARE(sheet->dotPageSpeed->text(), speed);
+        // The signs per minute beside the dot are the signs' own speed: no stretching.
+        const std::optional<training::Speed> own = training::groupSpeed(
+            platform::toWindows1251(QStringLiteral("Т")), {30, 3, 1, 5}, {options.spacing, 0, 0});
+        QCOMPARE(sheet->dotSpeed->spmEdit->text(), QString::number(own->signsPerMinute));
+    }
+
+    void wpmEntrySetsTheDot_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("dotMs");
+        QTest::newRow("25 WPM: 48 ms") << "25"
+                                       << "48";
+        QTest::newRow("13 WPM: 92.3, 92 ms") << "13"
+                                             << "92";
+        QTest::newRow("17 WPM: 70.6, 71 ms") << "17"
+                                             << "71";
+        QTest::newRow("12,5 WPM: 96 ms") << "12,5"
+                                         << "96";
+        QTest::newRow("12.5 WPM: 96 ms") << "12.5"
+                                         << "96";
+        QTest::newRow("120 WPM, the fastest: 10 ms") << "120"
+                                                     << "10";
+        QTest::newRow("1 WPM, the slowest: 1200 ms") << "1"
+                                                     << "1200";
+    }
+    void wpmEntrySetsTheDot()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, dotMs);
+        training::DotSpeedEntries *entries = sheet->dotSpeed;
+        enter(entries->wpmEdit, typed);
+        QCOMPARE(dot->text(), dotMs);
+        // The entry keeps the speed as typed; the other follows the dot, as the tab counts it.
+        QCOMPARE(entries->wpmEdit->text(), typed);
+        QCOMPARE(entries->spmEdit->text(), signsFigure(sheet->speedLabel->text()));
+        QCOMPARE(entries->noteLabel->text(), QString());
+    }
+
+    // Typing the signs a minute that a dot gives sets that dot again, wherever the figure tells
+    // one dot from the next.
+    void signsPerMinuteEntryRoundTrip()
+    {
+        training::DotSpeedEntries *entries = sheet->dotSpeed;
+        int checked = 0;
+        for (int dotMs = 10; dotMs <= 60; ++dotMs) {
+            dot->setText(QString::number(dotMs));
+            const QString figure = entries->spmEdit->text();
+            QCOMPARE(figure, signsFigure(sheet->speedLabel->text()));
+            if (dotMs >= figure.toInt())
+                break;
+            dot->setText(QStringLiteral("300"));
+            enter(entries->spmEdit, figure);
+            QCOMPARE(dot->text(), QString::number(dotMs));
+            QCOMPARE(entries->spmEdit->text(), figure);
+            ++checked;
+        }
+        QVERIFY2(checked >= 40, qPrintable(QString::number(checked)));
+    }
+
+    void badEntriesLeaveTheDot_data()
+    {
+        QTest::addColumn<bool>("wpm"); // else signs per minute
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("note");
+        const QString kept = QStringLiteral(": длительность точки не изменена.");
+        QTest::newRow("0 WPM") << true << "0"
+                               << "0 слов/мин вне 1–120" + kept;
+        QTest::newRow("-5 WPM") << true << "-5"
+                                << "«-5» не число" + kept;
+        QTest::newRow("1000 WPM") << true << "1000"
+                                  << "1000 слов/мин вне 1–120" + kept;
+        QTest::newRow("0.5 WPM") << true << "0.5"
+                                 << "0.5 слов/мин вне 1–120" + kept;
+        QTest::newRow("abc WPM") << true << "abc"
+                                 << "«abc» не число" + kept;
+        QTest::newRow("WPM emptied") << true << ""
+                                     << "«» не число" + kept;
+        // Т: 41 dots a group of five; at 1200 ms 6.1 signs a minute, at 10 ms 731.7.
+        QTest::newRow("0 signs a minute") << false << "0"
+                                          << "0 зн/мин вне 6–732" + kept;
+        QTest::newRow("-5 signs a minute") << false << "-5"
+                                           << "«-5» не число" + kept;
+        QTest::newRow("1000 signs a minute") << false << "1000"
+                                             << "1000 зн/мин вне 6–732" + kept;
+        QTest::newRow("5 signs a minute: a dot of 1463 ms") << false << "5"
+                                                            << "5 зн/мин вне 6–732" + kept;
+        QTest::newRow("abc signs a minute") << false << "abc"
+                                            << "«abc» не число" + kept;
+        QTest::newRow("a long text, quoted cut short") << false << "abcdefghijklmnopqrstuvwxyz"
+                                                       << "«abcdefghijk…» не число" + kept;
+    }
+    void badEntriesLeaveTheDot()
+    {
+        QFETCH(bool, wpm);
+        QFETCH(QString, typed);
+        QFETCH(QString, note);
+        sheet->setOwnSigns(
+            training::SignSet::fromText(platform::toWindows1251(QStringLiteral("Т"))));
+        training::DotSpeedEntries *entries = sheet->dotSpeed;
+        QLineEdit *entry = wpm ? entries->wpmEdit : entries->spmEdit;
+        enter(entry, typed);
+        QCOMPARE(dot->text(), QStringLiteral("30"));
+        QCOMPARE(entries->noteLabel->text(), note);
+        // The entry shows the dot's speed again; the note stays until the dot changes.
+        QCOMPARE(entries->wpmEdit->text(), QStringLiteral("40"));
+        QCOMPARE(entries->spmEdit->text(), QStringLiteral("244"));
+        dot->setText(QStringLiteral("48"));
+        QCOMPARE(entries->noteLabel->text(), QString());
+        QCOMPARE(entries->wpmEdit->text(), QStringLiteral("25"));
+    }
+
+    void entriesWithoutASpeed()
+    {
+        training::DotSpeedEntries *entries = sheet->dotSpeed;
+        // Groups of no sign give no signs a minute, and none can be entered.
+        signs->setText(QStringLiteral("0"));
+        QCOMPARE(entries->spmEdit->text(), QStringLiteral("—"));
+        QCOMPARE(entries->wpmEdit->text(), QStringLiteral("40"));
+        enter(entries->spmEdit, QStringLiteral("100"));
+        QCOMPARE(dot->text(), QStringLiteral("30"));
+        QCOMPARE(
+            entries->noteLabel->text(),
+            QStringLiteral("Знаки и группы не дают скорости: длительность точки не изменена."));
+        QCOMPARE(entries->spmEdit->text(), QStringLiteral("—"));
+        // A dot that is no number gives no speed, and an entry gives it one.
+        dot->setText(QStringLiteral("fast"));
+        QCOMPARE(entries->wpmEdit->text(), QStringLiteral("—"));
+        enter(entries->wpmEdit, QStringLiteral("20"));
+        QCOMPARE(dot->text(), QStringLiteral("60"));
+    }
+
+    // A speed shown is rounded: finishing an entry the learner left as it was keeps the dot,
+    // where 1 WPM taken back would make 1150 ms 1200.
+    void anUntouchedEntryLeavesTheDot()
+    {
+        training::DotSpeedEntries *entries = sheet->dotSpeed;
+        dot->setText(QStringLiteral("1150"));
+        QCOMPARE(entries->wpmEdit->text(), QStringLiteral("1"));
+        QTest::keyClick(entries->wpmEdit, Qt::Key_Return);
+        QTest::keyClick(entries->spmEdit, Qt::Key_Return);
+        QCOMPARE(dot->text(), QStringLiteral("1150"));
     }
 
     // The record answers unless another source stands in its place; nullptr gives it back.
@@ -188,8 +371,7 @@ private slots:
     void failingStoreReachesTheCaller()
     {
         sheet = std::make_unique<training::TrainingSheet>(
-            training::RhythmFields{dot, signPause, signs, ratio, window.get(), window.get()},
-            [] { throw platform::Error("Morse.ini не записывается"); });
+            own->fields(), [] { throw platform::Error("Morse.ini не записывается"); });
         sheet->setLesson(2);
         sheet->groupOptions();
         QVERIFY_THROWS_EXCEPTION(platform::Error, sheet->advanceLesson(50, 50));

@@ -23,11 +23,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -88,7 +90,23 @@ std::string SoundedSigns(const platform::testing::TestServices &services, double
     return signs;
 }
 
+// Presses a caption's Alt and letter, a Cyrillic one too (which the key clicks of the test library,
+// made for Latin keys, refuse).
+void PressMnemonic(QWidget *window, const QString &caption)
+{
+    const QKeySequence keys = QKeySequence::mnemonic(caption);
+    QVERIFY2(!keys.isEmpty(), qPrintable(caption));
+    const QKeyCombination combination = keys[0];
+    const QString text = QString(QChar(char16_t(combination.key()))).toLower();
+    QTest::sendKeyEvent(QTest::Press, window, combination.key(), text,
+                        combination.keyboardModifiers());
+    QTest::sendKeyEvent(QTest::Release, window, combination.key(), text,
+                        combination.keyboardModifiers());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(sound::RhythmOptions)
 
 class SheetTests : public QObject
 {
@@ -100,6 +118,7 @@ class SheetTests : public QObject
     std::unique_ptr<QTemporaryDir> dir;
 
     TTrainingSheet &sheet() { return *Form2->TabSheet7; }
+    TRhythmSheet &rhythm() { return *Form2->TabSheet8; }
     QString iniPath() const { return dir->path() + "/Morse.ini"; }
     void setOwn(const QString &signs)
     {
@@ -300,6 +319,153 @@ private slots:
         QVERIFY(sheet().OwnSigns().empty());
     }
 
+    void rhythmIsTheSecondTab()
+    {
+        QTabWidget *pages = Form2->TrainingWindow1->pages;
+        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->tabText(1), QString("Ритм"));
+        QCOMPARE(pages->widget(1), static_cast<QWidget *>(&rhythm()));
+        QCOMPARE(Form2->PageControl1->indexOf(&rhythm()), -1);
+        // Shown, every text whole and inside the tab.
+        Form2->TrainingWindow1->open();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2->TrainingWindow1));
+        pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        rhythm().farnsworthBox->setChecked(true);
+        rhythm().edgeEdit->setValue(20); // both notes and the longest rhythm line
+        rhythm().effectiveEdit->setValue(50);
+        QVERIFY(!rhythm().noteLabel->text().isEmpty());
+        QCoreApplication::processEvents();
+        const QList<QWidget *> controls =
+            rhythm().findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (const QWidget *control : controls) {
+            const QRect place = control->geometry();
+            QVERIFY2(rhythm().rect().contains(place), qPrintable(control->objectName()));
+            QVERIFY2(place.width() >= control->minimumSizeHint().width(),
+                     qPrintable(control->objectName()));
+            if (const auto *label = qobject_cast<const QLabel *>(control))
+                QVERIFY2(place.height() >= label->heightForWidth(place.width()),
+                         qPrintable(control->objectName()));
+            for (const QWidget *other : controls)
+                QVERIFY2(control == other || !place.intersects(other->geometry()),
+                         qPrintable(control->objectName() + " " + other->objectName()));
+        }
+        Form2->TrainingWindow1->hide();
+    }
+
+    // Every control of the tab by keyboard: the captions' letters with Alt, and Tab in the
+    // order they stand.
+    void rhythmControlsByKeyboard()
+    {
+        TrainingWindow *window = Form2->TrainingWindow1;
+        window->open();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        const auto mnemonic = [window](const QLabel *caption) {
+            PressMnemonic(window, caption->text());
+        };
+        mnemonic(rhythm().spacingLabel);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rhythm().spacingBox));
+        QTest::keyClick(rhythm().spacingBox, Qt::Key_Down);
+        QCOMPARE(rhythm().Options().spacing, sound::Spacing::Itu);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rhythm().farnsworthBox));
+        QTest::keyClick(rhythm().farnsworthBox, Qt::Key_Space);
+        QVERIFY(rhythm().farnsworthBox->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rhythm().effectiveEdit));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rhythm().edgeEdit));
+        QTest::keyClick(rhythm().edgeEdit, Qt::Key_Up);
+        QCOMPARE(rhythm().Options().edgeMs, 1.0);
+        // The check box by its letter, the effective speed and the edge by their captions'.
+        // A button's letter clicks it as a mouse would, after a moment's press.
+        PressMnemonic(window, rhythm().farnsworthBox->text());
+        QTRY_VERIFY(!rhythm().farnsworthBox->isChecked());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rhythm().farnsworthBox));
+        PressMnemonic(window, rhythm().farnsworthBox->text());
+        QTRY_VERIFY(rhythm().farnsworthBox->isChecked());
+        mnemonic(rhythm().effectiveLabel);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rhythm().effectiveEdit));
+        mnemonic(rhythm().edgeLabel);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rhythm().edgeEdit));
+        // No two of the window's captions share a letter.
+        QSet<QKeySequence> letters;
+        for (const QString &caption :
+             {rhythm().spacingLabel->text(), rhythm().farnsworthBox->text(),
+              rhythm().effectiveLabel->text(), rhythm().edgeLabel->text()})
+            letters.insert(QKeySequence::mnemonic(caption));
+        QCOMPARE(letters.size(), 4);
+        window->hide();
+    }
+
+    // The main window's keyer and transmissions get the tab's options, loaded with the "Config"
+    // keys and at every change, and the training tab counts its speed in them; a change is
+    // stored at once.
+    void rhythmIsHandedToTheMainWindow()
+    {
+        WriteBytes(iniPath(),
+                   "[Config]\r\nLong=48\r\nfreg=1000\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                   "tire/tck=3/1\r\ngroup=4\r\nzn_group=5\r\n[Training]\r\nsigns=\xD2\r\n"
+                   "spacing=itu\r\neffective=10\r\nedge=4\r\n");
+        QVERIFY(form1->FRhythm.plain());
+        form1->N11Click(); // letters
+        form1->FormActivate();
+        QCOMPARE(form1->FRhythm, (sound::RhythmOptions{sound::Spacing::Itu, 10, 4}));
+        QCOMPARE(rhythm().Options(), form1->FRhythm);
+        // Т at 48 ms, five to a group, international: 34 dots = 1632 ms; a PARIS word at 10 WPM
+        // takes 6000 ms for 2400: 19 parts of 189.47 ms, the 19 of a group: 5232 ms, 57.3 signs
+        // and 11.47 groups a minute.
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 57 зн/мин, 11 гр/мин"));
+
+        rhythm().farnsworthBox->setChecked(false);
+        QCOMPARE(form1->FRhythm, (sound::RhythmOptions{sound::Spacing::Itu, 0, 4}));
+        // 300000 / 1632 = 183.8 signs and 36.8 groups a minute.
+        QCOMPARE(sheet().SpeedLabel->text(), QString("≈ 184 зн/мин, 37 гр/мин"));
+        {
+            const platform::ProfileFile ini(iniPath());
+            QCOMPARE(ini.readString("Training", "effective", ""), QString("0"));
+            QCOMPARE(ini.readString("Training", "spacing", ""), QString("itu"));
+        }
+        rhythm().spacingBox->setCurrentIndex(0);
+        rhythm().edgeEdit->setValue(0);
+        QVERIFY(form1->FRhythm.plain());
+        const platform::ProfileFile ini(iniPath());
+        QCOMPARE(ini.readString("Training", "spacing", ""), QString("program"));
+        QCOMPARE(ini.readString("Training", "edge", ""), QString("0"));
+    }
+
+    void rhythmIsStoredOnCloseAndOnlyWhenNeeded()
+    {
+        // A learner who never used the tab: the seven keys only, as before.
+        Form2->show();
+        Form2->close();
+        QCOMPARE(ReadBytes(iniPath()), QByteArray("[Config]\r\nLong=30\r\nfreg=1000\r\n"
+                                                  "time_znak=1\r\ntime_slow=1\r\n"
+                                                  "tire/tck=3/1\r\ngroup=4\r\nzn_group=3\r\n"));
+        // A change, with the settings window closed: the training window's own close stores
+        // it too, and so does the settings window's.
+        {
+            const QSignalBlocker quiet(&rhythm());
+            rhythm().edgeEdit->setValue(6);
+        }
+        QVERIFY(!ReadBytes(iniPath()).contains("edge"));
+        Form2->TrainingWindow1->open();
+        Form2->TrainingWindow1->close();
+        QVERIFY(ReadBytes(iniPath()).endsWith("[Training]\r\nspacing=program\r\neffective=0\r\n"
+                                              "edge=6\r\n"));
+        {
+            const QSignalBlocker quiet(&rhythm());
+            rhythm().spacingBox->setCurrentIndex(1);
+        }
+        Form2->show();
+        Form2->close();
+        QVERIFY(ReadBytes(iniPath()).endsWith("[Training]\r\nspacing=itu\r\neffective=0\r\n"
+                                              "edge=6\r\n"));
+    }
+
     void lessonAdvancesOnAMadeUpRecord()
     {
         // A made-up record of checked sessions: signs sent and signs right, one after another.
@@ -354,6 +520,46 @@ private slots:
         sheet().GroupOptions();
         QCOMPARE(sheet().AdvanceLesson(100, 100), QString("Урок 45 пройден: это последний урок."));
         QCOMPARE(sheet().Lesson(), std::optional<int>(45));
+    }
+
+    // The speed line tells what a transmission sends: the groups' period on the virtual clock,
+    // in every rhythm, gives the figures shown.
+    void speedLineIsWhatIsSent_data()
+    {
+        QTest::addColumn<sound::RhythmOptions>("options");
+        QTest::addColumn<QString>("pauseFactor");
+        QTest::newRow("the program's rhythm") << sound::RhythmOptions{} << "1";
+        QTest::newRow("international") << sound::RhythmOptions{sound::Spacing::Itu, 0, 0} << "1";
+        QTest::newRow("international, Farnsworth 20 WPM")
+            << sound::RhythmOptions{sound::Spacing::Itu, 20, 0} << "1";
+        QTest::newRow("program's, Farnsworth 15 WPM, edge 5 ms, pause factor 2")
+            << sound::RhythmOptions{sound::Spacing::Program, 15, 5} << "2";
+    }
+    void speedLineIsWhatIsSent()
+    {
+        QFETCH(sound::RhythmOptions, options);
+        QFETCH(QString, pauseFactor);
+        form1->N11Click();
+        form1->BitBtn4Click(); // the Latin pass only
+        setOwn("Т");
+        Form2->Edit6->setText(pauseFactor);
+        rhythm().spacingBox->setCurrentIndex(int(options.spacing));
+        rhythm().farnsworthBox->setChecked(options.effectiveWpm > 0);
+        if (options.effectiveWpm > 0)
+            rhythm().effectiveEdit->setValue(options.effectiveWpm);
+        rhythm().edgeEdit->setValue(int(options.edgeMs));
+        QCOMPARE(form1->FRhythm, options);
+        form1->SpeedButton1Click();
+        // Four groups of three Т, a tone each: a group's period from one group's first tone to
+        // the next one's.
+        const auto &played = services->sound.m_played;
+        QCOMPARE(int(played.size()), 12);
+        const double periodMs = played[9].startMs - played[6].startMs;
+        QCOMPARE(played[6].startMs - played[3].startMs, periodMs);
+        const QString measured = QStringLiteral("≈ %1 зн/мин, %2 гр/мин")
+                                     .arg(std::lround(3 * 60000 / periodMs))
+                                     .arg(std::lround(60000 / periodMs));
+        QCOMPARE(sheet().SpeedLabel->text(), measured);
     }
 
     void lettersWithASetSendOnlyItsSigns()

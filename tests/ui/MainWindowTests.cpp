@@ -923,5 +923,8 @@ void MainWindowTests::screenshots()
     Form2->TrainingWindow1->open();
     QVERIFY(QTest::qWaitForWindowExposed(Form2->TrainingWindow1));
     save(Form2->TrainingWindow1, QStringLiteral("training-window.png"));
+    Form2->TrainingWindow1->pages->setCurrentIndex(1);
+    save(Form2->TrainingWindow1, QStringLiteral("training-window-rhythm.png"));
+    Form2->TrainingWindow1->pages->setCurrentIndex(0);
     Form2->TrainingWindow1->hide();
 }

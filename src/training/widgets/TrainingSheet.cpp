@@ -11,7 +11,9 @@
 #include "sound/Rhythm.h"
 #include "training/Lessons.h"
 #include "training/Speed.h"
+#include "training/StoredKeys.h"
 #include "training/Words.h"
+#include "training/widgets/DotSpeedEntries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,6 +95,26 @@ TrainingSheet::TrainingSheet(const RhythmFields &fields, std::function<void()> s
     dotPageSpeed =
         place(new QLabel(fields.dotPage), QStringLiteral("SpeedLabel2"), 40, 152, 248, 13);
     dotPageSpeed->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // Signs per minute there are the groups' at the dot's own speed: spacing, no stretching.
+    dotSpeed = new DotSpeedEntries(
+        fields.dotMs, fields.dotPage,
+        [this](std::int32_t dotMs) -> std::optional<std::int64_t> {
+            std::optional<Rhythm> rhythm = groupRhythm();
+            if (!rhythm)
+                return std::nullopt;
+            rhythm->dotMs = dotMs;
+            const std::optional<Speed> speed =
+                groupSpeed(modeSigns(signs()), *rhythm, {m_rhythm.spacing, 0, 0});
+            return speed ? std::optional<std::int64_t>(speed->signsPerMinute) : std::nullopt;
+        },
+        [this](double signsPerMinute) -> std::optional<double> {
+            const std::optional<Rhythm> rhythm = groupRhythm();
+            if (!rhythm)
+                return std::nullopt;
+            return dotOfSignsPerMinute(modeSigns(signs()), *rhythm, m_rhythm.spacing,
+                                       signsPerMinute);
+        },
+        this);
 
     connect(lessonBox, &QCheckBox::toggled, this, platform::guarded([this] { showSigns(); }));
     connect(lessonEdit, &QSpinBox::valueChanged, this, platform::guarded([this] {
@@ -122,6 +144,12 @@ bool TrainingSheet::eventFilter(QObject *watched, QEvent *event)
 void TrainingSheet::setTransmissionMode(const TransmissionMode *mode)
 {
     m_mode = mode;
+    updateSpeed();
+}
+
+void TrainingSheet::setRhythmOptions(const sound::RhythmOptions &options)
+{
+    m_rhythm = options;
     updateSpeed();
 }
 
@@ -206,23 +234,35 @@ void TrainingSheet::setLesson(std::optional<int> lesson)
     showSigns();
 }
 
-QString TrainingSheet::speedText() const
+std::optional<Rhythm> TrainingSheet::groupRhythm() const
 {
-    const QString unknown = QStringLiteral("≈ — зн/мин, — гр/мин");
     Rhythm rhythm;
     try {
-        rhythm.dotMs = platform::strToInt(m_fields.dotMs->text());
         rhythm.signPauseFactor = platform::strToInt(m_fields.signPauseFactor->text());
         rhythm.signsPerGroup = platform::strToInt(m_fields.signsPerGroup->text());
     } catch (const platform::Error &) {
-        return unknown;
+        return std::nullopt;
     }
     const std::optional<std::int32_t> dash =
         sound::dashDotsOfRatio(m_fields.dashRatio->currentText().toStdString());
     if (!dash)
-        return unknown;
+        return std::nullopt;
     rhythm.dashDots = *dash;
-    const std::optional<Speed> speed = groupSpeed(modeSigns(signs()), rhythm);
+    return rhythm;
+}
+
+QString TrainingSheet::speedText() const
+{
+    const QString unknown = QStringLiteral("≈ — зн/мин, — гр/мин");
+    std::optional<Rhythm> rhythm = groupRhythm();
+    if (!rhythm)
+        return unknown;
+    try {
+        rhythm->dotMs = platform::strToInt(m_fields.dotMs->text());
+    } catch (const platform::Error &) {
+        return unknown;
+    }
+    const std::optional<Speed> speed = groupSpeed(modeSigns(signs()), *rhythm, m_rhythm);
     if (!speed)
         return unknown;
     return QStringLiteral("≈ %1 зн/мин, %2 гр/мин")
@@ -235,6 +275,7 @@ void TrainingSheet::updateSpeed()
     const QString text = speedText();
     speedLabel->setText(text);
     dotPageSpeed->setText(text);
+    dotSpeed->showDot();
     QStringList notes;
     if (!m_loadNote.isEmpty())
         notes << m_loadNote;
@@ -296,26 +337,16 @@ void TrainingSheet::load(const platform::ProfileFile &ini)
 
 void TrainingSheet::save(platform::ProfileFile &ini) const
 {
-    const QString values[] = {
-        platform::fromWindows1251(m_ownSigns.text()),
-        QString::fromStdString(lessonText(lesson())),
-        advanceBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-        weightedBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-        QString::number(keptLesson()),
+    const StoredKey keys[] = {
+        {SignsKey, platform::fromWindows1251(m_ownSigns.text()), QString()},
+        {LessonKey, QString::fromStdString(lessonText(lesson())), QStringLiteral("off")},
+        {AdvanceKey, advanceBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+         QStringLiteral("1")},
+        {WeightedKey, weightedBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+         QStringLiteral("0")},
+        {KeptLessonKey, QString::number(keptLesson()), QString::number(FirstLesson)},
     };
-    const QString keys[] = {SignsKey, LessonKey, AdvanceKey, WeightedKey, KeptLessonKey};
-    const QString defaults[] = {QString(), QStringLiteral("off"), QStringLiteral("1"),
-                                QStringLiteral("0"), QString::number(FirstLesson)};
-    // A line break can't stand in a stored value, so it tells a missing key from any present one.
-    const QString absent = QStringLiteral("\n");
-    bool needed = false;
-    for (std::size_t i = 0; i < std::size(keys); ++i)
-        needed = needed || values[i] != defaults[i] ||
-                 ini.readString(TrainingSection, keys[i], absent) != absent;
-    if (!needed)
-        return;
-    for (std::size_t i = 0; i < std::size(keys); ++i)
-        ini.writeString(TrainingSection, keys[i], values[i]);
+    saveKeys(ini, TrainingSection, keys);
 }
 
 GroupOptions TrainingSheet::groupOptions()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "sound/Rhythm.h"
 #include "training/Draw.h"
 #include "training/ErrorRates.h"
 #include "training/SignSet.h"
+#include "training/Speed.h"
 #include "training/TransmissionMode.h"
 
 #include <QWidget>
@@ -23,6 +25,8 @@ class ProfileFile;
 }
 
 namespace training {
+
+class DotSpeedEntries;
 
 // The settings window's fields that a group's speed is worked out from, and the places the tab
 // shows it or looks at it again besides its own.
@@ -59,6 +63,8 @@ public:
     QLabel *speedLabel = nullptr;     // the speed, on this tab
     QLabel *dotPageSpeed = nullptr;   // the speed, beside the dot length
     QLabel *noteLabel = nullptr;      // what a loaded value was taken as
+    // Words and signs per minute beside the dot length, on its page.
+    DotSpeedEntries *dotSpeed = nullptr;
 
     void load(const platform::ProfileFile &ini);
     // Writes the five keys when the file has any of them already or a value is not its default,
@@ -88,6 +94,8 @@ public:
     // The mode whose signs the speed is given for (not owned; nullptr: the set's own signs).
     // Call updateSpeed() whenever the mode changes.
     void setTransmissionMode(const TransmissionMode *mode);
+    // The spacing and Farnsworth spacing that the speed is given in (the rhythm tab's).
+    void setRhythmOptions(const sound::RhythmOptions &options);
 
     // After a checked session of signsSent signs with signsRight copied right: moves a lesson on
     // when the session passes, the step is on and the lesson is the one the last transmission
@@ -112,10 +120,13 @@ private:
     void showSigns();
     void signBoxClicked(std::size_t index, bool checked);
     std::string modeSigns(const SignSet &signs) const;
+    // The fields' rhythm of groups but the dot; none when a field gives none.
+    std::optional<Rhythm> groupRhythm() const;
 
     RhythmFields m_fields;
     std::function<void()> m_store;
     const TransmissionMode *m_mode = nullptr;
+    sound::RhythmOptions m_rhythm;
     SignSet m_ownSigns;
     ErrorRates *m_recordRates = nullptr;
     ErrorRates *m_errorRates = nullptr;
