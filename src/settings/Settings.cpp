@@ -2,6 +2,7 @@
 // window from the menu, the training window's links to the main window.
 
 #include "settings/Unit2.h"
+#include "training/widgets/BandSheet.h"
 #include "ui/LearnerPath.h"
 #include "ui/TrainingWindow.h"
 #include "ui/Unit1.h"
@@ -31,6 +32,8 @@ void TForm1::FormActivate()
         Form2->Edit5->setText(Ini.readString(Section, QStringLiteral("zn_group"), Missing));
         Form2->TabSheet7->Load(Ini);
         Form2->TabSheet8->Load(Ini);
+        Form2->TabSheet9->load(Ini);
+        FBand = Form2->TabSheet9->settings();
     }
     // A copy being taken keeps the keys in the editor.
     if (FCopyCheck->keepsCopy())
@@ -49,7 +52,8 @@ void TForm1::N3Click()
 
 void TForm2::ConnectTraining()
 {
-    TrainingWindow1 = new TrainingWindow(TabSheet7, TabSheet8, [this] { SaveTraining(); });
+    TrainingWindow1 =
+        new TrainingWindow(TabSheet7, TabSheet8, TabSheet9, [this] { SaveTraining(); });
     if (Form1 != nullptr)
         Form1->FLearnerPath->connectSheet(TabSheet7);
     // The keyer and the transmissions read the rhythm from the main window; the speed on the
@@ -60,6 +64,11 @@ void TForm2::ConnectTraining()
                 if (Form1 != nullptr)
                     Form1->FRhythm = Options;
             });
+    // The band conditions too: the transmissions and the keyer sound through them.
+    connect(TabSheet9, &training::BandSheet::changed, this, [this] {
+        if (Form1 != nullptr)
+            Form1->FBand = TabSheet9->settings();
+    });
 }
 
 TForm2::~TForm2()

@@ -3,6 +3,8 @@
 #include "platform/ProfileFile.h"
 #include "platform/SettingsLocation.h"
 #include "platform/widgets/HandlerGuard.h"
+#include "training/widgets/BandSheet.h"
+#include "ui/Unit1.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -211,10 +213,16 @@ TForm2::TForm2(QWidget *parent)
 
     TabSheet7 = new TTrainingSheet(this);
     TabSheet8 = new TRhythmSheet(this);
+    TabSheet9 = new training::BandSheet([](const sound::BandSettings &Settings) {
+        if (Form1 != nullptr)
+            Form1->ListenToBand(Settings);
+    });
     ConnectTraining();
     connect(TabSheet7, &TTrainingSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
     connect(TabSheet8, &TRhythmSheet::changed, this,
+            platform::guarded(this, &TForm2::SaveTraining));
+    connect(TabSheet9, &training::BandSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
 
     setTabOrder(Edit1, RadioGroup1);
@@ -255,6 +263,7 @@ void TForm2::FormClose()
     Ini.writeString(ConfigSection, QStringLiteral("zn_group"), Edit5->text());
     TabSheet7->Save(Ini);
     TabSheet8->Save(Ini);
+    TabSheet9->save(Ini);
     Ini.flush();
 }
 
@@ -270,6 +279,7 @@ void TForm2::SaveTraining()
     platform::ProfileFile Ini(SettingsSaveFileName());
     TabSheet7->Save(Ini);
     TabSheet8->Save(Ini);
+    TabSheet9->save(Ini);
     Ini.flush();
 }
 

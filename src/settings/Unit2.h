@@ -11,6 +11,9 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class TrainingWindow;
+namespace training {
+class BandSheet;
+}
 
 // The settings window. The settings have no data of their own: they are these controls' texts,
 // selection and ticks, read where they are used.
@@ -36,8 +39,9 @@ public:
     QComboBox *ComboBox1 = nullptr;              // dash to dot ratio text
     QCheckBox *CheckBox1 = nullptr;              // intro signal
     QCheckBox *CheckBox2 = nullptr;              // end signal
-    TTrainingSheet *TabSheet7 = nullptr; // sign sets, lessons, draws: in the training window
-    TRhythmSheet *TabSheet8 = nullptr;   // spacing and edges: in the training window
+    TTrainingSheet *TabSheet7 = nullptr;      // sign sets, lessons, draws: in the training window
+    TRhythmSheet *TabSheet8 = nullptr;        // spacing and edges: in the training window
+    training::BandSheet *TabSheet9 = nullptr; // band conditions: in the training window
     // "Тренировка", the window of the settings beyond these; a window of its own, owned here.
     TrainingWindow *TrainingWindow1 = nullptr;
 

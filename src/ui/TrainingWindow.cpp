@@ -1,6 +1,7 @@
 #include "ui/TrainingWindow.h"
 
 #include "platform/widgets/HandlerGuard.h"
+#include "training/widgets/BandSheet.h"
 #include "training/widgets/RhythmSheet.h"
 #include "training/widgets/TrainingSheet.h"
 
@@ -19,11 +20,11 @@ constexpr int SheetTop = 96; // the sheet's controls lie below the lines on how 
 } // namespace
 
 TrainingWindow::TrainingWindow(training::TrainingSheet *signs, training::RhythmSheet *rhythm,
-                               std::function<void()> save)
+                               training::BandSheet *band, std::function<void()> save)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      signs(signs), rhythm(rhythm), m_save(std::move(save))
+      signs(signs), rhythm(rhythm), band(band), m_save(std::move(save))
 {
     setObjectName(QStringLiteral("TrainingWindow"));
     setWindowTitle(QStringLiteral("Тренировка"));
@@ -60,6 +61,7 @@ TrainingWindow::TrainingWindow(training::TrainingSheet *signs, training::RhythmS
     signs->show();
 
     pages->addTab(rhythm, QStringLiteral("Ритм"));
+    pages->addTab(band, QStringLiteral("Эфир"));
 
     // The menu item's keys work here too.
     auto *lessonKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);

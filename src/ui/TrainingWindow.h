@@ -9,6 +9,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace training {
+class BandSheet;
 class RhythmSheet;
 class TrainingSheet;
 } // namespace training
@@ -16,17 +17,17 @@ class TrainingSheet;
 // "Тренировка": every setting that goes beyond the settings window, one tab per capability. The
 // first tab, "Знаки и уроки", begins with a few lines on how to start learning beside the button
 // that starts a lesson, above the sign sets and lessons; the second, "Ритм", holds the spacing
-// and the tones' edges. Their values are stored in Morse.ini as soon as they change, and once more
-// when the window closes (Escape closes it too), so that going back to the main window, which
-// reloads the file, loses nothing.
+// and the tones' edges; the third, "Эфир", the band conditions. Their values are stored in
+// Morse.ini as soon as they change, and once more when the window closes (Escape closes it too), so
+// that going back to the main window, which reloads the file, loses nothing.
 class TrainingWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // Takes the sheets into its first two tabs. save stores the window's values; it throws
+    // Takes the sheets into its tabs. save stores the window's values; it throws
     // platform::Error when the file cannot be written.
     TrainingWindow(training::TrainingSheet *signs, training::RhythmSheet *rhythm,
-                   std::function<void()> save);
+                   training::BandSheet *band, std::function<void()> save);
 
     QTabWidget *pages = nullptr;
     QWidget *signsPage = nullptr;       // "Знаки и уроки"
@@ -34,6 +35,7 @@ public:
     QPushButton *startLesson = nullptr; // "Начать урок"
     training::TrainingSheet *signs = nullptr;
     training::RhythmSheet *rhythm = nullptr; // "Ритм"
+    training::BandSheet *band = nullptr;     // "Эфир"
 
     // Shows the window, or raises it when it is open.
     void open();

@@ -14,6 +14,7 @@
 #include "record/Record.h"
 #include "settings/Unit2.h"
 #include "training/Lessons.h"
+#include "training/widgets/BandSheet.h"
 #include "ui/CopySession.h"
 #include "ui/ResultWindow.h"
 #include "ui/TrainingWindow.h"
@@ -322,7 +323,7 @@ private slots:
     void rhythmIsTheSecondTab()
     {
         QTabWidget *pages = Form2->TrainingWindow1->pages;
-        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->count(), 3); // and "Эфир" after it
         QCOMPARE(pages->tabText(1), QString("Ритм"));
         QCOMPARE(pages->widget(1), static_cast<QWidget *>(&rhythm()));
         QCOMPARE(Form2->PageControl1->indexOf(&rhythm()), -1);
@@ -435,6 +436,33 @@ private slots:
         const platform::ProfileFile ini(iniPath());
         QCOMPARE(ini.readString("Training", "spacing", ""), QString("program"));
         QCOMPARE(ini.readString("Training", "edge", ""), QString("0"));
+    }
+
+    // The band tab is the training window's third; its conditions reach the main window's
+    // transmissions with the "Config" keys and at every change, and a change is stored at once.
+    void bandIsHandedToTheMainWindow()
+    {
+        QTabWidget *pages = Form2->TrainingWindow1->pages;
+        QCOMPARE(pages->widget(2), static_cast<QWidget *>(Form2->TabSheet9));
+        QCOMPARE(pages->tabText(2), QString("Эфир"));
+        WriteBytes(iniPath(),
+                   "[Config]\r\nLong=48\r\nfreg=1000\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                   "tire/tck=3/1\r\ngroup=4\r\nzn_group=5\r\n[Band]\r\non=1\r\nsnr=-7\r\n"
+                   "qrm=2\r\n");
+        QVERIFY(!form1->FBand.on);
+        form1->FormActivate();
+        sound::BandSettings expected;
+        expected.on = true;
+        expected.snrDb = -7;
+        expected.qrmStations = 2;
+        QVERIFY(form1->FBand == expected);
+        Form2->TabSheet9->qsbDepthEdit->setValue(15);
+        expected.qsbDepthDb = 15;
+        QVERIFY(form1->FBand == expected);
+        QCOMPARE(platform::ProfileFile(iniPath()).readString("Band", "qsb_depth", ""),
+                 QString("15"));
+        Form2->TabSheet9->onBox->click();
+        QVERIFY(!form1->FBand.on);
     }
 
     void rhythmIsStoredOnCloseAndOnlyWhenNeeded()
