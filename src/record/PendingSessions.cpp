@@ -17,8 +17,50 @@ namespace record {
 namespace {
 
 const QString Format = QStringLiteral("tikton-pending-sessions");
+// The file's first version, without band conditions.
+constexpr int PlainVersion = 1;
 
-QJsonObject toJson(const Session &s)
+// The keys of a session's band conditions, in the order of BandConditions.
+const char *const SnrKey = "snrDb";
+const char *const BandwidthKey = "bandwidthHz";
+const char *const QsbDepthKey = "qsbDepthDb";
+const char *const QsbRateKey = "qsbPerMinute";
+const char *const QrmKey = "qrmStations";
+const char *const QrnRateKey = "qrnPerMinute";
+
+QJsonValue bandToJson(const std::optional<BandConditions> &band)
+{
+    if (!band)
+        return QJsonValue(QJsonValue::Null);
+    return QJsonObject{
+        {SnrKey, band->snrDb},           {BandwidthKey, band->bandwidthHz},
+        {QsbDepthKey, band->qsbDepthDb}, {QsbRateKey, band->qsbPerMinute},
+        {QrmKey, band->qrmStations},     {QrnRateKey, band->qrnPerMinute},
+    };
+}
+
+// None when value is null; false when it is neither null nor conditions.
+bool bandFromJson(const QJsonValue &value, std::optional<BandConditions> &band)
+{
+    band.reset();
+    if (value.isNull())
+        return true;
+    if (!value.isObject())
+        return false;
+    const QJsonObject o = value.toObject();
+    for (const char *key : {SnrKey, BandwidthKey, QsbDepthKey, QsbRateKey, QrmKey, QrnRateKey})
+        if (!o.value(QLatin1String(key)).isDouble())
+            return false;
+    band = BandConditions{o.value(QLatin1String(SnrKey)).toDouble(),
+                          o.value(QLatin1String(BandwidthKey)).toDouble(),
+                          o.value(QLatin1String(QsbDepthKey)).toDouble(),
+                          o.value(QLatin1String(QsbRateKey)).toDouble(),
+                          o.value(QLatin1String(QrmKey)).toInt(),
+                          o.value(QLatin1String(QrnRateKey)).toDouble()};
+    return true;
+}
+
+QJsonObject toJson(const Session &s, int version)
 {
     QJsonArray places;
     for (const Place &place : s.places)
@@ -26,7 +68,7 @@ QJsonObject toJson(const Session &s)
                                   {"copied", place.copied},
                                   {"correct", place.correct},
                                   {"group", place.group}});
-    return QJsonObject{
+    QJsonObject o{
         {"started", isoUtc(s.started)},
         {"mode", s.mode},
         {"latin", s.latin},
@@ -39,9 +81,12 @@ QJsonObject toJson(const Session &s)
         {"signsRight", s.signsRight},
         {"places", places},
     };
+    if (version > PlainVersion)
+        o.insert(QLatin1String("band"), bandToJson(s.band));
+    return o;
 }
 
-std::optional<Session> fromJson(const QJsonValue &value)
+std::optional<Session> fromJson(const QJsonValue &value, int version)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -72,6 +117,8 @@ std::optional<Session> fromJson(const QJsonValue &value)
         return std::nullopt;
     s.signsSent = o.value(QLatin1String("signsSent")).toInt();
     s.signsRight = o.value(QLatin1String("signsRight")).toInt();
+    if (version > PlainVersion && !bandFromJson(o.value(QLatin1String("band")), s.band))
+        return std::nullopt;
     for (const QJsonValue &p : o.value(QLatin1String("places")).toArray()) {
         const QJsonObject place = p.toObject();
         if (!place.value(QLatin1String("sent")).isString() ||
@@ -91,11 +138,13 @@ std::optional<Session> fromJson(const QJsonValue &value)
 
 QByteArray pendingFileBytes(const std::vector<Session> &sessions)
 {
+    const bool withBand = std::any_of(sessions.begin(), sessions.end(),
+                                      [](const Session &s) { return s.band.has_value(); });
+    const int version = withBand ? PendingSessions::FormatVersion : PlainVersion;
     QJsonArray list;
     for (const Session &s : sessions)
-        list.append(toJson(s));
-    const QJsonObject file{
-        {"format", Format}, {"version", PendingSessions::FormatVersion}, {"sessions", list}};
+        list.append(toJson(s, version));
+    const QJsonObject file{{"format", Format}, {"version", version}, {"sessions", list}};
     return QJsonDocument(file).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -106,13 +155,14 @@ std::optional<std::vector<Session>> pendingFromBytes(const QByteArray &bytes)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject file = document.object();
-    if (file.value(QLatin1String("format")).toString() != Format ||
-        file.value(QLatin1String("version")).toInt() != PendingSessions::FormatVersion ||
+    const int version = file.value(QLatin1String("version")).toInt();
+    if (file.value(QLatin1String("format")).toString() != Format || version < PlainVersion ||
+        version > PendingSessions::FormatVersion ||
         !file.value(QLatin1String("sessions")).isArray())
         return std::nullopt;
     std::vector<Session> sessions;
     for (const QJsonValue &value : file.value(QLatin1String("sessions")).toArray()) {
-        std::optional<Session> s = fromJson(value);
+        std::optional<Session> s = fromJson(value, version);
         if (!s)
             return std::nullopt;
         sessions.push_back(std::move(*s));

@@ -12,8 +12,14 @@
 //      "signsPerMinute": 42.5, "groupsPerMinute": 8.5, "durationMs": 12345, "lesson": 12,
 //      "signsSent": 2, "signsRight": 1,
 //      "places": [{"sent": "5", "copied": "5", "correct": true, "group": 0}, ...]}, ...]}
-//   "lesson" is null for no lesson. A file of a later version, or one that can't be read as
-//   this, is renamed aside ("record.sqlite.pending.damaged-20261224-010203") and left alone.
+//   "lesson" is null for no lesson. Version 2 adds each session's band conditions, null for
+//   none:
+//      "band": {"snrDb": -3.5, "bandwidthHz": 500, "qsbDepthDb": 10, "qsbPerMinute": 6,
+//               "qrmStations": 2, "qrnPerMinute": 30}
+//   and is written only when a session in the file has them: without, the file is of version 1,
+//   as before, which an older run of the program beside this one still reads. A file of a later
+//   version, or one that can't be read as this, is renamed aside
+//   ("record.sqlite.pending.damaged-20261224-010203") and left alone.
 
 #include "record/Record.h"
 
@@ -28,7 +34,8 @@ namespace record {
 class PendingSessions
 {
 public:
-    static constexpr int FormatVersion = 1;
+    // The latest version of the file this program reads and writes.
+    static constexpr int FormatVersion = 2;
 
     // recordPath: the record the sessions wait for; the file is beside it.
     explicit PendingSessions(const QString &recordPath);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <type_traits>
 #include <utility>
 
 namespace record {
@@ -145,8 +146,25 @@ const std::vector<MigrationStep> &migrationSteps()
             " recent TEXT NOT NULL) WITHOUT ROWID",
             "CREATE TABLE integrity_checks(checked TEXT NOT NULL)",
         },
+        // 3 -> 4: the band conditions a session was sent through; the sessions before had none.
+        {
+            "ALTER TABLE sessions ADD COLUMN band_on INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE sessions ADD COLUMN snr_db REAL",
+            "ALTER TABLE sessions ADD COLUMN bandwidth_hz REAL",
+            "ALTER TABLE sessions ADD COLUMN qsb_depth_db REAL",
+            "ALTER TABLE sessions ADD COLUMN qsb_rate REAL",
+            "ALTER TABLE sessions ADD COLUMN qrm INTEGER",
+            "ALTER TABLE sessions ADD COLUMN qrn_rate REAL",
+        },
     };
     return steps;
+}
+
+// The columns of sessions that hold its band conditions (since version 4), in the order
+// readSessions reads them.
+QStringList bandColumns()
+{
+    return {"band_on", "snr_db", "bandwidth_hz", "qsb_depth_db", "qsb_rate", "qrm", "qrn_rate"};
 }
 
 // The tables and columns this program reads in a record of the given version; a record without
@@ -159,6 +177,8 @@ bool hasSchema(QSqlDatabase &db, int version)
                                "duration_ms"};
     if (version >= 2)
         sessionColumns << QStringLiteral("lesson");
+    if (version >= 4)
+        sessionColumns << bandColumns();
     const std::vector<std::pair<QString, QStringList>> expected{
         {QStringLiteral("sessions"), sessionColumns},
         {QStringLiteral("signs"),
@@ -757,9 +777,10 @@ std::int64_t Record::insertSession(const Session &session)
     };
     query.prepare(QStringLiteral(
         "INSERT INTO sessions(started, mode, latin, dot_ms, signs_per_minute, signs_sent,"
-        " signs_right, groups_per_minute, duration_ms, lesson)"
+        " signs_right, groups_per_minute, duration_ms, lesson, band_on, snr_db, bandwidth_hz,"
+        " qsb_depth_db, qsb_rate, qrm, qrn_rate)"
         " VALUES(:started, :mode, :latin, :dot_ms, :spm, :sent, :right, :gpm, :duration,"
-        " :lesson)"));
+        " :lesson, :band_on, :snr, :bandwidth, :qsb_depth, :qsb_rate, :qrm, :qrn_rate)"));
     query.bindValue(QStringLiteral(":started"), isoUtc(session.started));
     query.bindValue(QStringLiteral(":mode"), session.mode);
     query.bindValue(QStringLiteral(":latin"), session.latin ? 1 : 0);
@@ -772,6 +793,19 @@ std::int64_t Record::insertSession(const Session &session)
     query.bindValue(QStringLiteral(":lesson"), session.lesson
                                                    ? QVariant(*session.lesson)
                                                    : QVariant(QMetaType::fromType<int>()));
+    // Without conditions, band_on is 0 and the conditions are NULL.
+    const std::optional<BandConditions> &band = session.band;
+    const auto condition = [&band](auto BandConditions::*field) {
+        using Value = std::remove_cvref_t<decltype((*band).*field)>;
+        return band ? QVariant::fromValue((*band).*field) : QVariant(QMetaType::fromType<Value>());
+    };
+    query.bindValue(QStringLiteral(":band_on"), band ? 1 : 0);
+    query.bindValue(QStringLiteral(":snr"), condition(&BandConditions::snrDb));
+    query.bindValue(QStringLiteral(":bandwidth"), condition(&BandConditions::bandwidthHz));
+    query.bindValue(QStringLiteral(":qsb_depth"), condition(&BandConditions::qsbDepthDb));
+    query.bindValue(QStringLiteral(":qsb_rate"), condition(&BandConditions::qsbPerMinute));
+    query.bindValue(QStringLiteral(":qrm"), condition(&BandConditions::qrmStations));
+    query.bindValue(QStringLiteral(":qrn_rate"), condition(&BandConditions::qrnPerMinute));
     if (!query.exec())
         abandon(query.lastError());
     const std::int64_t id = query.lastInsertId().toLongLong();
@@ -816,14 +850,17 @@ std::vector<Session> readSessions(QSqlDatabase &db, int version, const QDateTime
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // A record of version 1, read as it is, has no lessons.
+    // A record of version 1, read as it is, has no lessons, and one before version 4 no band
+    // conditions.
     const QString lesson = version >= 2 ? QStringLiteral("lesson") : QStringLiteral("NULL");
+    const QString band = version >= 4 ? bandColumns().join(QStringLiteral(", "))
+                                      : QStringLiteral("0, NULL, NULL, NULL, NULL, NULL, NULL");
     query.prepare(
         QStringLiteral(
             "SELECT id, started, mode, latin, dot_ms, signs_per_minute, groups_per_minute,"
-            " duration_ms, signs_sent, signs_right, %1 FROM sessions WHERE started >= ?"
+            " duration_ms, signs_sent, signs_right, %1, %2 FROM sessions WHERE started >= ?"
             " ORDER BY started, id")
-            .arg(lesson));
+            .arg(lesson, band));
     query.bindValue(0, since.isValid() ? isoUtc(since) : QStringLiteral(""));
     if (!query.exec())
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
@@ -842,6 +879,10 @@ std::vector<Session> readSessions(QSqlDatabase &db, int version, const QDateTime
         s.signsRight = query.value(9).toInt();
         if (!query.value(10).isNull())
             s.lesson = query.value(10).toInt();
+        if (query.value(11).toInt() != 0)
+            s.band = BandConditions{query.value(12).toDouble(), query.value(13).toDouble(),
+                                    query.value(14).toDouble(), query.value(15).toDouble(),
+                                    query.value(16).toInt(),    query.value(17).toDouble()};
         result.push_back(std::move(s));
     }
     return result;

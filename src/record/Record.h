@@ -8,6 +8,13 @@
 //            groups_per_minute REAL, duration_ms INTEGER, lesson INTEGER)
 //     started: ISO 8601 UTC ("2026-12-24T01:02:03Z"); mode: "digits", "letters" or "mixed";
 //     lesson: the lesson the groups were drawn from, NULL when no lesson was on (since version 2)
+//   and since version 4 the band conditions the session was sent through:
+//            band_on INTEGER, snr_db REAL, bandwidth_hz REAL, qsb_depth_db REAL, qsb_rate REAL,
+//            qrm INTEGER, qrn_rate REAL
+//     band_on: 1 when it was sent through them, 0 when not (and for the sessions of older
+//     records), the others then NULL; snr_db: signal to noise in decibels; bandwidth_hz: the
+//     receiver's band-pass; qsb_depth_db and qsb_rate: the fading's depth and fades per minute;
+//     qrm: other stations; qrn_rate: static crashes per minute.
 //   signs(session_id INTEGER, position INTEGER, sent TEXT, copied TEXT, correct INTEGER,
 //         group_no INTEGER)
 //     one row per aligned place, in the order of the copy; sent or copied is '' for a missed or
@@ -53,6 +60,19 @@ struct Place
     int group = 0; // 0-based index of the sent group (of the copy's group for an extra sign)
 };
 
+// The band conditions a session was sent through, as they were set when it started.
+struct BandConditions
+{
+    double snrDb = 0;
+    double bandwidthHz = 0;
+    double qsbDepthDb = 0;
+    double qsbPerMinute = 0; // fades per minute
+    int qrmStations = 0;
+    double qrnPerMinute = 0; // static crashes per minute
+
+    bool operator==(const BandConditions &) const = default;
+};
+
 // One checked copy session.
 struct Session
 {
@@ -65,6 +85,7 @@ struct Session
     double groupsPerMinute = 0;
     std::int64_t durationMs = 0; // how long the groups took to sound
     std::optional<int> lesson;   // the lesson (2..45) the groups were drawn from; none: no lesson
+    std::optional<BandConditions> band; // none: sent without band conditions
     int signsSent = 0;
     int signsRight = 0;
     std::vector<Place> places; // empty in what sessions() returns
@@ -98,7 +119,7 @@ struct SignErrorRate
 class Record
 {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     // How many of each sign's last copies sign_tallies keeps.
     static constexpr int KeptCopies = 200;
 
@@ -112,7 +133,8 @@ public:
     // beside it while that runs, "record.sqlite.v1-backup" for version 1, and is removed once
     // the upgrade is committed. When the upgrade fails, the file stays as it was and the copy
     // stays beside it; the record is then read as it is, like a read-only older record (what
-    // its version lacks is absent: no lesson before version 2), and addSession throws.
+    // its version lacks is absent: no lesson before version 2, no band conditions before
+    // version 4), and addSession throws.
     //
     // The file's integrity is checked as it is opened, unless checkAndUpgrade found it sound in
     // the last 24 hours.

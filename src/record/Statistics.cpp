@@ -86,6 +86,32 @@ void addProgress(const std::vector<Session> &sessions, Statistics &out)
     out.speedAxisMax = std::ceil(fastest / 20.0) * 20.0; // five ticks on multiples of 5
 }
 
+// The sessions sent through band conditions, as points of score against SNR, in order of SNR
+// (sessions at one SNR in order of start); more than MaxChartPoints are drawn as the means of
+// runs of sessions next to each other in that order.
+void addSnrPoints(const std::vector<Session> &sessions, Statistics &out)
+{
+    std::vector<QPointF> banded;
+    for (const Session &s : sessions)
+        if (s.band)
+            banded.emplace_back(s.band->snrDb, training::scorePercent(s.signsSent, s.signsRight));
+    if (banded.empty())
+        return;
+    std::stable_sort(banded.begin(), banded.end(),
+                     [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+    const std::size_t perPoint = (banded.size() + MaxChartPoints - 1) / MaxChartPoints;
+    out.snrPoints.reserve(qsizetype(std::min(banded.size(), MaxChartPoints)));
+    for (std::size_t first = 0; first < banded.size(); first += perPoint) {
+        const std::size_t end = std::min(banded.size(), first + perPoint);
+        QPointF sum;
+        for (std::size_t i = first; i < end; ++i)
+            sum += banded[i];
+        out.snrPoints << sum / double(end - first);
+    }
+    out.snr.min = 5 * (std::ceil(banded.front().x() / 5) - 1);
+    out.snr.max = 5 * (std::floor(banded.back().x() / 5) + 1);
+}
+
 TimeAxis timeAxisOf(const std::vector<Session> &sessions)
 {
     TimeAxis axis;
@@ -121,6 +147,7 @@ Statistics statistics(const std::vector<Session> &sessions, const std::vector<Si
     }
     addProgress(sessions, out);
     out.time = timeAxisOf(sessions);
+    addSnrPoints(sessions, out);
     return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The figures of the learner's record over a period, as the statistics window shows them: the
-// summary line, the table of signs, the bars of the weakest signs and the score and speed of
-// the sessions over time. Plain values from what the record answers; drawing them is the
+// summary line, the table of signs, the bars of the weakest signs, the score and speed of the
+// sessions over time, and the score of the sessions sent through band conditions against their
+// signal-to-noise ratio. Plain values from what the record answers; drawing them is the
 // window's.
 
 #include "record/Record.h"
@@ -51,6 +52,14 @@ struct TimeAxis
     int ticks = 8;
 };
 
+// The SNR axis of the chart of score against SNR, decibels: the multiples of 5 just beyond the
+// lowest and the highest SNR, so that no point sits on its ends; 0 to 20 dB with no points.
+struct SnrAxis
+{
+    double min = 0;
+    double max = 20;
+};
+
 struct Statistics
 {
     QString summary;            // the summary line
@@ -61,6 +70,10 @@ struct Statistics
     bool pointsVisible = true;  // few sessions stand out as points; many make a line
     TimeAxis time;
     double speedAxisMax = 20; // signs per minute, a multiple of 20
+    // The sessions sent through band conditions, in order of SNR; those sent without are not
+    // among them. x: SNR, dB; y: percent. Many are drawn as the means of runs, as above.
+    QList<QPointF> snrPoints;
+    SnrAxis snr;
 };
 
 // The figures of the sessions (oldest first) and sign summaries (most often sent first) of a

@@ -74,6 +74,15 @@ const char *modeOf(int listIndex)
     }
 }
 
+// The conditions a session is sent through: none while they are off.
+std::optional<record::BandConditions> conditionsOf(const sound::BandSettings &band)
+{
+    if (!band.on)
+        return std::nullopt;
+    return record::BandConditions{band.snrDb,        band.bandwidthHz, band.qsbDepthDb,
+                                  band.qsbPerMinute, band.qrmStations, band.qrnPerMinute};
+}
+
 } // namespace
 
 CopySession::CopySession(TForm1 *form) : QObject(form), m_form(form)
@@ -166,6 +175,7 @@ void CopySession::transmissionStarting()
     m_heldText.reset();
     m_clearedPasses.clear();
     m_passes = 0;
+    m_band = m_readBand ? conditionsOf(m_readBand()) : std::nullopt;
 }
 
 bool CopySession::groupPassStarting(int listIndex)
@@ -322,6 +332,7 @@ void CopySession::showChecked(training::CopyResult checked)
     if (Form2 != nullptr && !m_heldText)
         session.lesson = Form2->TabSheet7->startedLesson();
     session.dotMs = m_dotMs;
+    session.band = m_band;
     session.durationMs = std::int64_t(m_endMs - m_startMs + 0.5);
     session.signsPerMinute = minutes > 0 ? double(sentSigns) / minutes : 0.0;
     session.groupsPerMinute = minutes > 0 ? double(m_groups.size()) / minutes : 0.0;

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "record/Record.h"
 #include "record/RecordRates.h"
+#include "sound/Band.h"
 #include "training/CopyCheck.h"
 #include "training/CopyCheckHooks.h"
 #include "training/TrainingSettings.h"
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,6 +45,13 @@ public:
     // The record file, as the registry's paths name it when the session is made; a test may
     // put another here before the record is first used.
     QString recordPath = platform::recordPath();
+
+    // Where the band conditions in force are read (the main window's), as each checked
+    // transmission starts: a session keeps those it was sent through. Unset: none.
+    void setBandConditions(std::function<sound::BandSettings()> read)
+    {
+        m_readBand = std::move(read);
+    }
 
     // While set, transmissions are not checked: a sound file being saved writes its groups into
     // the editor as with the check off.
@@ -121,6 +130,8 @@ private:
     QDateTime m_started;
     double m_startMs = 0, m_endMs = 0;
     int m_dotMs = 0;
+    std::function<sound::BandSettings()> m_readBand;
+    std::optional<record::BandConditions> m_band; // those of the transmission being checked
     std::optional<training::CopyResult> m_lastResult;
     QString m_checkedCopy; // the copy being checked, as the editor held it
     std::size_t m_checkedSentSigns = 0;

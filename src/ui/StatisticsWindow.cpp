@@ -23,6 +23,7 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedBarSeries>
@@ -74,6 +75,18 @@ QChart *newChart(const QString &title)
     return chart;
 }
 
+// A value axis from min to max, its labels whole numbers; no title when title is empty.
+QValueAxis *valueAxis(double min, double max, const QString &title)
+{
+    auto *axis = new QValueAxis;
+    axis->setRange(min, max);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    if (!title.isEmpty())
+        axis->setTitleText(title);
+    axis->setLabelsFont(SansFont(10));
+    return axis;
+}
+
 } // namespace
 
 StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record *()> openRecord)
@@ -121,17 +134,26 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
         newChart(QStringLiteral("Верно, %: %1 самых слабых знаков").arg(record::BarSigns)), this);
     accuracyView->setObjectName(QStringLiteral("AccuracyView"));
     accuracyView->setRenderHint(QPainter::Antialiasing);
+    snrView = new QChartView(newChart(QStringLiteral("Оценка при помехах: по отношению "
+                                                     "сигнал/шум")),
+                             this);
+    snrView->setObjectName(QStringLiteral("SnrView"));
+    snrView->setRenderHint(QPainter::Antialiasing);
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Период:"), this));
     top->addWidget(periodBox);
     top->addWidget(summaryLabel, 1);
     top->addWidget(exportButton);
+    // The chart by SNR under the table, where the table's rows leave room.
+    auto *signs = new QVBoxLayout;
+    signs->addWidget(signTable, 3);
+    signs->addWidget(snrView, 2);
     auto *charts = new QVBoxLayout;
     charts->addWidget(progressView, 1);
     charts->addWidget(accuracyView, 1);
     auto *middle = new QHBoxLayout;
-    middle->addWidget(signTable);
+    middle->addLayout(signs);
     middle->addLayout(charts, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -247,17 +269,9 @@ void StatisticsWindow::showFigures(const record::Statistics &figures, const QStr
     time->setTickCount(figures.time.ticks);
     if (figures.time.first.isValid())
         time->setRange(figures.time.first, figures.time.last);
-    auto *percentAxis = new QValueAxis;
-    percentAxis->setRange(0, 100);
-    percentAxis->setLabelFormat(QStringLiteral("%d"));
-    percentAxis->setTitleText(QStringLiteral("%"));
-    percentAxis->setLabelsFont(SansFont(10));
+    QValueAxis *percentAxis = valueAxis(0, 100, QStringLiteral("%"));
     percentAxis->setLinePenColor(score->pen().color());
-    auto *speedAxis = new QValueAxis;
-    speedAxis->setRange(0, figures.speedAxisMax);
-    speedAxis->setLabelFormat(QStringLiteral("%d"));
-    speedAxis->setTitleText(QStringLiteral("зн/мин"));
-    speedAxis->setLabelsFont(SansFont(10));
+    QValueAxis *speedAxis = valueAxis(0, figures.speedAxisMax, QStringLiteral("зн/мин"));
     speedAxis->setLinePenColor(speed->pen().color());
     progress->addAxis(time, Qt::AlignBottom);
     progress->addAxis(percentAxis, Qt::AlignLeft);
@@ -292,14 +306,34 @@ void StatisticsWindow::showFigures(const record::Statistics &figures, const QStr
     auto *signAxis = new QBarCategoryAxis;
     signAxis->append(categories);
     signAxis->setLabelsFont(SansFont(10, true));
-    auto *accuracyAxis = new QValueAxis;
-    accuracyAxis->setRange(0, 100);
-    accuracyAxis->setLabelFormat(QStringLiteral("%d"));
-    accuracyAxis->setLabelsFont(SansFont(10));
+    QValueAxis *accuracyAxis = valueAxis(0, 100, QString());
     accuracy->addAxis(signAxis, Qt::AlignBottom);
     accuracy->addAxis(accuracyAxis, Qt::AlignLeft);
     series->attachAxis(signAxis);
     series->attachAxis(accuracyAxis);
+
+    // Score against SNR, the sessions sent through band conditions only.
+    QChart *snr = snrView->chart();
+    clearChart(snr);
+    auto *banded = new QScatterSeries;
+    banded->setName(QStringLiteral("занятия с помехами"));
+    banded->setColor(QColor(0, 110, 0));
+    banded->setBorderColor(QColor(0, 70, 0));
+    banded->setMarkerSize(7);
+    banded->replace(figures.snrPoints);
+    snr->addSeries(banded);
+    snr->legend()->setAlignment(Qt::AlignTop);
+    QValueAxis *snrAxis =
+        valueAxis(figures.snr.min, figures.snr.max, QStringLiteral("сигнал/шум, дБ"));
+    // A tick every 5 dB, on the multiples of 5 the axis ends on.
+    snrAxis->setTickType(QValueAxis::TicksDynamic);
+    snrAxis->setTickAnchor(0);
+    snrAxis->setTickInterval(5);
+    QValueAxis *scoreAxis = valueAxis(0, 100, QStringLiteral("%"));
+    snr->addAxis(snrAxis, Qt::AlignBottom);
+    snr->addAxis(scoreAxis, Qt::AlignLeft);
+    banded->attachAxis(snrAxis);
+    banded->attachAxis(scoreAxis);
 }
 
 void StatisticsWindow::exportClick()

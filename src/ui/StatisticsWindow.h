@@ -21,10 +21,10 @@ struct Statistics;
 
 // "Статистика": the learner's record over all sessions or the last 7 or 30 days: a table of
 // the signs (times sent, percent right, the most frequent wrong copy), the score and speed of
-// every session over time, each sign's accuracy as bars (weakest first), and the sessions
-// exported as CSV. It draws the figures that record::statistics makes of what the record
-// answers. A large record is read on a thread of its own: the summary shows "…" until the
-// figures come.
+// every session over time, each sign's accuracy as bars (weakest first), the score of the
+// sessions sent through band conditions against their SNR, and the sessions exported as CSV. It
+// draws the figures that record::statistics makes of what the record answers. A large record is
+// read on a thread of its own: the summary shows "…" until the figures come.
 class StatisticsWindow : public QWidget
 {
     Q_OBJECT
@@ -45,6 +45,9 @@ public:
     QTableWidget *signTable = nullptr;
     QChartView *progressView = nullptr;
     QChartView *accuracyView = nullptr;
+    // Score against SNR: a point for each session sent through band conditions; the sessions
+    // sent without are not on it.
+    QChartView *snrView = nullptr;
     QPushButton *exportButton = nullptr;
     QLabel *summaryLabel = nullptr;
 

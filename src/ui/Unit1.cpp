@@ -34,6 +34,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     CreateControls();
     ConnectHandlers();
     FCopySession = new CopySession(this);
+    FCopySession->setBandConditions([this] { return FBand; });
     FCopyCheck = FCopySession;
     FLearnerPath = new LearnerPath(this, FCopySession);
     // A long wait of a transmission ends at a click on stop or a close request.

@@ -18,6 +18,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -203,20 +206,37 @@ QStringList schemaOneContents(const QString &path)
                " WHERE session_id <= 5 ORDER BY session_id, position"));
 }
 
-// A session as sessions() returns it, field by field; "-" for no lesson.
+// A session's band conditions, field by field: " band <SNR> <bandwidth> <fading depth> <fades
+// a minute> <stations> <crashes a minute>"; empty for none.
+QString describe(const std::optional<record::BandConditions> &band)
+{
+    if (!band)
+        return QString();
+    return QStringLiteral(" band %1 %2 %3 %4 %5 %6")
+        .arg(band->snrDb)
+        .arg(band->bandwidthHz)
+        .arg(band->qsbDepthDb)
+        .arg(band->qsbPerMinute)
+        .arg(band->qrmStations)
+        .arg(band->qrnPerMinute);
+}
+
+// A session as sessions() returns it, field by field; "-" for no lesson, and its band
+// conditions after, when it has any.
 QString describe(const record::Session &s)
 {
     return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
-        .arg(s.id)
-        .arg(record::isoUtc(s.started), s.mode)
-        .arg(s.latin ? 1 : 0)
-        .arg(s.dotMs)
-        .arg(s.signsPerMinute)
-        .arg(s.groupsPerMinute)
-        .arg(s.durationMs)
-        .arg(s.signsSent)
-        .arg(s.signsRight)
-        .arg(s.lesson ? QString::number(*s.lesson) : QStringLiteral("-"));
+               .arg(s.id)
+               .arg(record::isoUtc(s.started), s.mode)
+               .arg(s.latin ? 1 : 0)
+               .arg(s.dotMs)
+               .arg(s.signsPerMinute)
+               .arg(s.groupsPerMinute)
+               .arg(s.durationMs)
+               .arg(s.signsSent)
+               .arg(s.signsRight)
+               .arg(s.lesson ? QString::number(*s.lesson) : QStringLiteral("-")) +
+           describe(s.band);
 }
 
 QStringList describe(const std::vector<record::Session> &sessions)
@@ -233,6 +253,24 @@ const QStringList SchemaOneRead{
     "2 2026-11-02T09:30:00Z letters 1 50 48 9.6 15000 2 2 -",
     "5 2026-11-03T20:15:00Z mixed 0 70 35.25 7.05 30500 3 1 -",
 };
+
+// A record of an older version (1 to 3) as that version left it: the sessions of
+// writeSchemaOneRecord, from version 2 the second of them in lesson 7, from version 3 each
+// sign's tally of its copies.
+void writeOlderRecord(const QString &path, int version);
+
+// The sessions of writeOlderRecord as sessions() returns them.
+QStringList olderRecordRead(int version)
+{
+    QStringList read = SchemaOneRead;
+    if (version >= 2)
+        read[1].replace(QStringLiteral(" -"), QStringLiteral(" 7"));
+    return read;
+}
+
+// Every row of a record that writeOlderRecord wrote in every column its version has, in the
+// order of the tables' keys.
+QStringList olderRecordContents(const QString &path, int version);
 
 // A sign as the record tallies it: one sign whichever layout and case it was written in.
 QString heard(const QString &sign)
@@ -296,6 +334,53 @@ QStringList storedTallies(const QString &path)
     return Peek(path).rows(QStringLiteral("SELECT sign, recent FROM sign_tallies ORDER BY sign"));
 }
 
+void writeOlderRecord(const QString &path, int version)
+{
+    writeSchemaOneRecord(path);
+    Peek peek(path);
+    if (version >= 2) {
+        QVERIFY(peek.exec(QStringLiteral("ALTER TABLE sessions ADD COLUMN lesson INTEGER")));
+        QVERIFY(peek.exec(QStringLiteral("UPDATE sessions SET lesson = 7 WHERE id = 2")));
+    }
+    if (version >= 3) {
+        QVERIFY(peek.exec(QStringLiteral("CREATE TABLE sign_tallies(sign TEXT PRIMARY KEY,"
+                                         " recent TEXT NOT NULL) WITHOUT ROWID")));
+        QVERIFY(peek.exec(QStringLiteral("CREATE TABLE integrity_checks(checked TEXT NOT NULL)")));
+        for (const QString &tally : talliesOverThePlaces(path))
+            QVERIFY(peek.exec(
+                QStringLiteral("INSERT INTO sign_tallies(sign, recent) VALUES(?, ?)"),
+                {tally.section(QLatin1Char('|'), 0, 0), tally.section(QLatin1Char('|'), 1)}));
+    }
+    QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+}
+
+QStringList olderRecordContents(const QString &path, int version)
+{
+    QStringList contents = schemaOneContents(path);
+    if (version >= 2)
+        contents << Peek(path).rows(
+            QStringLiteral("SELECT id, quote(lesson) FROM sessions WHERE id <= 5 ORDER BY id"));
+    if (version >= 3)
+        contents << storedTallies(path);
+    return contents;
+}
+
+// The band columns of every session, "id|band_on|snr_db|bandwidth_hz|qsb_depth_db|qsb_rate|qrm|
+// qrn_rate", NULL as "NULL".
+QStringList storedBands(const QString &path)
+{
+    return Peek(path).rows(
+        QStringLiteral("SELECT id, band_on, quote(snr_db), quote(bandwidth_hz),"
+                       " quote(qsb_depth_db), quote(qsb_rate), quote(qrm), quote(qrn_rate)"
+                       " FROM sessions ORDER BY id"));
+}
+
+// Band conditions for the tests: every field a value of its own, some of them fractions.
+record::BandConditions band(double snrDb)
+{
+    return {snrDb, 750, 12.5, 7.25, 3, 45.5};
+}
+
 // Sessions for the tallies' cases. "layouts": К and Л sent in both layouts over three
 // sessions; "many": 5 sent 260 times, its first 70 copies wrong, 6 sent 3 times; "mixed":
 // forty sessions of ten signs with every eighth copy wrong or missed.
@@ -333,7 +418,13 @@ std::vector<record::Session> tallyCase(const QString &kind)
     }
     return out;
 }
+using Band = std::optional<record::BandConditions>;
+using Bands = std::vector<Band>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Band)
+Q_DECLARE_METATYPE(Bands)
 
 class RecordTests : public QObject
 {
@@ -350,12 +441,14 @@ private slots:
             QVERIFY(!rec.readOnly());
         }
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
-        QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
-                 (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
-                              "dot_ms|INTEGER", "signs_per_minute|REAL", "signs_sent|INTEGER",
-                              "signs_right|INTEGER", "groups_per_minute|REAL",
-                              "duration_ms|INTEGER", "lesson|INTEGER"}));
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(
+            peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
+            (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
+                         "dot_ms|INTEGER", "signs_per_minute|REAL", "signs_sent|INTEGER",
+                         "signs_right|INTEGER", "groups_per_minute|REAL", "duration_ms|INTEGER",
+                         "lesson|INTEGER", "band_on|INTEGER", "snr_db|REAL", "bandwidth_hz|REAL",
+                         "qsb_depth_db|REAL", "qsb_rate|REAL", "qrm|INTEGER", "qrn_rate|REAL"}));
         QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('signs')")),
                  (QStringList{"session_id|INTEGER", "position|INTEGER", "sent|TEXT", "copied|TEXT",
                               "correct|INTEGER", "group_no|INTEGER"}));
@@ -876,6 +969,39 @@ private slots:
                  stored);
     }
 
+    // A session keeps the band conditions it was sent through, every one as it was; a session
+    // sent without has none, and its row says so with band_on 0 and NULL for the rest.
+    void bandConditionsAreStored_data()
+    {
+        QTest::addColumn<Band>("band");
+        QTest::addColumn<QString>("stored"); // band_on ... qrn_rate
+        QTest::newRow("sent without: 0 and NULLs") << Band() << "0|NULL|NULL|NULL|NULL|NULL|NULL";
+        QTest::newRow("every condition of its own, fractions kept")
+            << Band(band(-7.5)) << "1|-7.5|750.0|12.5|7.25|3|45.5";
+        QTest::newRow("the band's defaults: no fading, no stations, no static")
+            << Band(record::BandConditions{10, 500, 0, 6, 0, 0}) << "1|10.0|500.0|0.0|6.0|0|0.0";
+        QTest::newRow("at the ends of the ranges")
+            << Band(record::BandConditions{-20, 3000, 30, 60, 5, 600})
+            << "1|-20.0|3000.0|30.0|60.0|5|600.0";
+    }
+
+    void bandConditionsAreStored()
+    {
+        QFETCH(Band, band);
+        QFETCH(QString, stored);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        record::Session s = makeSession(Day1, {{"1", "1"}, {"2", "3"}});
+        s.band = band;
+        const std::int64_t id = rec.addSession(s);
+        QCOMPARE(rec.sessions().front().band, band);
+        QCOMPARE(storedBands(path), QStringList{QStringLiteral("%1|").arg(id) + stored});
+        // Read on a connection of its own as the statistics do, and by the next run.
+        QCOMPARE(record::RecordReader(path, rec.version()).sessions().front().band, band);
+        QCOMPARE(record::Record(path).sessions().front().band, band);
+    }
+
     // A version 1 record is upgraded in place: every session and place stays as it was, none
     // has a lesson, new sessions keep theirs, and the copy made for the upgrade is gone after.
     void versionOneRecordIsUpgraded()
@@ -908,32 +1034,95 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
         QCOMPARE(schemaOneContents(path), before);
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(),
+                 record::Record::SchemaVersion);
         QCOMPARE(peek.rows(QStringLiteral("SELECT id, quote(lesson) FROM sessions ORDER BY id")),
                  (QStringList{"1|NULL", "2|NULL", "5|NULL", "6|12"}));
         QCOMPARE(peek.value(QStringLiteral("PRAGMA integrity_check")).toString(),
                  QStringLiteral("ok"));
     }
 
+    // An older record is upgraded in place, in one step or several: every session, place,
+    // lesson and tally stays as it was, no session has band conditions, and new sessions keep
+    // theirs. The copy made for the upgrade is gone after.
+    void olderRecordIsUpgradedKeepingEverySession_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("ahead"); // upgraded by checkAndUpgrade before it is opened
+        QTest::newRow("a version 1 record") << 1 << false;
+        QTest::newRow("a version 2 record") << 2 << false;
+        QTest::newRow("a version 3 record") << 3 << false;
+        QTest::newRow("a version 3 record upgraded ahead") << 3 << true;
+    }
+
+    void olderRecordIsUpgradedKeepingEverySession()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, ahead);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        writeOlderRecord(path, version);
+        const QStringList before = olderRecordContents(path, version);
+        QCOMPARE(before.size(), 3 + 9 + (version >= 2 ? 3 : 0) + (version >= 3 ? 6 : 0));
+        if (ahead)
+            QVERIFY(record::checkAndUpgrade(path));
+        record::Session banded = makeSession(Day1, {{"1", "1"}, {"K", "K"}});
+        banded.band = band(-3);
+        {
+            record::Record rec(path);
+            QVERIFY(!rec.readOnly());
+            QCOMPARE(rec.version(), record::Record::SchemaVersion);
+            QCOMPARE(describe(rec.sessions()), olderRecordRead(version));
+            QCOMPARE(olderRecordContents(path, version), before);
+            banded.id = rec.addSession(banded);
+            QCOMPARE(describe(rec.sessions()), olderRecordRead(version) << describe(banded));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(),
+                 record::Record::SchemaVersion);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+        // The sessions before are as they were; the tallies have the new session's copies added.
+        QCOMPARE(schemaOneContents(path), before.mid(0, 3 + 9));
+        QCOMPARE(storedTallies(path), talliesOverThePlaces(path));
+        QCOMPARE(
+            storedBands(path),
+            (QStringList{"1|0|NULL|NULL|NULL|NULL|NULL|NULL", "2|0|NULL|NULL|NULL|NULL|NULL|NULL",
+                         "5|0|NULL|NULL|NULL|NULL|NULL|NULL", "6|1|-3.0|750.0|12.5|7.25|3|45.5"}));
+    }
+
     void failedUpgradeLeavesTheRecordAsItWas_data()
     {
+        QTest::addColumn<int>("version");
         QTest::addColumn<QString>("hindrance");
         // The upgrade waits for the lock as long as SQLite's busy timeout before it gives up.
-        QTest::newRow("another program holds the record for writing: the copy stays") << "locked";
+        QTest::newRow("another program holds the record for writing: the copy stays")
+            << 1 << "locked";
         QTest::newRow("a folder stands where the copy goes: no upgrade without a copy")
-            << "no copy";
+            << 1 << "no copy";
+        QTest::newRow("a version 3 record held for writing: read without band conditions")
+            << 3 << "locked";
+        QTest::newRow("a version 3 record whose copy can't be made") << 3 << "no copy";
     }
 
     // An upgrade that fails leaves the file as it was, and a copy that was made beside it; the
     // record is read as it is, and the next start upgrades it.
     void failedUpgradeLeavesTheRecordAsItWas()
     {
+        QFETCH(int, version);
         QFETCH(QString, hindrance);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("record.sqlite"));
-        const QString backup = dir.filePath(QStringLiteral("record.sqlite.v1-backup"));
-        writeSchemaOneRecord(path);
-        const QStringList contents = schemaOneContents(path);
+        const QString backup =
+            dir.filePath(QStringLiteral("record.sqlite.v%1-backup").arg(version));
+        writeOlderRecord(path, version);
+        const QStringList contents = olderRecordContents(path, version);
+        const QStringList read = olderRecordRead(version);
+        // Kept while the upgrade waits, with the band conditions a record being upgraded does
+        // not yet have a place for.
+        record::Session kept = makeSession(Day1, {{"1", "1"}});
+        kept.band = band(2.5);
         const QByteArray before = readAll(path);
         const bool locked = hindrance == QLatin1String("locked");
         std::optional<Peek> writer;
@@ -948,18 +1137,18 @@ private slots:
             record::Record rec(path);
             QVERIFY(rec.readOnly());
             QVERIFY(rec.movedAside().isEmpty());
-            QCOMPARE(describe(rec.sessions()), SchemaOneRead);
+            QCOMPARE(rec.version(), version);
+            QCOMPARE(describe(rec.sessions()), read);
             QCOMPARE(int(rec.signSummaries().size()), 6);
             if (locked) {
                 // Only in use: the session waits for the lock to go, and is not lost.
                 QVERIFY(rec.upgradeWaits());
-                QCOMPARE(rec.addSession(makeSession(Day1, {{"1", "1"}})), std::int64_t(0));
+                QCOMPARE(rec.addSession(kept), std::int64_t(0));
                 QCOMPARE(rec.pendingCount(), 1);
                 QVERIFY(!rec.retry());
             } else {
                 QVERIFY(!rec.upgradeWaits());
-                QVERIFY_THROWS_EXCEPTION(record::Error,
-                                         rec.addSession(makeSession(Day1, {{"1", "1"}})));
+                QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSession(kept));
             }
         }
         if (locked)
@@ -968,8 +1157,8 @@ private slots:
         QCOMPARE(readAll(path), before);
         if (locked) {
             QVERIFY(QFileInfo(backup).isFile());
-            QCOMPARE(Peek(backup).value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
-            QCOMPARE(schemaOneContents(backup), contents);
+            QCOMPARE(Peek(backup).value(QStringLiteral("PRAGMA user_version")).toInt(), version);
+            QCOMPARE(olderRecordContents(backup, version), contents);
         } else {
             QCOMPARE(readAll(backup + QStringLiteral("/mine.txt")), QByteArray("kept"));
             QVERIFY(QDir(backup).removeRecursively());
@@ -982,12 +1171,11 @@ private slots:
         // The session kept while the record was locked is written once the upgrade is done.
         const std::vector<record::Session> sessions = rec.sessions();
         if (locked) {
-            QCOMPARE(describe(sessions).mid(0, SchemaOneRead.size()), SchemaOneRead);
-            QCOMPARE(int(sessions.size()), SchemaOneRead.size() + 1);
-            QCOMPARE(sessions.back().started, makeSession(Day1, {{"1", "1"}}).started);
+            kept.id = 6;
+            QCOMPARE(describe(sessions), QStringList(read) << describe(kept));
             QCOMPARE(rec.pendingCount(), 0);
         } else {
-            QCOMPARE(describe(sessions), SchemaOneRead);
+            QCOMPARE(describe(sessions), read);
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"record.sqlite"});
@@ -1192,8 +1380,10 @@ private slots:
         int n = 0;
         for (record::Session s : tallyCase(QStringLiteral("mixed"))) {
             s.started = Day1.addDays(n);
-            if (n++ % 3 == 0)
+            if (n % 3 == 0)
                 s.lesson = 12;
+            if (n++ % 4 == 1)
+                s.band = band(n);
             rec.addSession(s);
         }
         const QDateTime since = sinceDays > 0 ? Day1.addDays(sinceDays) : QDateTime();
@@ -1315,6 +1505,8 @@ private slots:
             s.lesson = n == 2 ? std::optional<int>() : std::optional<int>(10 + n);
             s.latin = n == 3;
             s.signsPerMinute = 40.25 + n;
+            if (n != 2)
+                s.band = band(-2.5 * n);
             kept.push_back(s);
         }
         {
@@ -1491,18 +1683,82 @@ private slots:
                  QStringList{"record.sqlite"});
     }
 
+    // The pending file is of version 1 while no session in it has band conditions, and an
+    // older run beside this one reads it; a session with them makes it version 2, with every
+    // session's conditions, null for none. Either way the sessions read back as they were.
+    void pendingFileVersions_data()
+    {
+        QTest::addColumn<Bands>("bands");
+        QTest::addColumn<int>("version");
+        QTest::newRow("no session with conditions: version 1") << Bands{Band(), Band()} << 1;
+        QTest::newRow("one of two with conditions: version 2") << Bands{Band(), band(-4)} << 2;
+        QTest::newRow("every session with conditions") << Bands{band(0), band(25.5)} << 2;
+    }
+
+    void pendingFileVersions()
+    {
+        QFETCH(Bands, bands);
+        QFETCH(int, version);
+        std::vector<record::Session> sessions;
+        for (std::size_t n = 0; n < bands.size(); ++n) {
+            sessions.push_back(makeSession(Day1.addSecs(60 * int(n)), {{"1", "1"}, {"2", ""}}));
+            sessions.back().band = bands[n];
+        }
+        const QByteArray bytes = record::pendingFileBytes(sessions);
+        const QJsonObject file = QJsonDocument::fromJson(bytes).object();
+        QCOMPARE(file.value(QLatin1String("version")).toInt(), version);
+        for (const QJsonValue &session : file.value(QLatin1String("sessions")).toArray())
+            QCOMPARE(session.toObject().contains(QLatin1String("band")), version == 2);
+        const std::optional<std::vector<record::Session>> read = record::pendingFromBytes(bytes);
+        QVERIFY(read);
+        QCOMPARE(describe(*read), describe(sessions));
+    }
+
+    // A session without band conditions is kept in the file as before them, byte for byte; a
+    // file an older run wrote reads as sessions without them.
+    void pendingFileWithoutConditionsIsAsBefore()
+    {
+        record::Session s = makeSession(Day1, {{"1", "1"}});
+        s.lesson = 4;
+        const QByteArray before =
+            "{\"format\":\"tikton-pending-sessions\",\"sessions\":[{\"dotMs\":60,"
+            "\"durationMs\":12345,\"groupsPerMinute\":8.5,\"latin\":false,\"lesson\":4,"
+            "\"mode\":\"digits\",\"places\":[{\"copied\":\"1\",\"correct\":true,\"group\":0,"
+            "\"sent\":\"1\"}],\"signsPerMinute\":42.5,\"signsRight\":1,\"signsSent\":1,"
+            "\"started\":\"2026-12-01T10:00:00Z\"}],\"version\":1}\n";
+        QCOMPARE(record::pendingFileBytes({s}), before);
+        const std::optional<std::vector<record::Session>> read = record::pendingFromBytes(before);
+        QVERIFY(read);
+        QCOMPARE(describe(*read), QStringList{describe(s)});
+        QVERIFY(!read->front().band);
+    }
+
     void unreadablePendingFileIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("not JSON") << QByteArray("{\"format\": \"tikton-pending-sess");
         QTest::newRow("a later version of the file")
-            << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":2,\"sessions\":[]}");
+            << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":3,\"sessions\":[]}");
         QTest::newRow("an empty file") << QByteArray();
         QTest::newRow("a session without its start")
             << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":1,\"sessions\":"
                           "[{\"mode\":\"digits\",\"latin\":false,\"dotMs\":60,"
                           "\"signsPerMinute\":1,\"groupsPerMinute\":1,\"durationMs\":1,"
                           "\"lesson\":null,\"signsSent\":0,\"signsRight\":0,\"places\":[]}]}");
+        const QByteArray versionTwo =
+            "{\"format\":\"tikton-pending-sessions\",\"version\":2,\"sessions\":"
+            "[{\"started\":\"2026-12-01T10:00:00Z\",\"mode\":\"digits\",\"latin\":false,"
+            "\"dotMs\":60,\"signsPerMinute\":1,\"groupsPerMinute\":1,\"durationMs\":1,"
+            "\"lesson\":null,\"signsSent\":0,\"signsRight\":0,\"places\":[]%1}]}";
+        QTest::newRow("a version 2 session without its band conditions")
+            << QByteArray(versionTwo).replace("%1", "");
+        QTest::newRow("band conditions that are no object")
+            << QByteArray(versionTwo).replace("%1", ",\"band\":10");
+        QTest::newRow("band conditions without their SNR")
+            << QByteArray(versionTwo)
+                   .replace("%1",
+                            ",\"band\":{\"bandwidthHz\":500,\"qsbDepthDb\":0,\"qsbPerMinute\":6,"
+                            "\"qrmStations\":0,\"qrnPerMinute\":0}");
     }
 
     // A pending file that can't be read is not dropped: it is renamed aside, as it was, and

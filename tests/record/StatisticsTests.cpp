@@ -1,6 +1,6 @@
 // The figures of the statistics window from what the record answers: the summary line, the
 // table of signs and its ranking, the bars of the weakest signs, the progress lines and their
-// axes.
+// axes, and the points of score against SNR with their axis.
 
 #include "StatisticsTests.h"
 
@@ -25,6 +25,14 @@ record::Session session(qint64 secsAfterNoon, int sent, int right, double signsP
     s.signsSent = sent;
     s.signsRight = right;
     s.signsPerMinute = signsPerMinute;
+    return s;
+}
+
+// A session sent through band conditions at snrDb.
+record::Session banded(qint64 secsAfterNoon, double snrDb, int sent, int right)
+{
+    record::Session s = session(secsAfterNoon, sent, right);
+    s.band = record::BandConditions{snrDb, 500, 0, 6, 0, 0};
     return s;
 }
 
@@ -313,6 +321,85 @@ private slots:
         QCOMPARE(axis.last, Noon.addSecs(last));
         QCOMPARE(axis.format, format);
         QCOMPARE(axis.ticks, ticks);
+    }
+
+    void snrPoints_data()
+    {
+        QTest::addColumn<Sessions>("sessions");
+        QTest::addColumn<QList<QPointF>>("points"); // x: SNR, dB; y: percent
+        QTest::addColumn<double>("axisMin");
+        QTest::addColumn<double>("axisMax");
+        QTest::newRow("empty record: no points, the axis 0 to 20 dB")
+            << Sessions{} << QList<QPointF>{} << 0.0 << 20.0;
+        QTest::newRow("sessions sent without conditions are not on the chart")
+            << Sessions{session(0, 4, 4), session(60, 4, 1)} << QList<QPointF>{} << 0.0 << 20.0;
+        QTest::newRow("one session at +12 dB: the multiples of 5 around it")
+            << Sessions{banded(0, 12, 4, 3)} << QList<QPointF>{{12, 75}} << 10.0 << 15.0;
+        QTest::newRow("an SNR on a multiple of 5 is inside the axis, not on its end")
+            << Sessions{banded(0, 10, 2, 1)} << QList<QPointF>{{10, 50}} << 5.0 << 15.0;
+        QTest::newRow("negative SNRs, one a fraction")
+            << Sessions{banded(0, -7.5, 4, 1), banded(60, -20, 4, 0)}
+            << QList<QPointF>{{-20, 0}, {-7.5, 25}} << -25.0 << -5.0;
+        QTest::newRow("in order of SNR, not of time; those without conditions left out")
+            << Sessions{banded(0, 10, 4, 4), session(30, 9, 0), banded(60, -5, 4, 1),
+                        banded(120, 3, 4, 2), session(180, 1, 1)}
+            << QList<QPointF>{{-5, 25}, {3, 50}, {10, 100}} << -10.0 << 15.0;
+        QTest::newRow("sessions at one SNR: a point each, in order of start")
+            << Sessions{banded(0, 0, 4, 1), banded(60, 0, 4, 3), banded(120, 0, 4, 2)}
+            << QList<QPointF>{{0, 25}, {0, 75}, {0, 50}} << -5.0 << 5.0;
+        QTest::newRow("a session with nothing sent scores 0")
+            << Sessions{banded(0, 6, 0, 0)} << QList<QPointF>{{6, 0}} << 5.0 << 10.0;
+        // 501 sessions at SNRs 0, 1, ... 500 dB apart by one: in pairs their means, the last
+        // alone; the scores alternate 100 and 0 so that each pair's mean is 50.
+        Sessions many;
+        QList<QPointF> pairs;
+        for (int i = 500; i >= 0; --i)
+            many.push_back(banded(60 * (500 - i), i, 2, i % 2 ? 0 : 2));
+        for (int first = 0; first < 500; first += 2)
+            pairs << QPointF(first + 0.5, 50);
+        pairs << QPointF(500, 100);
+        QTest::newRow("501 sessions: means of pairs in order of SNR, the last one alone")
+            << many << pairs << -5.0 << 505.0;
+    }
+    void snrPoints()
+    {
+        QFETCH(Sessions, sessions);
+        QFETCH(QList<QPointF>, points);
+        QFETCH(double, axisMin);
+        QFETCH(double, axisMax);
+        const record::Statistics figures = record::statistics(sessions, {});
+        QCOMPARE(figures.snrPoints, points);
+        QCOMPARE(figures.snr.min, axisMin);
+        QCOMPARE(figures.snr.max, axisMax);
+    }
+
+    void snrPointsAreCapped_data()
+    {
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<int>("points");
+        QTest::newRow("500 sessions under conditions: one point each") << 500 << 500;
+        QTest::newRow("1201 sessions: runs of three") << 1201 << 401;
+    }
+    void snrPointsAreCapped()
+    {
+        QFETCH(int, sessions);
+        QFETCH(int, points);
+        // As many sessions again sent without conditions, which take no room on the chart.
+        Sessions record;
+        for (int i = 0; i < sessions; ++i) {
+            record.push_back(banded(120 * i, i % 41 - 20, 4, i % 5));
+            record.push_back(session(120 * i + 60, 4, 4));
+        }
+        const record::Statistics figures = record::statistics(record, {});
+        QCOMPARE(figures.snrPoints.size(), points);
+        // In order of SNR, every one inside the axis: -20 to 20 dB.
+        QCOMPARE(figures.snr.min, -25.0);
+        QCOMPARE(figures.snr.max, 25.0);
+        for (qsizetype i = 0; i < figures.snrPoints.size(); ++i) {
+            QVERIFY(figures.snrPoints[i].x() >= -20 && figures.snrPoints[i].x() <= 20);
+            if (i > 0)
+                QVERIFY(figures.snrPoints[i - 1].x() <= figures.snrPoints[i].x());
+        }
     }
 
     void emptyRecordHasAnAxisWithoutRange()

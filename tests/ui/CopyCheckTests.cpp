@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -42,7 +43,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QValueAxis>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -139,6 +142,24 @@ class CopyCheckTests : public QObject
             parts << u(g);
         return parts.join(QLatin1Char(' '));
     }
+    // count sessions in the record a minute apart from 30 days ago, each of digits with one
+    // place, as vary(i, session) makes the i-th.
+    void storeMinuteApart(int count, const std::function<void(int, record::Session &)> &vary)
+    {
+        record::Record rec(recordPath());
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+        for (int i = 0; i < count; ++i) {
+            record::Session s;
+            s.started = start.addSecs(60 * i);
+            s.mode = QStringLiteral("digits");
+            s.dotMs = 60;
+            s.signsPerMinute = 40;
+            s.places = {{QStringLiteral("5"), QStringLiteral("5"), true, 0}};
+            vary(i, s);
+            rec.addSession(s);
+        }
+    }
+
     // A checked transmission copied without a mistake, and its check: the result window shows.
     void checkAFaultlessCopy()
     {
@@ -429,6 +450,37 @@ private slots:
         QVERIFY(qAbs(stored[0].started.secsTo(QDateTime::currentDateTimeUtc())) < 60);
     }
 
+    // A session keeps the band conditions in force when its transmission started, whatever
+    // they are by the time its copy is checked; sent without them, it has none.
+    void sessionKeepsTheConditionsItWasSentThrough_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("changedBeforeTheCheck");
+        QTest::newRow("conditions off: none") << false << false;
+        QTest::newRow("conditions on: each as set") << true << false;
+        QTest::newRow("changed while the copy waits for its check: those it was sent through")
+            << true << true;
+        QTest::newRow("turned on only after the transmission: none") << false << true;
+    }
+
+    void sessionKeepsTheConditionsItWasSentThrough()
+    {
+        QFETCH(bool, on);
+        QFETCH(bool, changedBeforeTheCheck);
+        form1->FBand = {on, -6.5, 800, 15, 4, 2, 90};
+        session().checkOption->trigger();
+        form1->SpeedButton1Click();
+        if (changedBeforeTheCheck)
+            form1->FBand = {!on, 20, 2000, 0, 0, 0, 0};
+        form1->Memo1->setPlainText(sentText());
+        session().checkCopyClick();
+        const std::vector<record::Session> stored = record::Record(recordPath()).sessions();
+        QCOMPARE(int(stored.size()), 1);
+        QCOMPARE(stored[0].band, on ? std::optional(record::BandConditions{-6.5, 800, 15, 4, 2, 90})
+                                    : std::nullopt);
+        QCOMPARE(stored[0].signsRight, 6);
+    }
+
     // A keypad key pressed while the copy is taken, or before it is checked, sounds its sign
     // and leaves the copy in the editor as it is.
     void keypadLeavesTheCopyAlone()
@@ -473,21 +525,11 @@ private slots:
     {
         QFETCH(int, sessions);
         QFETCH(int, points);
-        {
-            record::Record rec(recordPath());
-            const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
-            for (int i = 0; i < sessions; ++i) {
-                record::Session s;
-                s.started = start.addSecs(60 * i);
-                s.mode = QStringLiteral("digits");
-                s.dotMs = 60;
-                s.signsPerMinute = i % 2 ? 40 : 60;
-                s.places = {{QStringLiteral("5"), QStringLiteral("5"), true, 0}};
-                s.signsSent = 1;
-                s.signsRight = 1;
-                rec.addSession(s);
-            }
-        }
+        storeMinuteApart(sessions, [](int i, record::Session &s) {
+            s.signsPerMinute = i % 2 ? 40 : 60;
+            s.signsSent = 1;
+            s.signsRight = 1;
+        });
         session().statisticsClick();
         StatisticsWindow *window = session().statisticsWindow();
         auto *speed = qobject_cast<QLineSeries *>(window->progressView->chart()->series().value(1));
@@ -507,6 +549,55 @@ private slots:
         for (int i = 0; i < speed->count(); ++i) {
             QVERIFY(speed->at(i).x() >= double(time->min().toMSecsSinceEpoch()));
             QVERIFY(speed->at(i).x() < double(time->max().toMSecsSinceEpoch()) + 1);
+        }
+    }
+
+    void snrChartPoints_data()
+    {
+        QTest::addColumn<int>("banded"); // sessions sent through band conditions
+        QTest::addColumn<int>("plain");  // and sessions sent without
+        QTest::addColumn<int>("points");
+        QTest::newRow("no session under conditions: no points") << 0 << 3 << 0;
+        QTest::newRow("three among others: a point each") << 3 << 4 << 3;
+        QTest::newRow("more than the chart holds: means of runs") << 1201 << 0 << 401;
+    }
+
+    // The chart of score against SNR shows the sessions sent through band conditions, those
+    // sent without left off, each point inside its axes.
+    void snrChartPoints()
+    {
+        QFETCH(int, banded);
+        QFETCH(int, plain);
+        QFETCH(int, points);
+        storeMinuteApart(banded + plain, [banded](int i, record::Session &s) {
+            s.signsSent = 4;
+            s.signsRight = i % 5;
+            if (i < banded)
+                s.band = record::BandConditions{double(i % 31 - 10), 500, 0, 6, 0, 0};
+        });
+        session().statisticsClick();
+        StatisticsWindow *window = session().statisticsWindow();
+        auto *view = window->findChild<QChartView *>(QStringLiteral("SnrView"));
+        QVERIFY(view);
+        QCOMPARE(view, window->snrView);
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->chart()->title(),
+                 QStringLiteral("Оценка при помехах: по отношению сигнал/шум"));
+        QCOMPARE(view->chart()->series().size(), 1);
+        auto *scatter = qobject_cast<QScatterSeries *>(view->chart()->series().value(0));
+        QVERIFY(scatter);
+        QCOMPARE(scatter->count(), points);
+        QCOMPARE(scatter->points(),
+                 record::statistics(record::Record(recordPath()).sessions(), {}).snrPoints);
+        const auto *snr = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+        const auto *score = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(snr);
+        QVERIFY(score);
+        QCOMPARE(snr->titleText(), QStringLiteral("сигнал/шум, дБ"));
+        QCOMPARE(score->max(), 100.0);
+        for (const QPointF &p : scatter->points()) {
+            QVERIFY(p.x() > snr->min() && p.x() < snr->max());
+            QVERIFY(p.y() >= score->min() && p.y() <= score->max());
         }
     }
 
@@ -779,7 +870,8 @@ private slots:
             QSqlQuery session(db), place(db);
             QVERIFY(session.prepare(QStringLiteral(
                 "INSERT INTO sessions(id, started, mode, latin, dot_ms, signs_per_minute,"
-                " signs_sent, signs_right) VALUES(?, ?, 'digits', 0, 60, ?, 2, ?)")));
+                " signs_sent, signs_right, band_on, snr_db, bandwidth_hz, qsb_depth_db, qsb_rate,"
+                " qrm, qrn_rate) VALUES(?, ?, 'digits', 0, 60, ?, 2, ?, ?, ?, 500, 0, 6, 0, 0)")));
             QVERIFY(place.prepare(QStringLiteral("INSERT INTO signs(session_id, position, sent, "
                                                  "copied, correct) VALUES(?, ?, ?, ?, ?)")));
             const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
@@ -789,6 +881,9 @@ private slots:
                 session.bindValue(1, record::isoUtc(start.addSecs(id * 1200)));
                 session.bindValue(2, 30 + id % 20);
                 session.bindValue(3, wrong ? 1 : 2);
+                // Every fourth through band conditions.
+                session.bindValue(4, id % 4 == 0 ? 1 : 0);
+                session.bindValue(5, id % 21 - 10);
                 QVERIFY(session.exec());
                 for (int k = 0; k < 2; ++k) {
                     place.bindValue(0, id);
@@ -829,6 +924,10 @@ private slots:
         auto *score = qobject_cast<QLineSeries *>(window->progressView->chart()->series().value(0));
         QVERIFY(score);
         QCOMPARE(score->points(), expected.scorePoints);
+        auto *snr = qobject_cast<QScatterSeries *>(window->snrView->chart()->series().value(0));
+        QVERIFY(snr);
+        QVERIFY(!expected.snrPoints.isEmpty());
+        QCOMPARE(snr->points(), expected.snrPoints);
     }
 
     void statisticsWindowShowsTheRecordAndExportsIt()
