@@ -25,6 +25,8 @@ public:
     virtual void write(const std::int16_t *samples, std::size_t count) = 0;
     // count samples of digital silence.
     virtual void writeSilence(std::size_t count) = 0;
+    // False for a sink that keeps nothing: what it is given need not be worked out.
+    virtual bool keeps() const { return true; }
 };
 
 // Keeps nothing: a render that only learns what a transmission writes into the editor.
@@ -33,6 +35,7 @@ class NullSink : public SampleSink
 public:
     void write(const std::int16_t *, std::size_t) override {}
     void writeSilence(std::size_t) override {}
+    bool keeps() const override { return false; }
 };
 
 // A tone the render cannot place: another sample rate than the file's, or not a PCM image.
@@ -72,7 +75,8 @@ public:
     void play(const std::uint8_t *image, std::size_t size, platform::PlayMode mode) override;
     void stop() override {}
     // With a processor every sample passes it, the silence between tones too, as the live
-    // player's stream does: the same samples for the same processor.
+    // player's stream does: the same samples for the same processor. Into a sink that keeps
+    // nothing the samples are written unprocessed: only their number counts there.
     void setProcessor(std::shared_ptr<platform::StreamProcessor> processor) override
     {
         m_processor = std::move(processor);
@@ -112,6 +116,7 @@ public:
 private:
     static std::int16_t toSample(float value, float gain);
     void silenceTo(std::uint64_t end);
+    bool processing() const { return m_processor && m_sink.keeps(); }
     // The processor's output for m_processed, written as samples.
     void writeProcessed();
 
