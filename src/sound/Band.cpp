@@ -171,6 +171,9 @@ struct BandMixer::Impl
         double amplitude = 0;
         double dotFrames = 0;
         double phase = 0;
+        // The phase's cosine and sine, turned by the step's on every frame between exact ones.
+        double cosPhase = 1, sinPhase = 0;
+        double cosStep = 1, sinStep = 0;
         double keyed = 0; // 0 .. 1, slewing towards the key's state
         bool keyDown = false;
         double framesLeft = 0;    // in the present element, gap or silence
@@ -185,6 +188,9 @@ struct BandMixer::Impl
         Sections::State state{};
     };
     static constexpr std::uint64_t SnapshotFrames = 256;
+    // The frames between exact sines and cosines of the turning phases (and the fading's gain):
+    // in between they are turned on, which keeps them to 1e-12 and saves a sine a frame.
+    static constexpr std::uint64_t ExactFrames = 1024;
 
     Impl(const BandSettings &settings, const BandSignal &signal, std::uint64_t seed)
         : settings(settings), signal(signal), draws(seed), fadingDraws(seed ^ 0x9E3779B97F4A7C15u),
@@ -209,8 +215,11 @@ struct BandMixer::Impl
     double outputGain = 0;
     double slewPerFrame = 0;
     std::vector<Station> stations;
-    // Fading: the phase of the fades and the slowly wandering share of their rate.
+    // Fading: the phase of the fades and the slowly wandering share of their rate; the phase's
+    // cosine and sine and the gain, turned on between exact ones.
     double qsbPhase = 0, qsbWander = 0;
+    double qsbCos = 1, qsbSin = 0, qsbGain = 1;
+    double qsbGainPerCos = 0; // the gain's natural log per the cosine's fall
     // Static: frames to the next crash, and the crash sounding now.
     double framesToCrash = 0;
     double crashAmplitude = 0, crashDecay = 0;
@@ -306,10 +315,20 @@ struct BandMixer::Impl
         station.phase += 2 * Pi * station.frequencyHz / signal.rateHz;
         if (station.phase > 2 * Pi)
             station.phase -= 2 * Pi;
+        if (made % ExactFrames == 0) {
+            station.cosPhase = std::cos(station.phase);
+            station.sinPhase = std::sin(station.phase);
+        } else {
+            const double c =
+                station.cosPhase * station.cosStep - station.sinPhase * station.sinStep;
+            station.sinPhase =
+                station.sinPhase * station.cosStep + station.cosPhase * station.sinStep;
+            station.cosPhase = c;
+        }
         if (station.keyed <= 0)
             return 0;
-        const double gain = 0.5 * (1 - std::cos(Pi * station.keyed));
-        return station.amplitude * gain * std::sin(station.phase);
+        const double gain = station.keyed >= 1 ? 1 : 0.5 * (1 - std::cos(Pi * station.keyed));
+        return station.amplitude * gain * station.sinPhase;
     }
 
     double fadingGain()
@@ -319,11 +338,29 @@ struct BandMixer::Impl
         // The rate wanders within half of itself either way over some twenty seconds.
         qsbWander += (fadingDraws.normal() * 0.02 - qsbWander * 1e-4) / 10;
         qsbWander = std::clamp(qsbWander, -0.5, 0.5);
-        qsbPhase += 2 * Pi * settings.qsbPerMinute / 60.0 * (1 + qsbWander) / signal.rateHz;
+        const double step = 2 * Pi * settings.qsbPerMinute / 60.0 * (1 + qsbWander) / signal.rateHz;
+        qsbPhase += step;
         if (qsbPhase > 2 * Pi)
             qsbPhase -= 2 * Pi;
-        const double depth = 0.5 * (1 - std::cos(qsbPhase));
-        return std::pow(10.0, -settings.qsbDepthDb * depth / 20);
+        if (made % ExactFrames == 0) {
+            qsbCos = std::cos(qsbPhase);
+            qsbSin = std::sin(qsbPhase);
+            qsbGain = std::pow(10.0, -settings.qsbDepthDb * 0.5 * (1 - qsbCos) / 20);
+            return qsbGain;
+        }
+        // A step is at most some 2e-4 radians: its cosine and sine, and the gain's change by
+        // the depth's, are exact to double precision from the first terms of their series.
+        // (Multiplications by reciprocals: a division takes as long as the rest.)
+        constexpr double Twelfth = 1.0 / 12, Sixth = 1.0 / 6, Twentieth = 1.0 / 20, Third = 1.0 / 3;
+        const double s2 = step * step;
+        const double cosStep = 1 - s2 * 0.5 * (1 - s2 * Twelfth);
+        const double sinStep = step * (1 - s2 * Sixth * (1 - s2 * Twentieth));
+        const double c = qsbCos * cosStep - qsbSin * sinStep;
+        qsbSin = qsbSin * cosStep + qsbCos * sinStep;
+        const double x = qsbGainPerCos * (qsbCos - c);
+        qsbCos = c;
+        qsbGain *= 1 + x * (1 + x * 0.5 * (1 + x * Third * (1 + x * 0.25)));
+        return qsbGain;
     }
 
     double staticSample()
@@ -425,10 +462,13 @@ BandMixer::BandMixer(const BandSettings &settings, const BandSignal &signal, std
         station.amplitude = signal.amplitude * std::pow(10.0, m.draws.uniform(-10, 10) / 20);
         station.dotFrames = m.framesOf(std::max(1.0, signal.dotMs) / m.draws.uniform(0.7, 1.3));
         station.phase = m.draws.uniform(0, 2 * Pi);
+        station.cosStep = std::cos(2 * Pi * station.frequencyHz / rate);
+        station.sinStep = std::sin(2 * Pi * station.frequencyHz / rate);
         m.newMessage(station);
         station.framesLeft = m.framesOf(m.draws.uniform(0, 8000));
         m.stations.push_back(std::move(station));
     }
+    m.qsbGainPerCos = -m.settings.qsbDepthDb * std::numbers::ln10 / 20 * 0.5;
     if (m.settings.qrnPerMinute > 0)
         m.framesToCrash = -std::log(1 - m.draws.uniform()) * 60.0 / m.settings.qrnPerMinute * rate;
 }
