@@ -38,7 +38,7 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
     const float gain = float(m_volume & 0xFFFFu) / 65535.0f;
     m_buffer.resize(tone->frameCount);
     const std::uint8_t *in = tone->samples;
-    if (m_processor) {
+    if (processing()) {
         m_processed.resize(tone->frameCount);
         for (std::size_t k = 0; k < tone->frameCount; ++k)
             m_processed[k] = tone->sampleAt(k) * gain;
@@ -57,7 +57,7 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
         for (std::size_t k = 0; k < tone->frameCount; ++k)
             m_buffer[k] = toSample(tone->sampleAt(k), gain);
     }
-    if (!m_processor)
+    if (!processing())
         m_sink.write(m_buffer.data(), m_buffer.size());
     m_samples += tone->frameCount;
     ++m_tones;
@@ -100,7 +100,7 @@ void RenderPlayer::silenceTo(std::uint64_t end)
     const std::uint64_t piece = std::max<std::uint64_t>(m_rateHz / 4, 1);
     while (m_samples < end) {
         const std::uint64_t count = std::min(piece, end - m_samples);
-        if (m_processor) {
+        if (processing()) {
             m_processed.assign(std::size_t(count), 0.0f);
             writeProcessed();
         } else {

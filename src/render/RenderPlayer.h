@@ -116,6 +116,7 @@ public:
 private:
     static std::int16_t toSample(float value, float gain);
     void silenceTo(std::uint64_t end);
+    bool processing() const { return m_processor != nullptr; }
     // The processor's output for m_processed, written as samples.
     void writeProcessed();
 

@@ -5,6 +5,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
 #include "platform/SystemServices.h"
+#include "render/BandOptions.h"
 #include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/RhythmSettings.h"
@@ -42,7 +43,7 @@ namespace render {
 namespace {
 
 constexpr const char *Help =
-    "tikton-render text [OPTIONS] (TEXT | --file FILE) -o OUT [--key KEY]\n"
+    "tikton-render text [OPTIONS] (TEXT | --file FILE) [--seed S] -o OUT [--key KEY]\n"
     "tikton-render groups [OPTIONS] --mode digits|letters|mixed [--latin] [--groups N]\n"
     "                     [--size K] [--seed S] -o OUT [--key KEY]\n"
     "\n"
@@ -85,14 +86,28 @@ constexpr const char *Help =
     "  --volume PERCENT      0 to 100, as the main window's volume control (50)\n"
     "  --rate 44100|96000    samples per second (44100)\n"
     "  --bits 8|16           resolution of the tones before they are written (8)\n"
+    "  --snr DB              band conditions: noise at this signal-to-noise ratio in the\n"
+    "                        receiver's band, -20 to 30 dB, decimals allowed. Each of the\n"
+    "                        band options turns the conditions on, at +10 dB where --snr is\n"
+    "                        not given (off)\n"
+    "  --bandwidth HZ        the receiver's band around the tone, 100 to 3000 Hz (500)\n"
+    "  --qsb DEPTH[,RATE]    fading DEPTH dB deep, 0 to 30 (0: none), RATE times a minute,\n"
+    "                        0 to 60 (6); decimals with a point here\n"
+    "  --qrm N               other stations around the tone, 0 to 5 (0)\n"
+    "  --qrn RATE            static crashes a minute, 0 to 600 (0)\n"
+    "                        A band value beyond its range is taken at its nearest end, with\n"
+    "                        a warning. --seed makes the conditions repeatable.\n"
     "  --settings FILE       take the stored settings from a Morse.ini: Long, freg,\n"
     "                        time_znak, time_slow, tire/tck, group, zn_group of [Config];\n"
-    "                        spacing, effective, edge of [Training]\n"
+    "                        spacing, effective, edge of [Training]; on (1 or 0), snr,\n"
+    "                        bandwidth, qsb_depth, qsb_rate, qrm, qrn of [Band]\n"
     "  --groups N            groups: how many, 1 or more (10)\n"
     "  --size K              groups: signs in a group, 1 or more (5)\n"
     "  --mode M              groups: digits, letters or mixed\n"
     "  --latin               groups: Latin letters instead of Cyrillic\n"
-    "  --seed S              groups: a number, 0 to 4611686018427387903 (the time of day)\n"
+    "  --seed S              a number, 0 to 4611686018427387903 (the time of day): the\n"
+    "                        groups drawn and the band conditions; the same seed and\n"
+    "                        settings give the same file again\n"
     "  --file FILE           text: read the text from FILE (- for standard input)\n"
     "  --encoding E          text: utf-8 or windows-1251 (utf-8)\n"
     "  -o OUT                the sound file to write\n"
@@ -135,6 +150,7 @@ struct Request
     std::string mode;
     bool latin = false;
     std::optional<std::int64_t> seed;
+    BandTexts band; // the settings file's, those of the command line in their place
     std::string output;
     std::optional<std::string> keyFile;
     bool quiet = false;
@@ -170,6 +186,7 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
         {"--effective-wpm", {"0", ""}},  {"--edge", {"0", ""}},
     };
     std::map<std::string, std::string> given;
+    BandTexts givenBand;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option(args[i]);
         std::optional<std::string> inlineValue;
@@ -193,6 +210,8 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
         const bool groups = command == Command::Groups;
         if (IsSettingOption(option) && (groups || (option != "--groups" && option != "--size"))) {
             given[option] = value();
+        } else if (isBandOption(option)) {
+            takeBandOption(givenBand, option, value());
         } else if (option == "--settings") {
             request.settingsFile = value();
         } else if (option == "-o" || option == "--output") {
@@ -214,7 +233,7 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
         } else if (groups && option == "--latin") {
             flag();
             request.latin = true;
-        } else if (groups && option == "--seed") {
+        } else if (option == "--seed") {
             const std::string text = value();
             std::int64_t seed = 0;
             bool good = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -299,9 +318,17 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
             const std::string value = stored(key);
             request.settings[option] = {value.empty() ? "0" : value, key + source};
         }
+        const QString band = QString::fromLatin1(BandSection);
+        for (const BandKey &key : BandKeys) {
+            const std::string value =
+                ini.readString(band, QString::fromLatin1(key.key), QString()).toStdString();
+            if (!value.empty())
+                request.band.*key.text = BandText{value, key.key + source, true};
+        }
     }
     for (const auto &[option, value] : given)
         request.settings[option] = {value, option};
+    request.band = overlaid(request.band, givenBand);
     return request;
 }
 
@@ -350,6 +377,7 @@ struct Checked
     bool intro = true, end = true;
     std::uint32_t rateHz = 44100;
     bool bits16 = false;
+    CheckedBand band; // the main window's FBand, and the warnings to say before the render
 };
 
 Checked Check(const Request &request)
@@ -365,7 +393,7 @@ Checked Check(const Request &request)
     if (std::int64_t(ratio[0] - '0') * c.dotMs > 32767)
         throw UsageProblem{"--dot " + std::to_string(c.dotMs) + " with --ratio " + ratio +
                            ": a dash would be longer than 32767 ms"};
-    Integer(request, "--frequency", 20, 20000, " Hz");
+    const std::int32_t frequencyHz = Integer(request, "--frequency", 20, 20000, " Hz");
     Integer(request, "--element-factor", 0, 32767);
     // Twice the group pause (after the intro, before the end) stays within 32 bits.
     Integer(request, "--sign-factor", 0, std::numeric_limits<std::int32_t>::max() / 12 / c.dotMs);
@@ -389,6 +417,10 @@ Checked Check(const Request &request)
         std::int64_t(groups) * size > std::numeric_limits<std::int32_t>::max())
         throw UsageProblem{"--groups " + std::to_string(groups) + " of --size " +
                            std::to_string(size) + ": more than 2147483647 signs"};
+    sound::BandSignal signal;
+    signal.rateHz = c.rateHz;
+    signal.toneHz = frequencyHz;
+    c.band = checkBand(request.band, signal);
     return c;
 }
 
@@ -550,6 +582,8 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
     }
     if (checked.rhythm.warning)
         std::fprintf(stderr, "tikton-render: warning: %s\n", checked.rhythm.warning->c_str());
+    for (const std::string &warning : checked.band.warnings)
+        std::fprintf(stderr, "tikton-render: warning: %s\n", warning.c_str());
 
     if (holdsOtherThanAFile(request.output))
         return Fail("cannot write '" + request.output + "': not a regular file", 1);
@@ -597,6 +631,9 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         form1.ToneSynth1->SetQuality(checked.rateHz == 96000 ? tsHiQ : tsLoQ);
         form1.ToneSynth1->SetResolution(checked.bits16 ? ts16Bit : ts8Bit);
         form1.FRhythm = checked.rhythm.options;
+        // The conditions are seeded from the clock's time of day as the transmission starts:
+        // the render's clock starts at the seed.
+        form1.FBand = checked.band.settings;
         // One layout: the other toggle's click leaves only this one's pass.
         if (request.latin)
             form1.BitBtn4Click();

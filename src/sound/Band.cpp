@@ -36,20 +36,6 @@ double clampTo(double value, double low, double high, BandAdjustment::Field fiel
     return taken;
 }
 
-// The receiver's band around the tone: the bandwidth centred on it, its lower edge at least
-// LowestEdgeHz, its upper edge at most 0.45 of the sample rate.
-std::pair<double, double> bandOf(const BandSettings &settings, const BandSignal &signal)
-{
-    const double top = 0.45 * signal.rateHz;
-    double low = std::max(LowestEdgeHz, signal.toneHz - settings.bandwidthHz / 2);
-    double high = std::min(top, signal.toneHz + settings.bandwidthHz / 2);
-    if (high <= low + 10)
-        high = std::min(top, low + settings.bandwidthHz);
-    if (high <= low + 10)
-        low = std::max(LowestEdgeHz, high - settings.bandwidthHz);
-    return {low, high};
-}
-
 // A station's words: calls and groups in Latin letters, as the air sends them.
 constexpr std::array<const char *, 16> Prefixes{"UA", "RA", "RK", "R", "UR", "EW", "UN", "4L",
                                                 "DL", "OK", "SP", "G", "F",  "JA", "K",  "W"};
@@ -72,6 +58,18 @@ BandSettings withinRanges(const BandSettings &settings, const BandSignal &signal
     s.qrmStations = int(clampTo(s.qrmStations, 0, MaxQrmStations, Field::QrmStations, adjustments));
     s.qrnPerMinute = clampTo(s.qrnPerMinute, 0, MaxQrnPerMinute, Field::QrnRate, adjustments);
     return s;
+}
+
+std::pair<double, double> receiverBand(const BandSettings &settings, const BandSignal &signal)
+{
+    const double top = 0.45 * signal.rateHz;
+    double low = std::max(LowestEdgeHz, signal.toneHz - settings.bandwidthHz / 2);
+    double high = std::min(top, signal.toneHz + settings.bandwidthHz / 2);
+    if (high <= low + 10)
+        high = std::min(top, low + settings.bandwidthHz);
+    if (high <= low + 10)
+        low = std::max(LowestEdgeHz, high - settings.bandwidthHz);
+    return {low, high};
 }
 
 namespace {
@@ -191,8 +189,8 @@ struct BandMixer::Impl
 
     Impl(const BandSettings &settings, const BandSignal &signal, std::uint64_t seed)
         : settings(settings), signal(signal), draws(seed), fadingDraws(seed ^ 0x9E3779B97F4A7C15u),
-          band(bandOf(settings, signal)), signalFilter(band.first, band.second, signal.rateHz),
-          conditionsFilter(signalFilter)
+          band(receiverBand(settings, signal)),
+          signalFilter(band.first, band.second, signal.rateHz), conditionsFilter(signalFilter)
     {
         keptFrames = std::uint64_t(4) * signal.rateHz;
         input.assign(keptFrames, 0.0f);
@@ -326,8 +324,8 @@ struct BandMixer::Impl
             // The rate wanders within half of itself either way over some twenty seconds.
             qsbWander += (fadingDraws.normal() * 0.08 - qsbWander * 1.6e-3) / 10;
             qsbWander = std::clamp(qsbWander, -0.5, 0.5);
-            qsbPhase += 2 * Pi * settings.qsbPerMinute / 60.0 * (1 + qsbWander) * FadeStep /
-                        signal.rateHz;
+            qsbPhase +=
+                2 * Pi * settings.qsbPerMinute / 60.0 * (1 + qsbWander) * FadeStep / signal.rateHz;
             if (qsbPhase > 2 * Pi)
                 qsbPhase -= 2 * Pi;
             const double depth = 0.5 * (1 - std::cos(qsbPhase));

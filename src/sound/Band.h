@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace sound {
@@ -72,6 +73,10 @@ struct BandAdjustment
 // (the band's upper edge at most 0.45 of the rate); each change is listed.
 BandSettings withinRanges(const BandSettings &settings, const BandSignal &signal,
                           std::vector<BandAdjustment> *adjustments = nullptr);
+
+// The receiver's band for settings within their ranges, Hz: the bandwidth centred on the tone,
+// moved or narrowed where that would reach below 20 Hz or beyond 0.45 of the sample rate.
+std::pair<double, double> receiverBand(const BandSettings &settings, const BandSignal &signal);
 
 class BandMixer : public platform::StreamProcessor
 {

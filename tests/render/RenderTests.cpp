@@ -3,6 +3,7 @@
 // interruption and keys; the main window's sound save.
 
 #include "../platform/KilledSaves.h"
+#include "../sound/Spectrum.h"
 #include "Analyser.h"
 #include "MorseDecoder.h"
 #include "RenderFixture.h"
@@ -15,6 +16,7 @@
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
+#include "sound/Band.h"
 #include "sound/Rhythm.h"
 #include "training/CopyCheck.h"
 #include "ui/CopySession.h"
@@ -45,10 +47,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,6 +280,76 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A Morse.ini with every [Config] key the render reads, and the lines of a [Band] section.
+QByteArray BandIni(const QByteArray &band)
+{
+    return MorseIni(QByteArray()) + "[Band]\r\n" + band;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "PARIS 73", or three mixed groups, with the options (INI in them standing for the settings
+// file ini) into out.
+Run RenderShort(const QString &command, QStringList options, const QString &ini, const QString &out)
+{
+    QStringList arguments{command};
+    if (command == "text")
+        arguments << "PARIS 73";
+    else
+        arguments << "--mode"
+                  << "mixed"
+                  << "--groups"
+                  << "3";
+    return RunRender(arguments << options.replaceInStrings("INI", ini) << "--quiet"
+                               << "-o" << out);
+}
+
+// The options without the band's and their values.
+QStringList WithoutBand(const QStringList &options)
+{
+    const QStringList band{"--snr", "--bandwidth", "--qsb", "--qrm", "--qrn"};
+    QStringList rest;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QString option = options[i].section('=', 0, 0);
+        if (!band.contains(option))
+            rest << options[i];
+        else if (option == options[i])
+            ++i; // its value
+    }
+    return rest;
+}
+
+// A stretch of a file's samples, [start, end).
+struct Stretch
+{
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// The tones of a file without conditions: the stretches that are silent for no more than a
+// few samples at a time (a sine's samples near its zero crossings may round to 0).
+std::vector<Stretch> KeyedStretches(const std::vector<std::int16_t> &samples)
+{
+    constexpr std::size_t MostSilentInATone = 20;
+    std::vector<Stretch> keyed;
+    std::size_t silent = MostSilentInATone + 1;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        if (samples[n] == 0) {
+            ++silent;
+            continue;
+        }
+        if (silent > MostSilentInATone)
+            keyed.push_back({n, n + 1});
+        keyed.back().end = n + 1;
+        silent = 0;
+    }
+    return keyed;
 }
 
 // A tone of a rendered file, samples [onset, offset).
@@ -1289,35 +1363,349 @@ private slots:
         QTemporaryDir dir;
         const QString ini = dir.filePath("Morse.ini");
         QVERIFY(WriteFile(ini, MorseIni(training)));
-        const auto read = [](const QString &path) {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
         for (const QString command : {"text", "groups"}) {
             QByteArray files[2];
             for (int i = 0; i < 2; ++i) {
-                QStringList arguments{command};
-                if (command == "text")
-                    arguments << "PARIS 73";
-                else
-                    arguments << "--mode"
-                              << "mixed"
-                              << "--groups"
-                              << "3"
-                              << "--seed"
-                              << "5";
                 QStringList options = i == 0 ? first : second;
-                arguments << options.replaceInStrings("INI", ini);
+                if (command == "groups")
+                    options << "--seed"
+                            << "5";
                 const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i));
-                const Run run = RunRender(arguments << "--quiet"
-                                                    << "-o" << out);
+                const Run run = RenderShort(command, options, ini, out);
                 QCOMPARE(run.exitCode, 0);
                 QVERIFY2(run.err.isEmpty(), run.err.constData());
-                files[i] = read(out);
+                files[i] = ReadBytes(out);
             }
             QVERIFY(files[0].size() > 100000);
             QVERIFY2(files[0] == files[1], qPrintable(command));
         }
+    }
+
+    // The band options, on the command line and in a settings file's [Band] section (FILE in a
+    // line stands for its path). A value that is no number is one error line and exit status
+    // 2, nothing written; one beyond its range is taken at the nearest end with a warning
+    // line, and the file is the one that the value taken gives to the byte; so is one where
+    // the options or the file say the same another way. A band that does not fit around the
+    // tone is said. While the conditions are off the file is the one without them to the byte;
+    // on, it is another.
+    void bandOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("band"); // the [Band] lines; null: no --settings
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("lines"); // on standard error, after "tikton-render: "
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("compared");
+        QTest::addColumn<QStringList>("same"); // options that render the same bytes
+        const auto refused = [](const char *name, const QStringList &options,
+                                const QByteArray &band, const QString &line) {
+            QTest::newRow(name) << options << band << 2 << QStringList{line} << false << false
+                                << QStringList{};
+        };
+        const auto written = [](const char *name, const QStringList &options,
+                                const QByteArray &band, const QStringList &warnings, bool on,
+                                const QStringList &same) {
+            QStringList lines;
+            for (const QString &warning : warnings)
+                lines << "warning: " + warning;
+            QTest::newRow(name) << options << band << 0 << lines << on << true << same;
+        };
+        const auto said = [](const char *name, const QStringList &options, const QString &warning) {
+            QTest::newRow(name) << options << QByteArray() << 0
+                                << QStringList{"warning: " + warning} << true << false
+                                << QStringList{};
+        };
+        const QByteArray none;
+        const QStringList plain; // no band option: no conditions
+        refused("--snr abc", {"--snr", "abc"}, none, "--snr: 'abc' is not a number");
+        refused("--snr empty", {"--snr", ""}, none, "--snr: '' is not a number");
+        refused("--snr 10dB", {"--snr", "10dB"}, none, "--snr: '10dB' is not a number");
+        refused("--bandwidth 1e3", {"--bandwidth", "1e3"}, none,
+                "--bandwidth: '1e3' is not a number");
+        refused("--qsb 20,x", {"--qsb", "20,x"}, none, "--qsb rate: 'x' is not a number");
+        refused("--qsb ,6", {"--qsb", ",6"}, none, "--qsb depth: '' is not a number");
+        refused("--qsb 10,6,2", {"--qsb", "10,6,2"}, none,
+                "--qsb: '10,6,2' is neither DEPTH nor DEPTH,RATE");
+        refused("--qrm 2.5", {"--qrm", "2.5"}, none,
+                "--qrm: '2.5' is not a whole number of stations");
+        refused("--qrn -", {"--qrn", "-"}, none, "--qrn: '-' is not a number");
+        refused("file: snr not a number", {}, "on=1\r\nsnr=x\r\n",
+                "snr in FILE: 'x' is not a number");
+        refused("file: on neither 1 nor 0", {}, "on=yes\r\n",
+                "on in FILE: 'yes' is neither 1 nor 0");
+        refused("file: a band option takes the file's other keys, a bad one too", {"--qrn", "30"},
+                "on=0\r\nqrm=many\r\n", "qrm in FILE: 'many' is not a number");
+
+        written("--snr 0: the other settings at their defaults", {"--snr", "0"}, none, {}, true,
+                {"--snr", "0", "--bandwidth", "500", "--qsb", "0,6", "--qrm", "0", "--qrn", "0"});
+        written("--qrm 2 alone: at +10 dB", {"--qrm", "2"}, none, {}, true,
+                {"--snr", "10", "--qrm", "2"});
+        written("--bandwidth 500 alone turns the conditions on at +10 dB", {"--bandwidth", "500"},
+                none, {}, true, {"--snr", "10"});
+        written("--qsb 20: six fades a minute", {"--qsb", "20"}, none, {}, true, {"--qsb", "20,6"});
+        written("--snr +5.5 is --snr 5,5", {"--snr", "+5.5"}, none, {}, true, {"--snr", "5,5"});
+        written("--snr 45: 30 dB", {"--snr", "45"}, none,
+                {"--snr 45 is out of range (-20 to 30 dB): 30 dB used"}, true, {"--snr", "30"});
+        written("--snr=-25: -20 dB", {"--snr=-25"}, none,
+                {"--snr -25 is out of range (-20 to 30 dB): -20 dB used"}, true, {"--snr", "-20"});
+        written("--bandwidth 50: 100 Hz", {"--bandwidth", "50"}, none,
+                {"--bandwidth 50 is out of range (100 to 3000 Hz): 100 Hz used"}, true,
+                {"--bandwidth", "100"});
+        written("--bandwidth 5000 around 2000 Hz: 3000 Hz",
+                {"--frequency", "2000", "--bandwidth", "5000"}, none,
+                {"--bandwidth 5000 is out of range (100 to 3000 Hz): 3000 Hz used"}, true,
+                {"--frequency", "2000", "--bandwidth", "3000"});
+        written("--qsb 40,90: 30 dB, 60 a minute", {"--qsb", "40,90"}, none,
+                {"--qsb depth 40 is out of range (0 to 30 dB): 30 dB used",
+                 "--qsb rate 90 is out of range (0 to 60 fades a minute): 60 fades a minute used"},
+                true, {"--qsb", "30,60"});
+        written("--qsb -5,-1: no fading", {"--qsb", "-5,-1"}, none,
+                {"--qsb depth -5 is out of range (0 to 30 dB): 0 dB used",
+                 "--qsb rate -1 is out of range (0 to 60 fades a minute): 0 fades a minute used"},
+                true, {"--snr", "10"});
+        written("--qrm 9: 5 stations", {"--qrm", "9"}, none,
+                {"--qrm 9 is out of range (0 to 5 stations): 5 stations used"}, true,
+                {"--qrm", "5"});
+        written("--qrm -1: none", {"--qrm", "-1"}, none,
+                {"--qrm -1 is out of range (0 to 5 stations): 0 stations used"}, true,
+                {"--snr", "10"});
+        written("--qrn 1000: 600 a minute", {"--qrn", "1000"}, none,
+                {"--qrn 1000 is out of range (0 to 600 crashes a minute): 600 crashes a minute "
+                 "used"},
+                true, {"--qrn", "600"});
+        said("a tone of 20000 Hz at 44100: the band below it",
+             {"--frequency", "20000", "--snr", "0"},
+             "a band of 500 Hz centred on the tone of 20000 Hz does not fit at 44100 samples per "
+             "second; the receiver's band is 19750 to 19845 Hz");
+        said("a tone of 100 Hz: the band from 20 Hz", {"--frequency", "100", "--snr", "0"},
+             "a band of 500 Hz centred on the tone of 100 Hz does not fit at 44100 samples per "
+             "second; the receiver's band is 20 to 350 Hz");
+        written("a tone of 20000 Hz at 96000: the band around it",
+                {"--frequency", "20000", "--rate", "96000", "--snr", "0"}, none, {}, true,
+                {"--frequency", "20000", "--rate", "96000", "--snr", "0", "--bandwidth", "500"});
+
+        written(
+            "file: on=1 and every key", {},
+            "on=1\r\nsnr=0\r\nbandwidth=300\r\nqsb_depth=20\r\nqsb_rate=12\r\nqrm=2\r\n"
+            "qrn=60\r\n",
+            {}, true,
+            {"--snr", "0", "--bandwidth", "300", "--qsb", "20,12", "--qrm", "2", "--qrn", "60"});
+        written("file: on=0, the other keys not used", {}, "on=0\r\nsnr=0\r\nqrm=5\r\nqrn=600\r\n",
+                {}, false, plain);
+        written("file: no on key, off", {}, "snr=0\r\nqrm=5\r\n", {}, false, plain);
+        written("file: on=0, a bad key not read", {}, "on=0\r\nsnr=x\r\n", {}, false, plain);
+        written("file: on=1 and empty keys, the defaults", {}, "on=1\r\nsnr=\r\nqrm=\r\n", {}, true,
+                {"--snr", "10"});
+        written("file: a decimal comma", {}, "on=1\r\nqsb_depth=12,5\r\n", {}, true,
+                {"--qsb", "12.5"});
+        written("file: snr 45, the warning naming the key", {}, "on=1\r\nsnr=45\r\n",
+                {"snr in FILE: 45 is out of range (-20 to 30 dB): 30 dB used"}, true,
+                {"--snr", "30"});
+        written("file: qrn -3 and bandwidth 9000, a band that does not fit around 1000 Hz", {},
+                "on=1\r\nqrn=-3\r\nbandwidth=9000\r\n",
+                {"bandwidth in FILE: 9000 is out of range (100 to 3000 Hz): 3000 Hz used",
+                 "qrn in FILE: -3 is out of range (0 to 600 crashes a minute): 0 crashes a minute "
+                 "used",
+                 "a band of 3000 Hz centred on the tone of 1000 Hz does not fit at 44100 samples "
+                 "per second; the receiver's band is 20 to 2500 Hz"},
+                true, {"--bandwidth", "3000"});
+        written("command line over the file: --snr", {"--snr", "0"}, "on=1\r\nsnr=5\r\n", {}, true,
+                {"--snr", "0"});
+        written("command line over the file: a bad key given again", {"--snr", "0"},
+                "on=1\r\nsnr=x\r\n", {}, true, {"--snr", "0"});
+        written("command line turns on a file's conditions, with its keys", {"--qrn", "30"},
+                "on=0\r\nsnr=0\r\nqrm=1\r\n", {}, true,
+                {"--snr", "0", "--qrm", "1", "--qrn", "30"});
+        written("command line's --qsb depth over the file's, its rate kept", {"--qsb", "20"},
+                "on=1\r\nqsb_depth=5\r\nqsb_rate=30\r\n", {}, true, {"--qsb", "20,30"});
+    }
+    void bandOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, band);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, on);
+        QFETCH(bool, compared);
+        QFETCH(QStringList, same);
+        QTemporaryDir dir;
+        const QStringList common{"text",   "e e", "--intro", "off", "--end",  "off",
+                                 "--bits", "16",  "--seed",  "7",   "--quiet"};
+        const QString out = dir.filePath("out.wav");
+        QStringList arguments = common + options;
+        if (!band.isNull()) {
+            const QString ini = dir.filePath("Morse.ini");
+            QVERIFY(WriteFile(ini, BandIni(band)));
+            arguments << "--settings" << ini;
+            lines.replaceInStrings("FILE", ini);
+        }
+        const Run run = RunRender(arguments << "-o" << out);
+        QCOMPARE(run.exitCode, exitCode);
+        QString said;
+        for (const QString &line : lines)
+            said += "tikton-render: " + line + "\n";
+        QCOMPARE(QString::fromUtf8(run.err), said);
+        QCOMPARE(QFile::exists(out), exitCode == 0);
+        if (exitCode != 0)
+            return;
+        const QByteArray file = ReadBytes(out);
+        const auto rendered = [&](const QStringList &with, const QString &name) {
+            const Run other = RunRender(common + with + QStringList{"-o", dir.filePath(name)});
+            return other.exitCode == 0 ? ReadBytes(dir.filePath(name)) : QByteArray();
+        };
+        const QByteArray plain = rendered(WithoutBand(options), "plain.wav");
+        QVERIFY(plain.size() > 1000);
+        QCOMPARE(file == plain, !on);
+        if (compared)
+            QVERIFY(file == rendered(same, "same.wav"));
+    }
+
+    // The conditions are drawn from the seed: the same file for the same seed, another for
+    // another seed, and without one, from the time of day, another each time. Without
+    // conditions a render is what it was to the byte, given a seed or a [Band] section that is
+    // off.
+    void bandSeedRepeats_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QByteArray>("band"); // the [Band] lines of INI
+        QTest::addColumn<bool>("same");
+        const QStringList all{"--snr", "0", "--qsb", "20,6", "--qrm", "5", "--qrn", "60"};
+        const QStringList seed5{"--seed", "5"}, seed6{"--seed", "6"};
+        const QStringList settings{"--settings", "INI"};
+        const QByteArray off = "on=0\r\nsnr=0\r\nqsb_depth=20\r\nqrm=5\r\nqrn=60\r\n";
+        QTest::newRow("text: the same seed, the same file")
+            << "text" << all + seed5 << all + seed5 << off << true;
+        QTest::newRow("text: another seed, another file")
+            << "text" << all + seed5 << all + seed6 << off << false;
+        QTest::newRow("text: no seed, another file each time")
+            << "text" << all << all << off << false;
+        QTest::newRow("groups: the same seed, the same file")
+            << "groups" << all + seed5 << all + seed5 << off << true;
+        QTest::newRow("groups: the conditions of the settings file, the same seed, the same file")
+            << "groups" << seed5 + settings << seed5 + all
+            << QByteArray("on=1\r\nsnr=0\r\nqsb_depth=20\r\nqrm=5\r\nqrn=60\r\n") << true;
+        QTest::newRow("text without conditions: a seed changes nothing")
+            << "text" << QStringList{} << seed5 << off << true;
+        QTest::newRow("text without conditions: a [Band] section that is off changes nothing")
+            << "text" << QStringList{} << settings << off << true;
+        QTest::newRow("groups without conditions: a [Band] section that is off changes nothing")
+            << "groups" << seed5 << seed5 + settings << off << true;
+    }
+    void bandSeedRepeats()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(QByteArray, band);
+        QFETCH(bool, same);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("Morse.ini");
+        QVERIFY(WriteFile(ini, BandIni(band)));
+        QByteArray files[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString out = dir.filePath(QStringLiteral("%1.wav").arg(i));
+            const Run run = RenderShort(command, i == 0 ? first : second, ini, out);
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(run.err.isEmpty(), run.err.constData());
+            files[i] = ReadBytes(out);
+        }
+        QVERIFY(files[0].size() > 100000);
+        QCOMPARE(files[0] == files[1], same);
+    }
+
+    // The SNR of rendered files, measured as the conditions define it: the power of our tone
+    // while keyed over the power of the noise within the receiver's band. The keyed parts are
+    // where the same text without conditions sounds (the timeline is the same, sample for
+    // sample), less the band-pass's settling at either end. Our tone's gain through the
+    // receiver is read by correlating each keyed part with the same part without conditions,
+    // over all of them at once; the noise's power in the band from the spectrum of the parts
+    // between the tones. The tones' periods are whole samples, so that each tone is one line
+    // of the spectrum.
+    void bandSnrInTheFile_data()
+    {
+        QTest::addColumn<double>("snrDb");
+        QTest::addColumn<int>("rateHz");
+        QTest::addColumn<int>("toneHz");
+        QTest::addColumn<int>("bandwidthHz");
+        QTest::newRow("-10 dB in 500 Hz at 44100, 900 Hz") << -10.0 << 44100 << 900 << 500;
+        QTest::newRow("0 dB in 500 Hz at 44100, 900 Hz") << 0.0 << 44100 << 900 << 500;
+        QTest::newRow("+10 dB in 500 Hz at 44100, 900 Hz") << 10.0 << 44100 << 900 << 500;
+        QTest::newRow("-5 dB in 2000 Hz at 96000, 1500 Hz") << -5.0 << 96000 << 1500 << 2000;
+    }
+    void bandSnrInTheFile()
+    {
+        QFETCH(double, snrDb);
+        QFETCH(int, rateHz);
+        QFETCH(int, toneHz);
+        QFETCH(int, bandwidthHz);
+        QTemporaryDir dir;
+        // Dashes of 300 ms, signs 400 ms apart.
+        const QStringList common{"text",        "oooooo oooooo oooooo oooooo",
+                                 "--dot",       "100",
+                                 "--frequency", QString::number(toneHz),
+                                 "--rate",      QString::number(rateHz),
+                                 "--bits",      "16",
+                                 "--volume",    "30",
+                                 "--intro",     "off",
+                                 "--end",       "off",
+                                 "--seed",      "3",
+                                 "--quiet"};
+        const Run clean = RunRender(common + QStringList{"-o", dir.filePath("clean.wav")});
+        QCOMPARE(clean.exitCode, 0);
+        const Run noisy = RunRender(
+            common + QStringList{"--snr", QString::number(snrDb), "--bandwidth",
+                                 QString::number(bandwidthHz), "-o", dir.filePath("noisy.wav")});
+        QCOMPARE(noisy.exitCode, 0);
+        QVERIFY2(noisy.err.isEmpty(), noisy.err.constData());
+        const std::vector<std::int16_t> c = Reopen(dir.filePath("clean.wav")).samples;
+        const std::vector<std::int16_t> x = Reopen(dir.filePath("noisy.wav")).samples;
+        QCOMPARE(x.size(), c.size());
+
+        const std::vector<Stretch> keyed = KeyedStretches(c);
+        QCOMPARE(int(keyed.size()), 24 * 3);
+        const std::size_t settling = std::size_t(rateHz / 50); // 20 ms
+        const double w = 2 * std::numbers::pi * toneHz / rateHz;
+        std::complex<double> crossed = 0;
+        double reference = 0, cleanPower = 0;
+        std::size_t keyedSamples = 0;
+        for (const Stretch &part : keyed) {
+            std::complex<double> heard = 0, sent = 0;
+            for (std::size_t n = part.start + settling; n < part.end - settling; ++n) {
+                const std::complex<double> turn = std::polar(1.0, -w * double(n));
+                heard += double(x[n]) / 32768 * turn;
+                sent += double(c[n]) / 32768 * turn;
+                cleanPower += std::pow(double(c[n]) / 32768, 2);
+                ++keyedSamples;
+            }
+            crossed += heard * std::conj(sent);
+            reference += std::norm(sent);
+        }
+        const double tone = std::norm(crossed / reference) * cleanPower / double(keyedSamples);
+
+        // Half-overlapping windows of about 90 ms inside the gaps.
+        const int window = rateHz == 96000 ? 8192 : 4096;
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i + 1 < keyed.size(); ++i)
+            for (std::size_t at = keyed[i].end + settling;
+                 at + std::size_t(window) + settling <= keyed[i + 1].start; at += window / 2)
+                starts.push_back(at);
+        QVERIFY(starts.size() > 100);
+        std::vector<float> heard(x.size());
+        for (std::size_t n = 0; n < x.size(); ++n)
+            heard[n] = float(x[n]) / 32768.0f;
+        sound::BandSettings settings;
+        settings.snrDb = snrDb;
+        settings.bandwidthHz = bandwidthHz;
+        sound::BandSignal signal;
+        signal.rateHz = std::uint32_t(rateHz);
+        signal.toneHz = toneHz;
+        const auto [lowHz, highHz] = sound::receiverBand(settings, signal);
+        const double noise = spectrum::welch(heard, rateHz, window, starts).power(lowHz, highHz);
+        const double measured = 10 * std::log10(tone / noise);
+        qInfo("stated %.1f dB, measured %.2f dB", snrDb, measured);
+        QVERIFY2(std::abs(measured - snrDb) <= 0.5, qPrintable(QString::number(measured)));
     }
 
     void writeFailuresLeaveNoFile()
@@ -1678,7 +2066,8 @@ private slots:
               "--settings",    "--seed",  "--groups",    "--size",          "--mode",
               "--latin",       "--file",  "--encoding",  "windows-1251",    "-o",
               "--key",         "--wpm",   "--spacing",   "--effective-wpm", "--edge",
-              "[Training]"})
+              "[Training]",    "--snr",   "--bandwidth", "--qsb",           "--qrm",
+              "--qrn",         "[Band]",  "qsb_depth",   "qsb_rate"})
             QVERIFY2(help.out.contains(option), option);
         const Run version = RunRender({"--version"});
         QCOMPARE(version.exitCode, 0);

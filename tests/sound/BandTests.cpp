@@ -1,12 +1,11 @@
 // The band conditions' mixer measured on what it puts out: the SNR, the noise's spectrum, the
 // depth of fading, the other stations' tones, static, repeatability and bad settings.
 
+#include "Spectrum.h"
 #include "platform/WaveImage.h"
 #include "render/RenderPlayer.h"
 #include "sound/Band.h"
 #include "tonesynth/ToneSynth.h"
-
-#include <fftw3.h>
 
 #include <QTest>
 
@@ -39,63 +38,7 @@ std::vector<float> mixed(const BandSettings &settings, const BandSignal &signal,
     return samples;
 }
 
-// Welch's estimate of the power spectral density (Hann windows of 8192 samples, half
-// overlapping), one-sided, in power per hertz: summed over a band times the bins' width it is
-// the power in that band.
-struct Spectrum
-{
-    std::vector<double> density;
-    double binHz = 0;
-
-    double power(double lowHz, double highHz) const
-    {
-        double sum = 0;
-        for (std::size_t k = 0; k < density.size(); ++k) {
-            const double f = double(k) * binHz;
-            if (f >= lowHz && f <= highHz)
-                sum += density[k] * binHz;
-        }
-        return sum;
-    }
-    double at(double hz) const { return density[std::size_t(std::lround(hz / binHz))]; }
-    // The mean density over a band, dB.
-    double meanDb(double lowHz, double highHz) const
-    {
-        return 10 * std::log10(power(lowHz, highHz) / (highHz - lowHz));
-    }
-};
-
-Spectrum spectrum(const std::vector<float> &x, double rateHz)
-{
-    const int n = 8192;
-    std::vector<double> window(n), frame(n);
-    double windowPower = 0;
-    for (int i = 0; i < n; ++i) {
-        window[std::size_t(i)] = 0.5 * (1 - std::cos(2 * std::numbers::pi * i / n));
-        windowPower += window[std::size_t(i)] * window[std::size_t(i)];
-    }
-    std::vector<fftw_complex> out(n / 2 + 1);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, frame.data(), out.data(), FFTW_ESTIMATE);
-    Spectrum s;
-    s.binHz = rateHz / n;
-    s.density.assign(n / 2 + 1, 0.0);
-    int frames = 0;
-    for (std::size_t at = 0; at + n <= x.size(); at += n / 2, ++frames) {
-        for (int i = 0; i < n; ++i)
-            frame[std::size_t(i)] = double(x[at + std::size_t(i)]) * window[std::size_t(i)];
-        fftw_execute(plan);
-        for (int k = 0; k <= n / 2; ++k) {
-            const double p = out[std::size_t(k)][0] * out[std::size_t(k)][0] +
-                             out[std::size_t(k)][1] * out[std::size_t(k)][1];
-            s.density[std::size_t(k)] +=
-                (k == 0 || k == n / 2 ? 1 : 2) * p / (rateHz * windowPower);
-        }
-    }
-    fftw_destroy_plan(plan);
-    for (double &d : s.density)
-        d /= std::max(frames, 1);
-    return s;
-}
+using spectrum::Spectrum;
 
 // The amplitude of a tone of hz in x[from, to), by correlation.
 double amplitudeOf(const std::vector<float> &x, double hz, std::size_t from, std::size_t to)
@@ -164,7 +107,7 @@ void BandTests::statedSnrIsMeasured()
     BandMixer mixer(settings, Signal, 1);
     const double a = amplitudeOf(out, Signal.toneHz, 4410, out.size());
     const double tone = a * a / 2;
-    const double band = spectrum(out, Rate).power(mixer.bandLowHz(), mixer.bandHighHz());
+    const double band = spectrum::welch(out, Rate).power(mixer.bandLowHz(), mixer.bandHighHz());
     const double measured = 10 * std::log10(tone / (band - tone));
     qInfo("stated %.1f dB, measured %.2f dB", snrDb, measured);
     QVERIFY2(std::abs(measured - snrDb) <= 0.5, qPrintable(QString::number(measured)));
@@ -188,7 +131,7 @@ void BandTests::noiseSpectrum()
     BandSignal signal = Signal;
     signal.toneHz = toneHz;
     const BandSettings settings = noiseAt(0, bandwidthHz);
-    const Spectrum s = spectrum(mixed(settings, signal, 30, false), Rate);
+    const Spectrum s = spectrum::welch(mixed(settings, signal, 30, false), Rate);
     BandMixer mixer(settings, signal, 1);
     const double low = mixer.bandLowHz(), high = mixer.bandHighHz();
     const double width = high - low;
@@ -249,7 +192,7 @@ void BandTests::otherStations()
     BandMixer mixer(settings, signal, 7);
     const std::vector<double> tones = mixer.stationFrequencies();
     QCOMPARE(tones.size(), std::size_t{5});
-    const Spectrum s = spectrum(mixed(settings, signal, 60, false, 7), Rate);
+    const Spectrum s = spectrum::welch(mixed(settings, signal, 60, false, 7), Rate);
     const double floor = s.meanDb(mixer.bandLowHz() + 50, mixer.bandLowHz() + 90);
     for (const double hz : tones) {
         const double offset = std::abs(hz - signal.toneHz);
@@ -259,7 +202,7 @@ void BandTests::otherStations()
     }
     // Through 100 Hz around our tone every station lies at least 100 Hz away, far down.
     settings.bandwidthHz = 100;
-    const Spectrum narrow = spectrum(mixed(settings, signal, 60, false, 7), Rate);
+    const Spectrum narrow = spectrum::welch(mixed(settings, signal, 60, false, 7), Rate);
     const double inBand = narrow.meanDb(1460, 1540);
     for (const double hz : tones)
         QVERIFY2(10 * std::log10(narrow.at(hz)) < inBand - 20, qPrintable(QString::number(hz)));
