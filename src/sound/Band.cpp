@@ -43,6 +43,17 @@ constexpr std::array<const char *, 4> Plain{"TNX FER CALL UR RST 599 599 QTH MOS
                                             "NAME IS ALEX ALEX HW CPY", "RIG IS 100 W ANT DIPOLE",
                                             "WX IS CLOUDY TEMP 5 C 73 ES GL"};
 
+// The receiver's audio as a limiter leaves it: untouched up to half of full scale, the peaks
+// over it (static crashes, strong stations) bent softly towards full scale instead of clipped.
+double limited(double x)
+{
+    constexpr double Knee = 0.5;
+    const double size = std::abs(x);
+    if (size <= Knee)
+        return x;
+    return std::copysign(Knee + (1 - Knee) * std::tanh((size - Knee) / (1 - Knee)), x);
+}
+
 } // namespace
 
 BandSettings withinRanges(const BandSettings &settings, const BandSignal &signal,
@@ -340,10 +351,10 @@ struct BandMixer::Impl
             return 0;
         framesToCrash -= 1;
         if (framesToCrash <= 0) {
-            // Poisson arrivals; each crash 10 to 30 dB over the noise, dying away in 5 to 50 ms.
+            // Poisson arrivals; each crash 6 to 20 dB over the noise, dying away in 5 to 50 ms.
             framesToCrash +=
                 -std::log(1 - draws.uniform()) * 60.0 / settings.qrnPerMinute * signal.rateHz;
-            crashAmplitude = noiseSigma * std::pow(10.0, draws.uniform(10, 30) / 20);
+            crashAmplitude = noiseSigma * std::pow(10.0, draws.uniform(6, 20) / 20);
             crashDecay = std::exp(-1 / framesOf(draws.uniform(5, 50)));
         }
         if (crashAmplitude < noiseSigma * 1e-3)
@@ -420,7 +431,7 @@ BandMixer::BandMixer(const BandSettings &settings, const BandSignal &signal, std
     m.noiseSigma = inBand > 0 ? std::sqrt(m.noisePower / inBand) : 0;
     const double clean = signal.amplitude * signal.amplitude / 2;
     const double heard = m.tonePower + m.noisePower;
-    m.outputGain = heard > 0 ? std::sqrt(0.5 * clean / heard) : 0;
+    m.outputGain = heard > 0 ? std::sqrt(0.25 * clean / heard) : 0;
     m.slewPerFrame = 1 / std::max(1.0, m.framesOf(StationEdgeMs / 0.59));
     for (int i = 0; i < m.settings.qrmStations; ++i) {
         Impl::Station station;
@@ -450,7 +461,7 @@ void BandMixer::process(float *samples, std::size_t count, std::uint64_t firstFr
     m.moveTo(firstFrame);
     for (std::size_t k = 0; k < count; ++k) {
         const double out = m.stepSignal(samples[k], true) * m.outputGain;
-        samples[k] = std::isfinite(out) ? float(std::clamp(out, -1.0, 1.0)) : 0.0f;
+        samples[k] = std::isfinite(out) ? float(limited(out)) : 0.0f;
     }
 }
 
