@@ -43,17 +43,6 @@ constexpr std::array<const char *, 4> Plain{"TNX FER CALL UR RST 599 599 QTH MOS
                                             "NAME IS ALEX ALEX HW CPY", "RIG IS 100 W ANT DIPOLE",
                                             "WX IS CLOUDY TEMP 5 C 73 ES GL"};
 
-// The receiver's audio as a limiter leaves it: untouched up to half of full scale, the peaks
-// over it (static crashes, strong stations) bent softly towards full scale instead of clipped.
-double limited(double x)
-{
-    constexpr double Knee = 0.5;
-    const double size = std::abs(x);
-    if (size <= Knee)
-        return x;
-    return std::copysign(Knee + (1 - Knee) * std::tanh((size - Knee) / (1 - Knee)), x);
-}
-
 } // namespace
 
 BandSettings withinRanges(const BandSettings &settings, const BandSignal &signal,
@@ -195,6 +184,7 @@ struct BandMixer::Impl
     {
         std::uint64_t frame = 0;
         Sections::State state{};
+        double gain = 1;
     };
     static constexpr std::uint64_t SnapshotFrames = 256;
 
@@ -220,6 +210,9 @@ struct BandMixer::Impl
     double noiseSigma = 0;
     double outputGain = 0;
     double slewPerFrame = 0;
+    // The automatic gain's level, and how much of the way to its aim it goes in a frame.
+    static constexpr double AgcKnee = 0.5;
+    double agcGain = 1, agcAttack = 1, agcRelease = 1;
     std::vector<Station> stations;
     // Fading: the phase of the fades and the slowly wandering share of their rate.
     double qsbPhase = 0, qsbWander = 0, qsbGain = 1;
@@ -388,10 +381,12 @@ struct BandMixer::Impl
             const Snapshot &kept = snapshots[std::size_t(from / SnapshotFrames % snapshots.size())];
             if (from < oldest || kept.frame != from) {
                 signalFilter.state = {};
+                agcGain = 1;
                 next = frame;
                 return;
             }
             signalFilter.state = kept.state;
+            agcGain = kept.gain;
             next = from;
         }
         while (next < frame)
@@ -403,14 +398,26 @@ struct BandMixer::Impl
     {
         makeUpTo(next);
         if (next % SnapshotFrames == 0)
-            snapshots[std::size_t(next / SnapshotFrames % snapshots.size())] = {next,
-                                                                                signalFilter.state};
+            snapshots[std::size_t(next / SnapshotFrames % snapshots.size())] = {
+                next, signalFilter.state, agcGain};
         const std::size_t at = std::size_t(next % keptFrames);
         if (given)
             input[at] = x;
-        const double y = signalFilter.step(double(x) * fading[at]) + conditions[at];
+        const double y = (signalFilter.step(double(x) * fading[at]) + conditions[at]) * outputGain;
         ++next;
-        return y;
+        return levelled(y);
+    }
+
+    // The receiver's automatic gain: where the audio would rise over half of full scale
+    // (static crashes, strong stations) the gain falls within a millisecond and comes back over
+    // some 80 ms, as a receiver's AGC does; a gain that only moves slowly spreads no power
+    // beside the band, as a limiter bending each peak would. What still stands over full scale
+    // in the first instants is clipped.
+    double levelled(double y)
+    {
+        const double wanted = std::abs(y) * agcGain > AgcKnee ? AgcKnee / std::abs(y) : 1.0;
+        agcGain += (wanted - agcGain) * (wanted < agcGain ? agcAttack : agcRelease);
+        return std::clamp(y * agcGain, -1.0, 1.0);
     }
 };
 
@@ -433,6 +440,8 @@ BandMixer::BandMixer(const BandSettings &settings, const BandSignal &signal, std
     const double heard = m.tonePower + m.noisePower;
     m.outputGain = heard > 0 ? std::sqrt(0.25 * clean / heard) : 0;
     m.slewPerFrame = 1 / std::max(1.0, m.framesOf(StationEdgeMs / 0.59));
+    m.agcAttack = 1 - std::exp(-1 / m.framesOf(0.5));
+    m.agcRelease = 1 - std::exp(-1 / m.framesOf(80));
     for (int i = 0; i < m.settings.qrmStations; ++i) {
         Impl::Station station;
         const double offset = m.draws.uniform(100, 800) * (m.draws.uniform() < 0.5 ? -1 : 1);
@@ -460,8 +469,8 @@ void BandMixer::process(float *samples, std::size_t count, std::uint64_t firstFr
     Impl &m = *m_impl;
     m.moveTo(firstFrame);
     for (std::size_t k = 0; k < count; ++k) {
-        const double out = m.stepSignal(samples[k], true) * m.outputGain;
-        samples[k] = std::isfinite(out) ? float(limited(out)) : 0.0f;
+        const double out = m.stepSignal(samples[k], true);
+        samples[k] = std::isfinite(out) ? float(out) : 0.0f;
     }
 }
 

@@ -8,8 +8,8 @@
 //
 // The SNR is the power of our tone while keyed over the power of the noise within the bandwidth
 // (both as they leave the receiver), as a file of it measures them. The output is scaled so that
-// tone and noise together carry a quarter of the power of the clean tone, and what stands over half
-// of full scale (static crashes, strong stations) is limited softly, kept within -1..1.
+// tone and noise together carry a quarter of the power of the clean tone, and an automatic gain
+// keeps what would stand over half of full scale (static crashes, strong stations) under it.
 //
 // Every random draw comes from one generator seeded by the caller, in the order of the samples,
 // so the stream is the same for the same seed however it is cut into blocks: a file holds what a

@@ -208,7 +208,7 @@ void BandTests::otherStations()
         QVERIFY2(10 * std::log10(narrow.at(hz)) < inBand - 20, qPrintable(QString::number(hz)));
 }
 
-// Crashes at 60 a minute stand far over the noise, about once a second.
+// Crashes at 60 a minute stand over the noise, about once a second.
 void BandTests::staticCrashes()
 {
     BandSettings settings = noiseAt(10);
@@ -219,14 +219,15 @@ void BandTests::staticCrashes()
     for (const float v : quiet)
         noisePower += double(v) * v;
     noisePower /= double(quiet.size());
-    // Windows of 10 ms whose power is ten times the noise's, counted once per run of them.
+    // Windows of 10 ms whose power is three times the noise's (crashes stand 6 to 20 dB over
+    // it), counted once per run of them.
     int crashes = 0;
     bool inCrash = false;
     for (std::size_t at = 0; at + 441 <= out.size(); at += 441) {
         double p = 0;
         for (std::size_t n = at; n < at + 441; ++n)
             p += double(out[n]) * out[n];
-        const bool loud = p / 441 > 10 * noisePower;
+        const bool loud = p / 441 > 3 * noisePower;
         crashes += loud && !inCrash;
         inCrash = loud;
     }
