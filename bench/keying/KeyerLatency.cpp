@@ -231,6 +231,15 @@ int main(int argc, char **argv)
     if (KeyDelay > 0)
         std::printf("KeyDelay %d ms\n", int(KeyDelay));
 
+    // TIKTON_BENCH_BAND=SNR sounds every sign through band conditions at that SNR: the stream
+    // then starts with the sign, noise and tone together, and its gaps are no longer silent, so
+    // only the press-to-sound figures mean anything.
+    if (qEnvironmentVariableIsSet("TIKTON_BENCH_BAND")) {
+        Form1->FBand.on = true;
+        Form1->FBand.snrDb = qEnvironmentVariableIntValue("TIKTON_BENCH_BAND");
+        std::printf("band conditions at %d dB\n", int(Form1->FBand.snrDb));
+    }
+
     MonitorCapture capture;
     if (!capture.start()) {
         std::fprintf(stderr, "keyer_latency: cannot record tikton.monitor\n");
