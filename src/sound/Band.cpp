@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -139,6 +140,18 @@ public:
         return x;
     }
 
+    // Nothing left ringing: the state has died away to below anything a sample can tell, and
+    // is put to zero, so that silence costs no filtering (nor the slow arithmetic of numbers
+    // that small).
+    bool quiet()
+    {
+        for (const auto &[z1, z2] : state)
+            if (std::abs(z1) > 1e-20 || std::abs(z2) > 1e-20)
+                return false;
+        state = {};
+        return true;
+    }
+
     // |H|^2 at hz.
     double power(double hz, double rateHz) const
     {
@@ -193,7 +206,8 @@ struct BandMixer::Impl
           band(receiverBand(settings, signal)),
           signalFilter(band.first, band.second, signal.rateHz), conditionsFilter(signalFilter)
     {
-        keptFrames = std::uint64_t(4) * signal.rateHz;
+        // At least four seconds, a power of two so that a frame's place is a mask away.
+        keptFrames = std::bit_ceil(std::uint64_t(4) * signal.rateHz);
         input.assign(keptFrames, 0.0f);
         conditions.assign(keptFrames, 0.0f);
         fading.assign(keptFrames, 1.0f);
@@ -364,7 +378,7 @@ struct BandMixer::Impl
             for (Station &station : stations)
                 x += stationSample(station);
             x += staticSample();
-            const std::size_t at = std::size_t(made % keptFrames);
+            const std::size_t at = std::size_t(made & (keptFrames - 1));
             conditions[at] = float(conditionsFilter.step(x));
             fading[at] = float(fadingGain());
         }
@@ -390,7 +404,7 @@ struct BandMixer::Impl
             next = from;
         }
         while (next < frame)
-            stepSignal(next < made ? input[std::size_t(next % keptFrames)] : 0.0f, false);
+            stepSignal(next < made ? input[std::size_t(next & (keptFrames - 1))] : 0.0f, false);
     }
 
     // One frame of our signal through its filter at `next`; the frame's output.
@@ -400,10 +414,12 @@ struct BandMixer::Impl
         if (next % SnapshotFrames == 0)
             snapshots[std::size_t(next / SnapshotFrames % snapshots.size())] = {
                 next, signalFilter.state, agcGain};
-        const std::size_t at = std::size_t(next % keptFrames);
+        const std::size_t at = std::size_t(next & (keptFrames - 1));
         if (given)
             input[at] = x;
-        const double y = (signalFilter.step(double(x) * fading[at]) + conditions[at]) * outputGain;
+        const double heard =
+            x == 0 && signalFilter.quiet() ? 0.0 : signalFilter.step(double(x) * fading[at]);
+        const double y = (heard + conditions[at]) * outputGain;
         ++next;
         return levelled(y);
     }
