@@ -340,11 +340,15 @@ struct PulseSound::Impl
     // when the stream's clock is known, else at the head of what the stream plays next.
     void startTone(PulseStream &stream)
     {
+        // Through a processor the tone is not written whole: its frames must be worked out
+        // before they are written, and seconds of them would make its head late; the stream
+        // runs on fed by the server's requests, as it does between tones.
         const std::uint64_t firstFrames =
             std::max(std::uint64_t(firstWriteUs * stream.rateHz() / 1000000),
-                     tone.loop ? 0
-                               : std::min<std::uint64_t>(tone.samples.size(),
-                                                         wholeToneUs * stream.rateHz() / 1000000));
+                     tone.loop || processor
+                         ? 0
+                         : std::min<std::uint64_t>(tone.samples.size(),
+                                                   wholeToneUs * stream.rateHz() / 1000000));
         const std::optional<std::uint64_t> read = stream.readFrame();
         // PipeWire's server takes a whole quantum at once, and a lead that covers it costs a
         // new run up to two quanta; there a tone that starts a run goes at the head of what
