@@ -495,16 +495,6 @@ const BandSettings &BandMixer::settings() const
     return m_impl->settings;
 }
 
-double BandMixer::tonePower() const
-{
-    return m_impl->tonePower;
-}
-
-double BandMixer::noisePower() const
-{
-    return m_impl->noisePower;
-}
-
 double BandMixer::bandLowHz() const
 {
     return m_impl->band.first;

@@ -93,10 +93,6 @@ public:
     void process(float *samples, std::size_t count, std::uint64_t firstFrame) override;
 
     const BandSettings &settings() const;
-    // The power of our keyed tone and of the noise within the band, as they leave the
-    // receiver before the output's scaling, for tests of the SNR.
-    double tonePower() const;
-    double noisePower() const;
     // The receiver's band, Hz.
     double bandLowHz() const;
     double bandHighHz() const;
@@ -120,8 +116,6 @@ public:
     ~ScopedBand();
     ScopedBand(const ScopedBand &) = delete;
     ScopedBand &operator=(const ScopedBand &) = delete;
-
-    bool active() const { return m_player != nullptr; }
 
 private:
     platform::SoundPlayer *m_player = nullptr;

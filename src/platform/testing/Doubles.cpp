@@ -29,7 +29,6 @@ void VirtualClock::sleep(std::int32_t ms)
 
 void VirtualClock::sleepFor(double ms)
 {
-    m_fractionalSleeps.push_back(ms);
     if (!(ms > 0))
         return;
     double waitMs = ms;

@@ -18,16 +18,14 @@ public:
     void advance(double ms) { m_nowMs += ms; }
     void setTimeOfDayBase(std::int64_t ms) { m_timeOfDayBaseMs = ms; }
 
-    // Every sleep asked for, in order, as given (also the ones of 0 or less); a fractional
-    // one (sleepFor) is in fractionalSleeps() alone.
+    // Every whole-millisecond sleep asked for, in order, as given (also the ones of 0 or less);
+    // fractional ones (sleepFor) are not listed.
     const auto &sleeps() const { return m_sleeps; }
-    const auto &fractionalSleeps() const { return m_fractionalSleeps; }
 
 private:
     double m_nowMs = 0;
     std::int64_t m_timeOfDayBaseMs = 12 * 3600 * 1000;
     std::vector<std::int32_t> m_sleeps;
-    std::vector<double> m_fractionalSleeps;
 };
 
 } // namespace platform::testing
