@@ -1,5 +1,7 @@
 #include "sound/Band.h"
 
+#include "sound/Draws.h"
+
 #include "keying/SymvolTable.h"
 
 #include <complex>
@@ -11,7 +13,6 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <string>
 
 namespace sound {
@@ -75,40 +76,6 @@ std::pair<double, double> receiverBand(const BandSettings &settings, const BandS
 
 namespace {
 
-// Draws of one seeded generator, the same on every standard library: uniform from the top 53
-// bits, normal by Marsaglia's polar method (the library's distributions may differ between
-// libraries, and the stream must not).
-class Draws
-{
-public:
-    explicit Draws(std::uint64_t seed) : m_engine(seed) {}
-
-    double uniform() { return double(m_engine() >> 11) * 0x1.0p-53; }
-    double uniform(double low, double high) { return low + (high - low) * uniform(); }
-    double normal()
-    {
-        if (m_hasSpare) {
-            m_hasSpare = false;
-            return m_spare;
-        }
-        double u = 0, v = 0, s = 0;
-        do {
-            u = 2 * uniform() - 1;
-            v = 2 * uniform() - 1;
-            s = u * u + v * v;
-        } while (s >= 1 || s == 0);
-        const double m = std::sqrt(-2 * std::log(s) / s);
-        m_spare = v * m;
-        m_hasSpare = true;
-        return u * m;
-    }
-
-private:
-    std::mt19937_64 m_engine;
-    double m_spare = 0;
-    bool m_hasSpare = false;
-};
-
 // A cascade of second-order sections (the receiver's band-pass, as the filter library designs
 // it), run here so that its state is a few numbers to keep and put back.
 class Sections
@@ -129,9 +96,10 @@ public:
 
     double step(double x)
     {
+        m_resting = false;
         for (std::size_t i = 0; i < Count; ++i) {
             const auto &[b0, b1, b2, a1, a2] = m_coefficients[i];
-            auto &[z1, z2] = state[i];
+            auto &[z1, z2] = m_state[i];
             const double y = b0 * x + z1;
             z1 = b1 * x - a1 * y + z2;
             z2 = b2 * x - a2 * y;
@@ -145,11 +113,21 @@ public:
     // that small).
     bool quiet()
     {
-        for (const auto &[z1, z2] : state)
+        if (m_resting)
+            return true;
+        for (const auto &[z1, z2] : m_state)
             if (std::abs(z1) > 1e-20 || std::abs(z2) > 1e-20)
                 return false;
-        state = {};
+        m_state = {};
+        m_resting = true;
         return true;
+    }
+
+    const State &state() const { return m_state; }
+    void setState(const State &state)
+    {
+        m_state = state;
+        m_resting = false;
     }
 
     // |H|^2 at hz.
@@ -162,10 +140,10 @@ public:
         return std::norm(h);
     }
 
-    State state{};
-
 private:
     std::array<std::array<double, 5>, Count> m_coefficients{};
+    State m_state{};
+    bool m_resting = false; // the state was put to zero and nothing stepped since
 };
 
 } // namespace
@@ -185,7 +163,8 @@ struct BandMixer::Impl
         double dotFrames = 0;
         // The tone as a turning pointer: sin and cos once, not per sample.
         std::complex<double> pointer = 1, turn = 1;
-        double keyed = 0; // 0 .. 1, slewing towards the key's state
+        std::uint64_t unturned = 0; // frames the pointer is behind
+        std::size_t keyed = 0;      // the step of the keying edge, 0 (silent) .. edge.size() - 1
         bool keyDown = false;
         double framesLeft = 0;    // in the present element, gap or silence
         std::string text;         // the message being sent, Windows-1251 signs and blanks
@@ -223,7 +202,8 @@ struct BandMixer::Impl
     double tonePower = 0, noisePower = 0;
     double noiseSigma = 0;
     double outputGain = 0;
-    double slewPerFrame = 0;
+    // A station's keying edge, step by step from silent to full (a raised cosine).
+    std::vector<double> edge;
     // The automatic gain's level, and how much of the way to its aim it goes in a frame.
     static constexpr double AgcKnee = 0.5;
     double agcGain = 1, agcAttack = 1, agcRelease = 1;
@@ -320,16 +300,26 @@ struct BandMixer::Impl
         while (station.framesLeft <= 0)
             nextSegment(station);
         station.framesLeft -= 1;
-        station.keyed = station.keyDown ? std::min(1.0, station.keyed + slewPerFrame)
-                                        : std::max(0.0, station.keyed - slewPerFrame);
+        if (station.keyDown)
+            station.keyed = std::min(station.keyed + 1, edge.size() - 1);
+        else if (station.keyed > 0)
+            --station.keyed;
+        if (station.keyed == 0) {
+            // Unheard, the pointer is not turned frame by frame: it is turned the whole way
+            // when the station is keyed again.
+            ++station.unturned;
+            return 0;
+        }
+        if (station.unturned > 0) {
+            station.pointer *= std::polar(1.0, 2 * Pi * station.frequencyHz *
+                                                   double(station.unturned) / signal.rateHz);
+            station.unturned = 0;
+        }
         station.pointer *= station.turn;
         // Rounding would let the pointer's length drift: put it back now and then.
         if (made % 1024 == 0)
             station.pointer /= std::abs(station.pointer);
-        if (station.keyed <= 0)
-            return 0;
-        const double gain = station.keyed >= 1 ? 1 : 0.5 * (1 - std::cos(Pi * station.keyed));
-        return station.amplitude * gain * station.pointer.imag();
+        return station.amplitude * edge[station.keyed] * station.pointer.imag();
     }
 
     // The fading's gain, worked out anew every FadeStep frames (a fade takes seconds).
@@ -394,12 +384,12 @@ struct BandMixer::Impl
             const std::uint64_t from = frame / SnapshotFrames * SnapshotFrames;
             const Snapshot &kept = snapshots[std::size_t(from / SnapshotFrames % snapshots.size())];
             if (from < oldest || kept.frame != from) {
-                signalFilter.state = {};
+                signalFilter.setState({});
                 agcGain = 1;
                 next = frame;
                 return;
             }
-            signalFilter.state = kept.state;
+            signalFilter.setState(kept.state);
             agcGain = kept.gain;
             next = from;
         }
@@ -413,7 +403,7 @@ struct BandMixer::Impl
         makeUpTo(next);
         if (next % SnapshotFrames == 0)
             snapshots[std::size_t(next / SnapshotFrames % snapshots.size())] = {
-                next, signalFilter.state, agcGain};
+                next, signalFilter.state(), agcGain};
         const std::size_t at = std::size_t(next & (keptFrames - 1));
         if (given)
             input[at] = x;
@@ -455,7 +445,11 @@ BandMixer::BandMixer(const BandSettings &settings, const BandSignal &signal, std
     const double clean = signal.amplitude * signal.amplitude / 2;
     const double heard = m.tonePower + m.noisePower;
     m.outputGain = heard > 0 ? std::sqrt(0.25 * clean / heard) : 0;
-    m.slewPerFrame = 1 / std::max(1.0, m.framesOf(StationEdgeMs / 0.59));
+    // The rise from 10 % to 90 % takes StationEdgeMs: the whole raised cosine 1 / 0.59 of it.
+    const std::size_t edgeFrames =
+        std::size_t(std::max(1.0, std::round(m.framesOf(StationEdgeMs / 0.59))));
+    for (std::size_t k = 0; k <= edgeFrames; ++k)
+        m.edge.push_back(0.5 * (1 - std::cos(Pi * double(k) / double(edgeFrames))));
     m.agcAttack = 1 - std::exp(-1 / m.framesOf(0.5));
     m.agcRelease = 1 - std::exp(-1 / m.framesOf(80));
     for (int i = 0; i < m.settings.qrmStations; ++i) {

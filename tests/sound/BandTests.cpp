@@ -5,6 +5,7 @@
 #include "platform/WaveImage.h"
 #include "render/RenderPlayer.h"
 #include "sound/Band.h"
+#include "sound/Draws.h"
 #include "tonesynth/ToneSynth.h"
 
 #include <QTest>
@@ -83,6 +84,7 @@ private slots:
     void fileHoldsTheProcessedStream();
     void writtenOverFromAnEarlierFrame_data();
     void writtenOverFromAnEarlierFrame();
+    void normalDraws();
 };
 
 void BandTests::statedSnrIsMeasured_data()
@@ -155,7 +157,7 @@ void BandTests::fadingDepth_data()
     QTest::newRow("30 dB, 3 a minute") << 30.0 << 3.0;
 }
 
-// The tone's amplitude over 200 ms windows of a minute at +30 dB: from its strongest to its
+// The tone's amplitude over 400 ms windows of a minute at +30 dB: from its strongest to its
 // weakest as deep as set, and fading about as often as set.
 void BandTests::fadingDepth()
 {
@@ -166,12 +168,12 @@ void BandTests::fadingDepth()
     settings.qsbPerMinute = perMinute;
     const std::vector<float> out = mixed(settings, Signal, 60, true);
     std::vector<double> levels;
-    const std::size_t window = 8820;
+    const std::size_t window = 17640;
     for (std::size_t at = 0; at + window <= out.size(); at += window)
         levels.push_back(20 * std::log10(amplitudeOf(out, Signal.toneHz, at, at + window)));
     const auto [weakest, strongest] = std::minmax_element(levels.begin(), levels.end());
-    // At the bottom of a 30 dB fade the tone is as strong as the noise in the band, some 17 dB
-    // over what of it a 200 ms window takes in: read to a decibel or so.
+    // At the bottom of a 30 dB fade the tone is as strong as the noise in the band, some 20 dB
+    // over what of it a 400 ms window takes in: read to a decibel or so.
     QVERIFY2(std::abs(*strongest - *weakest - depthDb) < 1.5,
              qPrintable(QString::number(*strongest - *weakest)));
     int fades = 0;
@@ -417,6 +419,49 @@ void BandTests::writtenOverFromAnEarlierFrame()
 QObject *newBandTests()
 {
     return new BandTests;
+}
+
+// The noise's normal draws against the normal distribution: its share beyond each of a few
+// points (the ziggurat's layers, its wedges and its tail each answer for some of them), its
+// variance and kurtosis, over four million draws of each of two seeds, which differ.
+void BandTests::normalDraws()
+{
+    // P(|x| > t) for a standard normal.
+    const std::vector<std::pair<double, double>> beyond{{0.25, 0.802587},   {1, 0.317311},
+                                                        {2, 0.0455003},     {3, 0.00269980},
+                                                        {3.4426, 0.000576}, {4, 6.3342e-5}};
+    constexpr int Draws = 4'000'000;
+    std::vector<double> firstOfEach;
+    for (const std::uint64_t seed : {1u, 2u}) {
+        sound::Draws draws(seed);
+        std::vector<int> counts(beyond.size(), 0);
+        double sum = 0, squares = 0, fourths = 0;
+        for (int n = 0; n < Draws; ++n) {
+            const double x = draws.normal();
+            if (n == 0)
+                firstOfEach.push_back(x);
+            sum += x;
+            squares += x * x;
+            fourths += x * x * x * x;
+            for (std::size_t i = 0; i < beyond.size(); ++i)
+                counts[i] += std::abs(x) > beyond[i].first;
+        }
+        const double mean = sum / Draws, variance = squares / Draws - mean * mean;
+        QVERIFY2(std::abs(mean) < 0.003, qPrintable(QString::number(mean)));
+        QVERIFY2(std::abs(variance - 1) < 0.005, qPrintable(QString::number(variance)));
+        const double kurtosis = fourths / Draws / (variance * variance);
+        QVERIFY2(std::abs(kurtosis - 3) < 0.03, qPrintable(QString::number(kurtosis)));
+        for (std::size_t i = 0; i < beyond.size(); ++i) {
+            // Within five standard deviations of the count expected.
+            const double expected = beyond[i].second * Draws;
+            QVERIFY2(std::abs(counts[i] - expected) < 5 * std::sqrt(expected) + 1,
+                     qPrintable(QStringLiteral("beyond %1: %2 of %3 expected")
+                                    .arg(beyond[i].first)
+                                    .arg(counts[i])
+                                    .arg(expected)));
+        }
+    }
+    QVERIFY(firstOfEach[0] != firstOfEach[1]);
 }
 
 #include "BandTests.moc"
