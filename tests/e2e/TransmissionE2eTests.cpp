@@ -28,6 +28,13 @@ QString Describe(const std::vector<double> &values)
     return parts.join(QLatin1Char(' '));
 }
 
+// A stream processor that leaves every frame as it is.
+class PassThrough : public platform::StreamProcessor
+{
+public:
+    void process(float *, std::size_t, std::uint64_t) override {}
+};
+
 // 700 Hz, dots of 60 ms, dashes of three, pause factors 1, no opening or closing signal, full
 // volume; groups of the given count and size.
 void SetUp(TForm1 &form1, const char *groups, const char *signsPerGroup)
@@ -81,10 +88,22 @@ class TransmissionE2eTests : public QObject
     Q_OBJECT
 
 private slots:
+    void textIsHeardAsSent_data()
+    {
+        QTest::addColumn<bool>("throughProcessor");
+        QTest::newRow("plain stream") << false;
+        // The path band conditions take: the stream runs on from the first tone to the last,
+        // every frame, silence too, through the processor; here one that leaves them as they are.
+        QTest::newRow("through a stream processor") << true;
+    }
+
     void textIsHeardAsSent()
     {
+        QFETCH(bool, throughProcessor);
         E2E_REQUIRE_SERVER();
         e2e::RealServices real;
+        if (throughProcessor)
+            real.sound.setProcessor(std::make_shared<PassThrough>());
 
         {
             auto form1 = std::make_unique<TForm1>();
@@ -137,6 +156,7 @@ private slots:
             form1.reset();
             Form2 = nullptr;
         }
+        real.sound.setProcessor(nullptr);
     }
 
     // Through band conditions at +10 dB the transmission is one stream: noise in every gap,
