@@ -52,8 +52,11 @@ void SetUp(TForm1 &form1, const char *groups, const char *signsPerGroup)
 }
 
 // The tones of a recording in noise: the amplitude at hz over 10 ms around every millisecond, a
-// tone wherever it stands over half its strongest.
-std::vector<e2e::Segment> TonesInNoise(const e2e::Recording &recording, double hz)
+// tone wherever it stands over half the keyed level (the amplitude most tone windows reach: the
+// 90th percentile, as tones fill some half of the time; the strongest window alone holds a peak
+// of noise too). Noise on the tone can still pull a window under that for a millisecond or two
+// in a long run: a dip shorter than a third of a dot is no gap.
+std::vector<e2e::Segment> TonesInNoise(const e2e::Recording &recording, double hz, double dotMs)
 {
     const std::size_t step = recording.rateHz / 1000, window = 10 * step;
     std::vector<double> amplitude;
@@ -66,18 +69,31 @@ std::vector<e2e::Segment> TonesInNoise(const e2e::Recording &recording, double h
         }
         amplitude.push_back(std::hypot(i, q));
     }
-    const double half = *std::max_element(amplitude.begin(), amplitude.end()) / 2;
+    if (amplitude.empty())
+        return {};
+    std::vector<double> sorted = amplitude;
+    const auto p90 = sorted.begin() + std::ptrdiff_t(sorted.size() * 9 / 10);
+    std::nth_element(sorted.begin(), p90, sorted.end());
+    const double half = *p90 / 2;
     std::vector<e2e::Segment> tones;
+    const std::size_t shortestGap = std::size_t(dotMs / 3 * double(recording.rateHz) / 1000);
     for (std::size_t k = 0; k < amplitude.size(); ++k) {
         const bool loud = amplitude[k] > half;
         const std::size_t centre = k * step + window / 2;
-        if (loud && (tones.empty() || tones.back().offset != 0))
-            tones.push_back({centre, 0});
-        else if (!loud && !tones.empty() && tones.back().offset == 0)
+        if (loud && (tones.empty() || tones.back().offset != 0)) {
+            if (!tones.empty() && centre - tones.back().offset < shortestGap)
+                tones.back().offset = 0; // the tone goes on
+            else
+                tones.push_back({centre, 0});
+        } else if (!loud && !tones.empty() && tones.back().offset == 0) {
             tones.back().offset = centre;
+        }
     }
     if (!tones.empty() && tones.back().offset == 0)
         tones.back().offset = recording.left.size();
+    // Nor is a swell of noise shorter than that a tone.
+    std::erase_if(tones,
+                  [&](const e2e::Segment &tone) { return tone.offset - tone.onset < shortestGap; });
     return tones;
 }
 
@@ -163,12 +179,6 @@ private slots:
     // and the signs still read from the recording.
     void textIsHeardThroughBandConditions()
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // Under the sanitizers the mixer runs some twenty times slower in the sound server's
-        // write requests, and the decoder in noise has read a last sign with one dot too many:
-        // the release build runs this test, the sanitizers the mixer's own tests.
-        QSKIP("band conditions in noise are decoded in the release build only");
-#endif
         E2E_REQUIRE_SERVER();
         e2e::RealServices real;
         auto form1 = std::make_unique<TForm1>();
@@ -184,7 +194,7 @@ private slots:
         const std::optional<e2e::Recording> recording =
             e2e::recordSink([&] { form1->SpeedButton1Click(); }, &error);
         QVERIFY2(recording, qPrintable(error));
-        const std::vector<e2e::Segment> tones = TonesInNoise(*recording, 700);
+        const std::vector<e2e::Segment> tones = TonesInNoise(*recording, 700, 60);
         QVERIFY(!tones.empty());
         const e2e::DecodedMorse decoded = e2e::decodeMorse(tones, *recording, 60, 420);
         QCOMPARE(QByteArray::fromStdString(decoded.text),
