@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -56,6 +59,20 @@ struct PulseSound::Impl
         bool startKnown = false;
         std::uint64_t startFrame = 0; // the stream's frame of the first sample
         std::uint64_t endFrame = 0;   // the stream's frame just after the last sample
+        // A key's tone: its rise, then whole periods that loop from loopFrom; it ends with its
+        // fall from the sample fallFrom on (counted from the first sample, as index counts the
+        // samples written).
+        bool keyed = false;
+        std::size_t loopFrom = 0;
+        std::uint64_t index = 0;
+        std::optional<std::uint64_t> fallFrom;
+        std::vector<float> fall;
+
+        // Samples from the first to the end: a key's tone ends with its fall.
+        std::uint64_t length() const
+        {
+            return keyed && fallFrom ? *fallFrom + fall.size() : samples.size();
+        }
     };
 
     PulseConnection connection;
@@ -187,9 +204,16 @@ struct PulseSound::Impl
             float s = 0.0f;
             if (ours && tone.writing) {
                 s = tone.samples[tone.next++];
+                if (tone.fallFrom && tone.index >= *tone.fallFrom) {
+                    const std::uint64_t into = tone.index - *tone.fallFrom;
+                    s = into < tone.fall.size() ? s * tone.fall[into] : 0.0f;
+                    if (into + 1 >= tone.fall.size())
+                        tone.writing = false;
+                }
+                ++tone.index;
                 if (tone.next == tone.samples.size()) {
-                    tone.next = 0;
-                    tone.writing = tone.loop;
+                    tone.next = tone.loopFrom;
+                    tone.writing = tone.writing && tone.loop;
                 }
             }
             if (processor) {
@@ -298,9 +322,10 @@ struct PulseSound::Impl
             tone.timing = tone.stream->askTiming();
             return;
         }
+        const std::uint64_t head = *written - tone.writtenSinceFlush;
         tone.startFrame =
-            tone.stream->timeline.place(*written - tone.writtenSinceFlush, tone.samples.size());
-        tone.endFrame = tone.startFrame + tone.samples.size();
+            tone.keyed ? head : tone.stream->timeline.place(head, tone.samples.size());
+        tone.endFrame = tone.startFrame + tone.length();
         tone.startKnown = true;
     }
 
@@ -336,10 +361,41 @@ struct PulseSound::Impl
         }
     }
 
+    // Makes samples the tone of `stream` (the other streams rest) and starts it. A key's tone
+    // loops from loopFrom.
+    void begin(PulseStream &stream, std::vector<float> samples, bool loop, bool keyed = false,
+               std::size_t loopFrom = 0)
+    {
+        for (auto &other : streams) {
+            if (other.get() != &stream) {
+                other->timeline.breakRun();
+                other->cork();
+            }
+        }
+        stream.restWhenSounded = false;
+        cancelOperation(tone.timing);
+        tone.timing = nullptr;
+        ++generation;
+        tone.samples = std::move(samples);
+        tone.stream = &stream;
+        tone.next = 0;
+        tone.loop = loop;
+        tone.writing = true;
+        tone.writtenSinceFlush = 0;
+        tone.startKnown = false;
+        tone.keyed = keyed;
+        tone.loopFrom = loopFrom;
+        tone.index = 0;
+        tone.fallFrom.reset();
+        tone.fall.clear();
+        startTone(stream);
+    }
+
     // Starts the tone set up in `tone` on `stream`: at its place on the stream's timeline
     // when the stream's clock is known, else at the head of what the stream plays next.
     void startTone(PulseStream &stream)
     {
+        const bool onTimeline = !tone.keyed;
         // Through a processor the tone is not written whole: its frames must be worked out
         // before they are written, and seconds of them would make its head late; the stream
         // runs on fed by the server's requests, as it does between tones.
@@ -359,9 +415,10 @@ struct PulseSound::Impl
             // lead after what the server reads next, so that it starts the same time after
             // its play.
             const std::uint64_t start =
-                stream.timeline.place(*read + stream.leadFrames(), tone.samples.size());
+                onTimeline ? stream.timeline.place(*read + stream.leadFrames(), tone.samples.size())
+                           : *read + stream.leadFrames();
             tone.startFrame = start;
-            tone.endFrame = start + tone.samples.size();
+            tone.endFrame = start + tone.length();
             tone.startKnown = true;
             // Whatever the stream held from the start on is written over; a start beyond what
             // it holds is reached through silence, never through a hole, which a server may
@@ -450,24 +507,7 @@ void PulseSound::play(const std::uint8_t *image, std::size_t size, PlayMode mode
             sleepRest();
         return;
     }
-    for (auto &other : d.streams) {
-        if (other.get() != stream) {
-            other->timeline.breakRun();
-            other->cork();
-        }
-    }
-    stream->restWhenSounded = false;
-    cancelOperation(d.tone.timing);
-    d.tone.timing = nullptr;
-    ++d.generation;
-    d.tone.samples = std::move(samples);
-    d.tone.stream = stream;
-    d.tone.next = 0;
-    d.tone.loop = mode == PlayMode::Loop;
-    d.tone.writing = true;
-    d.tone.writtenSinceFlush = 0;
-    d.tone.startKnown = false;
-    d.startTone(*stream);
+    d.begin(*stream, std::move(samples), mode == PlayMode::Loop);
     const std::uint64_t playGeneration = d.generation;
     const auto deadline = Steady::now() + toneLength +
                           std::chrono::microseconds(std::int64_t(stream->leadMs() * 1000)) +
@@ -557,6 +597,80 @@ void PulseSound::setProcessor(std::shared_ptr<StreamProcessor> processor)
         for (auto &stream : d.streams)
             stream->restWhenSounded = false;
     }
+}
+
+void PulseSound::keyDown(const KeyTone &key)
+{
+    Impl &d = *m_impl;
+    if (!d.connection.hasLoop() || key.rateHz == 0 || !(key.hz > 0))
+        return;
+    // The rise, then as many samples as hold a whole number of periods (of the tone rounded to
+    // a hertz: at most a second of them), which loop.
+    const double rate = key.rateHz;
+    const std::size_t rise = std::size_t(std::max(0.0, std::round(key.rampMs * rate / 1000)));
+    const auto hz = std::uint32_t(std::max(1.0, std::round(std::min(key.hz, rate / 2))));
+    const std::size_t period = key.rateHz / std::gcd(key.rateHz, hz);
+    std::vector<float> samples(rise + period);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const double gain =
+            k < rise ? 0.5 * (1 - std::cos(std::numbers::pi * (double(k) + 0.5) / double(rise)))
+                     : 1.0;
+        samples[k] = float(key.amplitude * gain *
+                           std::sin(2 * std::numbers::pi * hz * double(k % period) / rate));
+    }
+    LockedLoop locked(d.connection);
+    d.resting = false;
+    d.reconnectIfLost();
+    if (!d.connection.ready()) {
+        d.cutOff();
+        d.reportNoOutput();
+        return;
+    }
+    PulseStream *stream = d.streamFor(key.rateHz);
+    if (!stream || d.tone.stream != stream)
+        d.cutOff();
+    if (!stream)
+        return;
+    stream->timeline.breakRun();
+    d.begin(*stream, std::move(samples), true, true, rise);
+    d.tone.fall.resize(rise);
+    for (std::size_t k = 0; k < rise; ++k)
+        d.tone.fall[k] =
+            float(0.5 * (1 + std::cos(std::numbers::pi * (double(k) + 0.5) / double(rise))));
+}
+
+void PulseSound::keyUp()
+{
+    Impl &d = *m_impl;
+    if (!d.connection.hasLoop())
+        return;
+    LockedLoop locked(d.connection);
+    Impl::Tone &tone = d.tone;
+    if (!tone.keyed || !tone.stream || !tone.writing || tone.fallFrom || !tone.stream->ready())
+        return;
+    PulseStream &stream = *tone.stream;
+    d.learnStart();
+    const std::optional<std::uint64_t> read = stream.readFrame();
+    const std::optional<std::uint64_t> written = stream.writeFrame();
+    // The fall starts a lead after what the server reads next; the samples written beyond that
+    // are written over. Where the stream cannot tell, it starts with what is written next.
+    std::uint64_t from = tone.index;
+    if (tone.startKnown && read && written) {
+        const std::uint64_t at = std::max(*read + stream.leadFrames(), tone.startFrame);
+        from = std::min(at - tone.startFrame, tone.index);
+    }
+    tone.fallFrom = from;
+    if (tone.startKnown)
+        tone.endFrame = tone.startFrame + tone.length();
+    if (from == tone.index)
+        return;
+    const std::uint64_t at = tone.startFrame + from;
+    tone.index = from;
+    tone.next = from < tone.loopFrom
+                    ? std::size_t(from)
+                    : tone.loopFrom + std::size_t((from - tone.loopFrom) %
+                                                  (tone.samples.size() - tone.loopFrom));
+    d.feed(stream, std::max<std::uint64_t>(*written - at, tone.fall.size() + 1), at);
 }
 
 void PulseSound::stop()

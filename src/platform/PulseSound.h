@@ -45,6 +45,10 @@ public:
     // While a processor is set every frame written passes it, the silence fed between tones
     // too, and the stream does not rest while the program waits.
     void setProcessor(std::shared_ptr<StreamProcessor> processor) override;
+    // The key's tone: its rise written over what the stream holds from a lead after what the
+    // server reads next; at key up its fall likewise, over the tone already written ahead.
+    void keyDown(const KeyTone &tone) override;
+    void keyUp() override;
 
     std::uint32_t volume() const override;
     void setVolume(std::uint32_t leftRight) override;

@@ -25,6 +25,17 @@ enum class PlayMode
     Loop
 };
 
+// A tone with no set end, as a key's sidetone: a sine of hz at amplitude (-1..1, its peak) that
+// rises over rampMs when the key goes down and falls over as long when it comes up (a raised
+// cosine; none at 0).
+struct KeyTone
+{
+    std::uint32_t rateHz = 44100;
+    double hz = 700;
+    double amplitude = 1;
+    double rampMs = 0;
+};
+
 // Plays complete RIFF/WAVE images (PCM mono, 8 or 16 bits, 44100 or 96000 Hz) from memory.
 // One player per process: a new play cuts off the one in progress, stop() silences at once.
 // A synchronous play returns when the last sample has sounded. The player copies what it needs,
@@ -71,6 +82,13 @@ public:
     // processor is taken away again (nullptr); then the player plays as before. A player that
     // cannot (one without a stream) ignores it.
     virtual void setProcessor(std::shared_ptr<StreamProcessor> processor) { (void)processor; }
+
+    // The key went down: the tone starts as soon as the stream can sound it, and sounds on until
+    // keyUp(), a play or a stop. Not on the timeline (the key's timing is the learner's); returns
+    // at once. keyUp lets it fall from as soon as the stream can. A player that cannot ignores
+    // both.
+    virtual void keyDown(const KeyTone &tone) { (void)tone; }
+    virtual void keyUp() {}
 };
 
 // The program's own output volume in the 32-bit encoding: low word left, high word right,

@@ -70,4 +70,11 @@ void EdgeShaper::play(const std::uint8_t *image, std::size_t size, platform::Pla
     m_player.play(m_image.data(), m_image.size(), mode);
 }
 
+void EdgeShaper::keyDown(const platform::KeyTone &tone)
+{
+    platform::KeyTone shaped = tone;
+    shaped.rampMs = m_edgeMs > 0 ? rampMs(m_edgeMs) : 0;
+    m_player.keyDown(shaped);
+}
+
 } // namespace sound

@@ -37,6 +37,9 @@ public:
     {
         m_player.setProcessor(std::move(processor));
     }
+    // A key's tone rises and falls as every tone does.
+    void keyDown(const platform::KeyTone &tone) override;
+    void keyUp() override { m_player.keyUp(); }
 
 private:
     platform::SoundPlayer &m_player;

@@ -344,7 +344,8 @@ void SoundTests::splatter()
 }
 
 // An edge longer than half the tone shapes it by half its length, so no sample is scaled twice
-// to nothing; with no edge the image passes untouched, byte for byte.
+// to nothing; with no edge the image passes untouched, byte for byte. A key's tone gets the
+// shaper's ramp.
 void SoundTests::shortTonesAndPassThrough()
 {
     std::vector<std::uint8_t> samples(10, 255); // 8-bit: full positive swing
@@ -366,6 +367,19 @@ void SoundTests::shortTonesAndPassThrough()
     QCOMPARE(services.sound.m_played.size(), std::size_t{2});
     QCOMPARE(services.sound.m_played[0].image, notAnImage);
     QCOMPARE(services.sound.m_played[1].image, image);
+
+    // A key's tone gets the shaper's ramp, whatever the caller asked; none without an edge.
+    edges.setEdgeMs(5);
+    edges.keyDown(platform::KeyTone{44100, 700, 0.5, 1});
+    edges.keyUp();
+    edges.setEdgeMs(0);
+    edges.keyDown(platform::KeyTone{44100, 700, 0.5, 3});
+    const auto &keys = services.sound.m_keyChanges;
+    QCOMPARE(keys.size(), std::size_t{3});
+    QVERIFY(keys[0].down && !keys[1].down && keys[2].down);
+    QCOMPARE(keys[0].tone.rampMs, sound::rampMs(5));
+    QCOMPARE(keys[0].tone.hz, 700.0);
+    QCOMPARE(keys[2].tone.rampMs, 0.0);
 }
 
 QObject *newSoundTests()

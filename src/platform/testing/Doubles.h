@@ -71,7 +71,21 @@ public:
         m_processor = std::move(processor);
     }
 
+    // Each key tone's changes on the clock: down (with its tone) and up.
+    struct KeyChange
+    {
+        double atMs = 0;
+        bool down = false;
+        KeyTone tone;
+    };
+    void keyDown(const KeyTone &tone) override
+    {
+        m_keyChanges.push_back({m_clock.nowMs(), true, tone});
+    }
+    void keyUp() override { m_keyChanges.push_back({m_clock.nowMs(), false, {}}); }
+
     std::vector<PlayedTone> m_played;
+    std::vector<KeyChange> m_keyChanges;
     std::shared_ptr<StreamProcessor> m_processor;
     std::vector<std::pair<bool, std::size_t>> m_processorChanges;
     int m_stops = 0;
