@@ -6,12 +6,13 @@
 #include <memory>
 
 QObject *newKeyerTests();
+QObject *newDecoderTests();
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int failed = 0;
-    for (QObject *(*make)() : {newKeyerTests}) {
+    for (QObject *(*make)() : {newKeyerTests, newDecoderTests}) {
         std::unique_ptr<QObject> tests(make());
         failed += QTest::qExec(tests.get(), argc, argv);
     }
