@@ -17,10 +17,15 @@ namespace {
 
 constexpr double MinDotMs = 20;  // 60 WPM
 constexpr double MaxDotMs = 240; // 5 WPM
-// Key-down times the dot and the dash are read from.
+// Key-down times the dot and the dash are read from, and gaps that tell which of them a run of
+// one kind is.
 constexpr std::size_t RecentElements = 10;
 // Two clusters of key-down times are a dot and a dash when their means are this far apart.
 constexpr double ElementSplit = 1.8;
+// A mean of fewer key-down times than this leans on the length before, unless it is this many
+// times longer or shorter.
+constexpr std::size_t FewElements = 3;
+constexpr double OtherSpeed = 1.8;
 // Inner gaps of a run that fall in two clusters this far apart hold sign gaps.
 constexpr double GapSplit = 2;
 // How far each gap moves the running average of its kind.
@@ -47,11 +52,17 @@ double mean(const std::vector<double> &values, std::size_t from, std::size_t to)
 }
 
 // The split of values in two that leaves the least squared distance from the two means: the
-// lower and the upper mean, and the upper cluster's median. Values are sorted on the way.
+// lower and the upper mean, the upper cluster's median, and the share of the values' spread
+// about their mean that the split explains. Values are sorted on the way.
 struct Clusters
 {
     double low = 0, high = 0, highMedian = 0;
-    bool apart(double ratio) const { return high >= ratio * low; }
+    std::size_t lowCount = 0, highCount = 0;
+    double explained = 0;
+
+    // Two kinds: means this far apart, and a split that explains nearly all the spread (not one
+    // short dot split off the others).
+    bool apart(double ratio) const { return high >= ratio * low && explained >= 0.8; }
 };
 
 std::optional<Clusters> twoClusters(std::vector<double> values)
@@ -78,7 +89,23 @@ std::optional<Clusters> twoClusters(std::vector<double> values)
             best = k;
         }
     }
-    return Clusters{mean(values, 0, best), mean(values, best, n), values[(best + n) / 2]};
+    const double total = spread(0, n);
+    return Clusters{mean(values, 0, best),
+                    mean(values, best, n),
+                    values[(best + n) / 2],
+                    best,
+                    n - best,
+                    total > 0 ? 1 - bestSpread / total : 0};
+}
+
+// The mean of count lengths, with the length before them counted as the lengths missing to
+// FewElements: one long dot at the start is not the learner's speed yet.
+double steadied(double meanMs, std::size_t count, double beforeMs)
+{
+    if (count >= FewElements || meanMs > beforeMs * OtherSpeed || meanMs < beforeMs / OtherSpeed)
+        return meanMs;
+    const double missing = double(FewElements - count);
+    return (meanMs * double(count) + beforeMs * missing) / (double(count) + missing);
 }
 
 char signOf(std::string_view code, Layout layout)
@@ -182,6 +209,11 @@ void Decoder::endWord()
 
 void Decoder::learnGap(double gapMs)
 {
+    if (gapMs < m_pauseMs) {
+        m_recentGapsMs.push_back(gapMs);
+        if (m_recentGapsMs.size() > RecentElements)
+            m_recentGapsMs.pop_front();
+    }
     const double dots = gapMs / m_dotMs;
     if (gapMs < m_signEndMs)
         learn(m_elementGapDots, dots, 0.5, 2.5);
@@ -226,9 +258,14 @@ void Decoder::learnElements(const std::vector<Element> &elements)
         if (m_recentMs.size() > RecentElements)
             m_recentMs.pop_front();
     }
-    // Without gaps inside the sign, the dot so far is the guess.
+    // The shorter of two kinds of recent gaps are element gaps; without those, the gaps inside
+    // the sign are; without any, the dot so far is the guess.
     double dotGuessMs = m_dotMs;
-    if (elements.size() > 1) {
+    const std::optional<Clusters> gaps =
+        twoClusters(std::vector<double>(m_recentGapsMs.begin(), m_recentGapsMs.end()));
+    if (gaps && gaps->apart(GapSplit)) {
+        dotGuessMs = gaps->low / m_elementGapDots;
+    } else if (elements.size() > 1) {
         double inner = 0;
         for (std::size_t i = 1; i < elements.size(); ++i)
             inner += elements[i].gapBeforeMs;
@@ -242,13 +279,18 @@ void Decoder::readElements(const std::vector<double> &lengthsMs, double dotGuess
     const double ratio = m_dashMs / m_dotMs;
     const std::optional<Clusters> clusters = twoClusters(lengthsMs);
     if (clusters && clusters->apart(ElementSplit)) {
-        m_dotMs = clusters->low;
-        m_dashMs = clusters->high;
+        m_dotMs = steadied(clusters->low, clusters->lowCount, m_dotMs);
+        m_dashMs = steadied(clusters->high, clusters->highCount, m_dashMs);
     } else {
         // One kind only: dots when they are nearer the guess of a dot than a dash of it.
         const double length = mean(lengthsMs, 0, lengthsMs.size());
-        m_dotMs = length < dotGuessMs * std::sqrt(ratio) ? length : length / ratio;
-        m_dashMs = m_dotMs * ratio;
+        if (length < dotGuessMs * std::sqrt(ratio)) {
+            m_dotMs = steadied(length, lengthsMs.size(), m_dotMs);
+            m_dashMs = m_dotMs * ratio;
+        } else {
+            m_dashMs = steadied(length, lengthsMs.size(), m_dashMs);
+            m_dotMs = m_dashMs / ratio;
+        }
     }
     if (m_dotMs < MinDotMs || m_dotMs > MaxDotMs) {
         const double kept = m_dashMs / m_dotMs;

@@ -3,11 +3,13 @@
 // Reads signs from the times of a key: the learner's own keying, at whatever speed and rhythm
 // they keep, from 5 to 60 WPM.
 //
-// Elements: the dot and the dash are the two clusters of the last few key-down times (a split
-// of them in two whose means are far enough apart); an element is a dot below the midpoint of
-// the two means. While those times hold one kind only, their length against the gaps inside the
-// signs (about a dot each) tells which, and the learner's dash-to-dot ratio from before gives the
-// other. So the speed follows the learner within a few signs, whatever the starting speed.
+// Elements: the dot and the dash are the two clusters of the last ten key-down times (the split
+// of them in two whose means are at least 1.8 times apart and which explains most of their
+// spread); an element is a dot below the midpoint of the two means. While those times hold one
+// kind only, their length against the element gaps (the shorter of two kinds of recent gaps, or
+// the gaps inside the sign) tells which, and the dash-to-dot ratio from before gives the other.
+// Fewer than three of a kind lean on the length before unless clearly at another speed. So the
+// speed follows the learner within a few signs, whatever the starting speed.
 //
 // Gaps: the learner's own element, sign and word gaps are kept as running averages in dots, each
 // where it is seen. A sign ends when a gap passes the midpoint of the element and sign gaps
@@ -109,11 +111,12 @@ private:
     DecoderSettings m_settings;
     Debouncer m_key;
     double m_latestMs = std::numeric_limits<double>::lowest();
-    double m_downMs = 0;              // the confirmed key down, while the key is down
-    std::optional<double> m_lastUpMs; // the last confirmed key up
-    std::vector<Element> m_sign;      // the elements of the sign not yet final
-    bool m_wordEnded = true;          // the word space after the last sign is handed out
-    std::deque<double> m_recentMs;    // the last key-down times, oldest first
+    double m_downMs = 0;               // the confirmed key down, while the key is down
+    std::optional<double> m_lastUpMs;  // the last confirmed key up
+    std::vector<Element> m_sign;       // the elements of the sign not yet final
+    bool m_wordEnded = true;           // the word space after the last sign is handed out
+    std::deque<double> m_recentMs;     // the last key-down times, oldest first
+    std::deque<double> m_recentGapsMs; // the last key-up times but pauses
     double m_dotMs = 60, m_dashMs = 180;
     double m_elementGapDots = 1, m_signGapDots = 3, m_wordGapDots = 7; // running averages
     double m_signEndMs = 0, m_wordEndMs = 0, m_pauseMs = 0;            // the gaps' thresholds
