@@ -7,12 +7,13 @@
 
 QObject *newKeyerTests();
 QObject *newDecoderTests();
+QObject *newKeyingSessionTests();
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int failed = 0;
-    for (QObject *(*make)() : {newKeyerTests, newDecoderTests}) {
+    for (QObject *(*make)() : {newKeyerTests, newDecoderTests, newKeyingSessionTests}) {
         std::unique_ptr<QObject> tests(make());
         failed += QTest::qExec(tests.get(), argc, argv);
     }
