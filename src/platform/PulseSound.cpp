@@ -673,6 +673,17 @@ void PulseSound::keyUp()
     d.feed(stream, std::max<std::uint64_t>(*written - at, tone.fall.size() + 1), at);
 }
 
+void PulseSound::prepare(std::uint32_t rateHz)
+{
+    Impl &d = *m_impl;
+    if (!d.connection.hasLoop())
+        return;
+    LockedLoop locked(d.connection);
+    d.reconnectIfLost();
+    if (d.connection.ready())
+        d.streamFor(rateHz);
+}
+
 void PulseSound::stop()
 {
     Impl &d = *m_impl;

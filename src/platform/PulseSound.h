@@ -49,6 +49,7 @@ public:
     // server reads next; at key up its fall likewise, over the tone already written ahead.
     void keyDown(const KeyTone &tone) override;
     void keyUp() override;
+    void prepare(std::uint32_t rateHz) override;
 
     std::uint32_t volume() const override;
     void setVolume(std::uint32_t leftRight) override;

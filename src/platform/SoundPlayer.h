@@ -89,6 +89,9 @@ public:
     // both.
     virtual void keyDown(const KeyTone &tone) { (void)tone; }
     virtual void keyUp() {}
+    // Opens what tones of this rate need (a stream), so that the first of them, a key's above
+    // all, sounds as soon as the next one would. Blocks while it opens.
+    virtual void prepare(std::uint32_t rateHz) { (void)rateHz; }
 };
 
 // The program's own output volume in the 32-bit encoding: low word left, high word right,

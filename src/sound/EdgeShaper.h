@@ -40,6 +40,7 @@ public:
     // A key's tone rises and falls as every tone does.
     void keyDown(const platform::KeyTone &tone) override;
     void keyUp() override { m_player.keyUp(); }
+    void prepare(std::uint32_t rateHz) override { m_player.prepare(rateHz); }
 
 private:
     platform::SoundPlayer &m_player;

@@ -75,7 +75,9 @@ private slots:
         E2E_REQUIRE_SERVER();
         platform::PulseSound player;
         QVERIFY(player.hasOutput());
-        // A tone just before opens the stream and keeps it running; or it rests a second.
+        // Opened beforehand, the stream's first key down starts as quickly as any other.
+        player.prepare(44100);
+        // A tone just before keeps the stream running; or it rests a second.
         player.keyDown(Key(rampMs));
         player.keyUp();
         std::this_thread::sleep_for(100ms);
