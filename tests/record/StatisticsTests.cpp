@@ -1,9 +1,11 @@
 // The figures of the statistics window from what the record answers: the summary line, the
 // table of signs and its ranking, the bars of the weakest signs, the progress lines and their
-// axes, and the points of score against SNR with their axis.
+// axes, and the points of score against SNR with their axis; for sending each sign's keyings
+// with the spread of their timing, worked out by hand.
 
 #include "StatisticsTests.h"
 
+#include "record/SendingTally.h"
 #include "record/Statistics.h"
 
 #include <QTest>
@@ -26,6 +28,14 @@ record::Session session(qint64 secsAfterNoon, int sent, int right, double signsP
     s.signsRight = right;
     s.signsPerMinute = signsPerMinute;
     return s;
+}
+
+// Points on a time axis with x in seconds after noon.
+QList<QPointF> afterNoon(QList<QPointF> points)
+{
+    for (QPointF &p : points)
+        p.setX((p.x() - double(Noon.toMSecsSinceEpoch())) / 1000);
+    return points;
 }
 
 // A session sent through band conditions at snrDb.
@@ -81,10 +91,30 @@ Signs manySigns(int n, bool alike)
     return out;
 }
 
+// A place keyed: right when the decoded text is the target's sign as heard.
+record::SendingPlace keyed(const char *target, const char *decoded,
+                           std::vector<double> elementsMs = {})
+{
+    record::SendingPlace place{
+        QString::fromUtf8(target), QString::fromUtf8(decoded), false, 0, std::move(elementsMs), {}};
+    place.correct =
+        !place.target.isEmpty() && record::asHeard(place.target) == record::asHeard(place.decoded);
+    return place;
+}
+
+// The places of one sending session and its keyed speed.
+struct Keying
+{
+    std::vector<record::SendingPlace> places;
+    double wpmKeyed = 20;
+};
+using Keyings = std::vector<Keying>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Sessions)
 Q_DECLARE_METATYPE(Signs)
+Q_DECLARE_METATYPE(Keyings)
 
 class StatisticsTests : public QObject
 {
@@ -247,11 +277,6 @@ private slots:
         QFETCH(QList<QPointF>, speed);
         QFETCH(double, speedAxisMax);
         const record::Statistics figures = record::statistics(sessions, {});
-        const auto afterNoon = [](QList<QPointF> points) {
-            for (QPointF &p : points)
-                p.setX((p.x() - double(Noon.toMSecsSinceEpoch())) / 1000);
-            return points;
-        };
         QCOMPARE(afterNoon(figures.scorePoints), score);
         QCOMPARE(afterNoon(figures.speedPoints), speed);
         QCOMPARE(figures.speedAxisMax, speedAxisMax);
@@ -400,6 +425,70 @@ private slots:
             if (i > 0)
                 QVERIFY(figures.snrPoints[i - 1].x() <= figures.snrPoints[i].x());
         }
+    }
+
+    // Each sign's keyings summed up: times keyed and decoded right, and the spread of their
+    // timing, each element's deviation from its session's mean dot or dash in that session's
+    // dots, the means over the signs decoded right. The spreads here are worked out by hand.
+    void sendingSpread_data()
+    {
+        QTest::addColumn<Keyings>("keyings");
+        QTest::addColumn<QStringList>("summaries"); // sign keyed right timed spread
+        QTest::newRow("no session: no signs") << Keyings{} << QStringList{};
+        // Dots 60 and 40: 50; dashes 170 and 210: 190. А: 10 and 20 off, Т 20, Е 10.
+        QTest::newRow("one session: each element against the mean dot or dash")
+            << Keyings{{{keyed("А", "А", {60, 170}), keyed("Т", "Т", {210}),
+                         keyed("Е", "Е", {40})}}}
+            << QStringList{"А 1 1 2 0.3000", "Е 1 1 1 0.2000", "Т 1 1 1 0.4000"};
+        QTest::newRow("a sign decoded wrong: keyed, in neither the spread nor the means")
+            << Keyings{{{keyed("А", "А", {60, 170}), keyed("Т", "Т", {210}), keyed("Е", "Е", {40}),
+                         keyed("А", "Е", {300})}}}
+            << QStringList{"А 2 1 2 0.3000", "Е 1 1 1 0.2000", "Т 1 1 1 0.4000"};
+        QTest::newRow("a missed sign is keyed, an extra one counts nowhere")
+            << Keyings{{{keyed("Е", "Е", {50}), keyed("Т", ""), keyed("", "Т", {500})}}}
+            << QStringList{"Е 1 1 1 0.0000", "Т 1 0 0 0.0000"};
+        QTest::newRow("Latin and Cyrillic twins are one sign")
+            << Keyings{{{keyed("K", "K", {150, 50, 150}), keyed("К", "К", {210, 70, 210})}}}
+            // Dot 60, dash 180: each dash 30 off, each dot 10.
+            << QStringList{"К 2 2 6 0.3889"};
+        QTest::newRow("elements that do not fit the sign's code are not timed")
+            << Keyings{{{keyed("А", "А", {60, 60, 180}), keyed("Е", "Е", {60})}}}
+            << QStringList{"А 1 1 0 0.0000", "Е 1 1 1 0.0000"};
+        // 50 and 70 against 60, then 100 and 140 against 120: a sixth of a dot each. Taken
+        // over both sessions at once the dot would be 90, and the spread 0.36.
+        QTest::newRow("two sessions at two speeds: each against its own dot")
+            << Keyings{{{keyed("Е", "Е", {50}), keyed("Е", "Е", {70})}},
+                       {{keyed("Е", "Е", {100}), keyed("Е", "Е", {140})}}}
+            << QStringList{"Е 4 4 4 0.1667"};
+        // 20 WPM: a dot of 60 ms; the dashes 180 and 220 are 20 off their mean of 200.
+        QTest::newRow("no dot decoded right: against the dot of the keyed speed")
+            << Keyings{{{keyed("Т", "Т", {180}), keyed("Т", "Т", {220}), keyed("Е", "И", {60})},
+                        20}}
+            << QStringList{"Т 2 2 2 0.3333", "Е 1 0 0 0.0000"};
+        QTest::newRow("no dot and no keyed speed: no spread")
+            << Keyings{{{keyed("Т", "Т", {180}), keyed("Т", "Т", {220})}, 0}}
+            << QStringList{"Т 2 2 0 0.0000"};
+        QTest::newRow("the most often keyed first, signs keyed as often in their order")
+            << Keyings{{{keyed("Т", "Т", {180}), keyed("Е", "Е", {60}), keyed("5", "5"),
+                         keyed("5", "")}}}
+            << QStringList{"5 2 1 0 0.0000", "Е 1 1 1 0.0000", "Т 1 1 1 0.0000"};
+    }
+    void sendingSpread()
+    {
+        QFETCH(Keyings, keyings);
+        QFETCH(QStringList, summaries);
+        record::SendingSignTally tally;
+        for (const Keying &k : keyings)
+            tally.add(k.places, k.wpmKeyed);
+        QStringList shown;
+        for (const record::SendingSignSummary &s : tally.summaries())
+            shown << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(s.sign)
+                         .arg(s.keyed)
+                         .arg(s.right)
+                         .arg(s.timed)
+                         .arg(s.spread, 0, 'f', 4);
+        QCOMPARE(shown, summaries);
     }
 
     void emptyRecordHasAnAxisWithoutRange()
