@@ -19,6 +19,8 @@ namespace {
 const QString Format = QStringLiteral("tikton-pending-sessions");
 // The file's first version, without band conditions.
 constexpr int PlainVersion = 1;
+// The version that adds them, without sending sessions.
+constexpr int BandVersion = 2;
 
 // The keys of a session's band conditions, in the order of BandConditions.
 const char *const SnrKey = "snrDb";
@@ -134,21 +136,145 @@ std::optional<Session> fromJson(const QJsonValue &value, int version)
     return s;
 }
 
+QJsonArray timingsToJson(const std::vector<double> &timesMs)
+{
+    QJsonArray out;
+    for (const double ms : timesMs)
+        out.append(ms);
+    return out;
+}
+
+// False when value is not an array of numbers.
+bool timingsFromJson(const QJsonValue &value, std::vector<double> &timesMs)
+{
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue &ms : value.toArray()) {
+        if (!ms.isDouble())
+            return false;
+        timesMs.push_back(ms.toDouble());
+    }
+    return true;
+}
+
+QJsonObject toJson(const SendingSession &s)
+{
+    QJsonArray places;
+    for (const SendingPlace &place : s.places)
+        places.append(QJsonObject{{"target", place.target},
+                                  {"decoded", place.decoded},
+                                  {"correct", place.correct},
+                                  {"group", place.group},
+                                  {"elementsMs", timingsToJson(place.elementsMs)},
+                                  {"gapsMs", timingsToJson(place.gapsMs)}});
+    return QJsonObject{
+        {"started", isoUtc(s.started)},
+        {"source", s.source},
+        {"latin", s.latin},
+        {"keyer", s.keyer},
+        {"wpmSet", s.wpmSet},
+        {"wpmKeyed", s.wpmKeyed},
+        {"target", s.target},
+        {"decoded", s.decoded},
+        {"signsSent", s.signsSent},
+        {"signsRight", s.signsRight},
+        {"durationMs", qint64(s.durationMs)},
+        {"echo", s.echo},
+        {"places", places},
+    };
+}
+
+std::optional<SendingSession> sendingFromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    for (const char *key : {"started", "source", "keyer", "target", "decoded"})
+        if (!o.value(QLatin1String(key)).isString())
+            return std::nullopt;
+    for (const char *key : {"wpmSet", "wpmKeyed", "signsSent", "signsRight", "durationMs"})
+        if (!o.value(QLatin1String(key)).isDouble())
+            return std::nullopt;
+    for (const char *key : {"latin", "echo"})
+        if (!o.value(QLatin1String(key)).isBool())
+            return std::nullopt;
+    if (!o.value(QLatin1String("places")).isArray())
+        return std::nullopt;
+    SendingSession s;
+    s.started = QDateTime::fromString(o.value(QLatin1String("started")).toString(), Qt::ISODate);
+    if (!s.started.isValid())
+        return std::nullopt;
+    s.source = o.value(QLatin1String("source")).toString();
+    s.latin = o.value(QLatin1String("latin")).toBool();
+    s.keyer = o.value(QLatin1String("keyer")).toString();
+    s.wpmSet = o.value(QLatin1String("wpmSet")).toDouble();
+    s.wpmKeyed = o.value(QLatin1String("wpmKeyed")).toDouble();
+    s.target = o.value(QLatin1String("target")).toString();
+    s.decoded = o.value(QLatin1String("decoded")).toString();
+    s.signsSent = o.value(QLatin1String("signsSent")).toInt();
+    s.signsRight = o.value(QLatin1String("signsRight")).toInt();
+    s.durationMs = o.value(QLatin1String("durationMs")).toInteger();
+    s.echo = o.value(QLatin1String("echo")).toBool();
+    for (const QJsonValue &p : o.value(QLatin1String("places")).toArray()) {
+        const QJsonObject place = p.toObject();
+        if (!place.value(QLatin1String("target")).isString() ||
+            !place.value(QLatin1String("decoded")).isString() ||
+            !place.value(QLatin1String("correct")).isBool() ||
+            !place.value(QLatin1String("group")).isDouble())
+            return std::nullopt;
+        SendingPlace kept{place.value(QLatin1String("target")).toString(),
+                          place.value(QLatin1String("decoded")).toString(),
+                          place.value(QLatin1String("correct")).toBool(),
+                          place.value(QLatin1String("group")).toInt(),
+                          {},
+                          {}};
+        if (!timingsFromJson(place.value(QLatin1String("elementsMs")), kept.elementsMs) ||
+            !timingsFromJson(place.value(QLatin1String("gapsMs")), kept.gapsMs))
+            return std::nullopt;
+        s.places.push_back(std::move(kept));
+    }
+    return s;
+}
+
+// Reads each value of the array list into out; false when it is no array or one of its values
+// can't be read.
+template <class Kept, class Read>
+bool listFromJson(const QJsonValue &list, Read read, std::vector<Kept> &out)
+{
+    if (!list.isArray())
+        return false;
+    for (const QJsonValue &value : list.toArray()) {
+        std::optional<Kept> s = read(value);
+        if (!s)
+            return false;
+        out.push_back(std::move(*s));
+    }
+    return true;
+}
+
 } // namespace
 
-QByteArray pendingFileBytes(const std::vector<Session> &sessions)
+QByteArray pendingFileBytes(const PendingFile &kept)
 {
-    const bool withBand = std::any_of(sessions.begin(), sessions.end(),
+    const bool withBand = std::any_of(kept.sessions.begin(), kept.sessions.end(),
                                       [](const Session &s) { return s.band.has_value(); });
-    const int version = withBand ? PendingSessions::FormatVersion : PlainVersion;
+    const int version = !kept.sendingSessions.empty() ? PendingSessions::FormatVersion
+                        : withBand                    ? BandVersion
+                                                      : PlainVersion;
     QJsonArray list;
-    for (const Session &s : sessions)
+    for (const Session &s : kept.sessions)
         list.append(toJson(s, version));
-    const QJsonObject file{{"format", Format}, {"version", version}, {"sessions", list}};
+    QJsonObject file{{"format", Format}, {"version", version}, {"sessions", list}};
+    if (version > BandVersion) {
+        QJsonArray sending;
+        for (const SendingSession &s : kept.sendingSessions)
+            sending.append(toJson(s));
+        file.insert(QLatin1String("sendingSessions"), sending);
+    }
     return QJsonDocument(file).toJson(QJsonDocument::Compact) + '\n';
 }
 
-std::optional<std::vector<Session>> pendingFromBytes(const QByteArray &bytes)
+std::optional<PendingFile> pendingFromBytes(const QByteArray &bytes)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -157,17 +283,16 @@ std::optional<std::vector<Session>> pendingFromBytes(const QByteArray &bytes)
     const QJsonObject file = document.object();
     const int version = file.value(QLatin1String("version")).toInt();
     if (file.value(QLatin1String("format")).toString() != Format || version < PlainVersion ||
-        version > PendingSessions::FormatVersion ||
-        !file.value(QLatin1String("sessions")).isArray())
+        version > PendingSessions::FormatVersion)
         return std::nullopt;
-    std::vector<Session> sessions;
-    for (const QJsonValue &value : file.value(QLatin1String("sessions")).toArray()) {
-        std::optional<Session> s = fromJson(value, version);
-        if (!s)
-            return std::nullopt;
-        sessions.push_back(std::move(*s));
-    }
-    return sessions;
+    PendingFile kept;
+    const auto session = [version](const QJsonValue &value) { return fromJson(value, version); };
+    if (!listFromJson(file.value(QLatin1String("sessions")), session, kept.sessions))
+        return std::nullopt;
+    if (version > BandVersion && !listFromJson(file.value(QLatin1String("sendingSessions")),
+                                               sendingFromJson, kept.sendingSessions))
+        return std::nullopt;
+    return kept;
 }
 
 PendingSessions::PendingSessions(const QString &recordPath)
@@ -179,7 +304,7 @@ void PendingSessions::load()
     QFile file(m_path);
     if (!file.exists())
         return;
-    std::optional<std::vector<Session>> read;
+    std::optional<PendingFile> read;
     if (file.open(QIODevice::ReadOnly))
         read = pendingFromBytes(file.readAll());
     file.close();
@@ -190,24 +315,74 @@ void PendingSessions::load()
             m_movedAside = aside;
         return;
     }
-    for (Session &s : *read)
-        m_sessions.push_back(std::move(s));
+    for (Session &s : read->sessions)
+        m_kept.sessions.push_back(std::move(s));
+    for (SendingSession &s : read->sendingSessions)
+        m_kept.sendingSessions.push_back(std::move(s));
 }
+
+namespace {
+
+template <class Kept> void appendTo(std::vector<Kept> &list, const Kept &session)
+{
+    list.push_back(session);
+    list.back().id = 0;
+}
+
+// Moves the first of kept to written; false when there is none.
+template <class Kept> bool moveFirst(std::vector<Kept> &kept, std::vector<Kept> &written)
+{
+    if (kept.empty())
+        return false;
+    written.push_back(std::move(kept.front()));
+    kept.erase(kept.begin());
+    return true;
+}
+
+// Adds to kept the sessions of onDisk in neither kept nor written, oldest first whichever run
+// kept them.
+template <class Kept>
+void takeInto(std::vector<Kept> &kept, const std::vector<Kept> &written,
+              const std::vector<Kept> &onDisk)
+{
+    const auto among = [](const std::vector<Kept> &list, const Kept &s) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const Kept &t) { return sameSession(s, t); });
+    };
+    bool added = false;
+    for (const Kept &s : onDisk) {
+        if (!among(kept, s) && !among(written, s)) {
+            kept.push_back(s);
+            added = true;
+        }
+    }
+    if (added)
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const Kept &a, const Kept &b) { return a.started < b.started; });
+}
+
+} // namespace
 
 bool PendingSessions::append(const Session &session)
 {
-    m_sessions.push_back(session);
-    m_sessions.back().id = 0;
+    appendTo(m_kept.sessions, session);
+    return save();
+}
+
+bool PendingSessions::append(const SendingSession &session)
+{
+    appendTo(m_kept.sendingSessions, session);
     return save();
 }
 
 bool PendingSessions::dropFirst()
 {
-    if (m_sessions.empty())
-        return true;
-    m_written.push_back(m_sessions.front());
-    m_sessions.erase(m_sessions.begin());
-    return save();
+    return !moveFirst(m_kept.sessions, m_written.sessions) || save();
+}
+
+bool PendingSessions::dropFirstSending()
+{
+    return !moveFirst(m_kept.sendingSessions, m_written.sendingSessions) || save();
 }
 
 bool PendingSessions::save()
@@ -218,11 +393,11 @@ bool PendingSessions::save()
     const bool locked = file.open();
     QFile current(m_path);
     if (locked && current.open(QIODevice::ReadOnly)) {
-        if (const std::optional<std::vector<Session>> onDisk = pendingFromBytes(current.readAll()))
+        if (const std::optional<PendingFile> onDisk = pendingFromBytes(current.readAll()))
             takeIn(*onDisk);
     }
     current.close();
-    if (m_sessions.empty()) {
+    if (empty()) {
         // Removed while the lock is held, so that nothing another run puts there is lost.
         const bool removed = !QFileInfo::exists(m_path) || QFile::remove(m_path);
         file.discard();
@@ -230,33 +405,27 @@ bool PendingSessions::save()
     }
     if (!locked)
         return false;
-    const QByteArray bytes = pendingFileBytes(m_sessions);
+    const QByteArray bytes = pendingFileBytes(m_kept);
     return file.commit(std::string_view(bytes.constData(), std::size_t(bytes.size()))) ==
            platform::FileReplacement::Failure::None;
 }
 
-void PendingSessions::takeIn(const std::vector<Session> &onDisk)
+void PendingSessions::takeIn(const PendingFile &onDisk)
 {
-    const auto among = [](const std::vector<Session> &list, const Session &s) {
-        return std::any_of(list.begin(), list.end(),
-                           [&](const Session &t) { return sameSession(s, t); });
-    };
-    bool added = false;
-    for (const Session &s : onDisk) {
-        if (!among(m_sessions, s) && !among(m_written, s)) {
-            m_sessions.push_back(s);
-            added = true;
-        }
-    }
-    // Oldest first, whichever run kept them.
-    if (added)
-        std::stable_sort(m_sessions.begin(), m_sessions.end(),
-                         [](const Session &a, const Session &b) { return a.started < b.started; });
+    takeInto(m_kept.sessions, m_written.sessions, onDisk.sessions);
+    takeInto(m_kept.sendingSessions, m_written.sendingSessions, onDisk.sendingSessions);
 }
 
 bool sameSession(const Session &a, const Session &b)
 {
     return a.started == b.started && a.mode == b.mode && a.dotMs == b.dotMs &&
+           a.durationMs == b.durationMs && a.signsSent == b.signsSent &&
+           a.signsRight == b.signsRight;
+}
+
+bool sameSession(const SendingSession &a, const SendingSession &b)
+{
+    return a.started == b.started && a.source == b.source && a.keyer == b.keyer &&
            a.durationMs == b.durationMs && a.signsSent == b.signsSent &&
            a.signsRight == b.signsRight;
 }

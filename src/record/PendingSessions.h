@@ -1,7 +1,8 @@
 #pragma once
 
-// Sessions that could not be written to the record yet (another program held it locked), kept
-// in memory and in a file beside the record, oldest first, until they are written.
+// Sessions that could not be written to the record yet (another program held it locked), copy
+// sessions and sending sessions, kept in memory and in a file beside the record, each kind
+// oldest first, until they are written.
 //
 // The file, "record.sqlite.pending", is UTF-8 JSON, replaced as a whole on every change and
 // removed when nothing waits. Several runs of the program may keep sessions in it at once: each
@@ -17,8 +18,15 @@
 //      "band": {"snrDb": -3.5, "bandwidthHz": 500, "qsbDepthDb": 10, "qsbPerMinute": 6,
 //               "qrmStations": 2, "qrnPerMinute": 30}
 //   and is written only when a session in the file has them: without, the file is of version 1,
-//   as before, which an older run of the program beside this one still reads. A file of a later
-//   version, or one that can't be read as this, is renamed aside
+//   as before, which an older run of the program beside this one still reads. Version 3 adds the
+//   sending sessions, after the others, and is written only when one waits (its copy sessions
+//   are as in version 2):
+//      "sendingSessions": [{"started": "2026-12-24T01:02:03Z", "source": "letters",
+//        "latin": false, "keyer": "iambic-b", "wpmSet": 18, "wpmKeyed": 16.5,
+//        "target": "ЖЮ", "decoded": "ЖЮ", "signsSent": 2, "signsRight": 2, "durationMs": 4321,
+//        "echo": false, "places": [{"target": "Ж", "decoded": "Ж", "correct": true,
+//        "group": 0, "elementsMs": [61.5, 58.2, 60, 182], "gapsMs": [0, 60, 59.5, 61]}, ...]}]
+//   A file of a later version, or one that can't be read as this, is renamed aside
 //   ("record.sqlite.pending.damaged-20261224-010203") and left alone.
 
 #include "record/Record.h"
@@ -31,25 +39,36 @@
 
 namespace record {
 
+// What the file holds: the sessions of each kind, oldest first.
+struct PendingFile
+{
+    std::vector<Session> sessions;
+    std::vector<SendingSession> sendingSessions;
+};
+
 class PendingSessions
 {
 public:
     // The latest version of the file this program reads and writes.
-    static constexpr int FormatVersion = 2;
+    static constexpr int FormatVersion = 3;
 
     // recordPath: the record the sessions wait for; the file is beside it.
     explicit PendingSessions(const QString &recordPath);
 
     // Takes in what the file holds, after the sessions already waiting here.
     void load();
-    // Adds a session at the end; false when the file could not be written (it waits in memory).
+    // Adds a session at the end of those of its kind; false when the file could not be written
+    // (it waits in memory).
     bool append(const Session &session);
-    // The first session was written to the record: drops it. False when the file could not be
-    // written.
+    bool append(const SendingSession &session);
+    // The first session of its kind was written to the record: drops it. False when the file
+    // could not be written.
     bool dropFirst();
+    bool dropFirstSending();
 
-    const std::vector<Session> &sessions() const { return m_sessions; }
-    bool empty() const { return m_sessions.empty(); }
+    const std::vector<Session> &sessions() const { return m_kept.sessions; }
+    const std::vector<SendingSession> &sendingSessions() const { return m_kept.sendingSessions; }
+    bool empty() const { return m_kept.sessions.empty() && m_kept.sendingSessions.empty(); }
     const QString &path() const { return m_path; }
     // Where a file that could not be read was put; empty when none was.
     const QString &movedAside() const { return m_movedAside; }
@@ -57,19 +76,20 @@ public:
 private:
     bool save();
     // Adds the sessions of the file not yet here nor written by this run, in order of start.
-    void takeIn(const std::vector<Session> &onDisk);
+    void takeIn(const PendingFile &onDisk);
 
     QString m_path;
     QString m_movedAside;
-    std::vector<Session> m_sessions;
-    std::vector<Session> m_written; // dropped from here once written to the record
+    PendingFile m_kept;
+    PendingFile m_written; // dropped from m_kept once written to the record
 };
 
 // The same session, by what the record tells sessions apart by.
 bool sameSession(const Session &a, const Session &b);
+bool sameSession(const SendingSession &a, const SendingSession &b);
 
 // The file's bytes for these sessions, and back; nullopt for bytes that are not such a file.
-QByteArray pendingFileBytes(const std::vector<Session> &sessions);
-std::optional<std::vector<Session>> pendingFromBytes(const QByteArray &bytes);
+QByteArray pendingFileBytes(const PendingFile &kept);
+std::optional<PendingFile> pendingFromBytes(const QByteArray &bytes);
 
 } // namespace record

@@ -16,5 +16,12 @@ namespace record {
 std::vector<Session> readSessions(QSqlDatabase &db, int version, const QDateTime &since);
 // As Record::signSummaries.
 std::vector<SignSummary> readSignSummaries(QSqlDatabase &db, const QDateTime &since);
+// As Record::sendingSessions, sendingPlaces and sendingSignSummaries; none from a record before
+// version 5.
+std::vector<SendingSession> readSendingSessions(QSqlDatabase &db, int version,
+                                                const QDateTime &since);
+std::vector<SendingPlace> readSendingPlaces(QSqlDatabase &db, int version, std::int64_t sessionId);
+std::vector<SendingSignSummary> readSendingSignSummaries(QSqlDatabase &db, int version,
+                                                         const QDateTime &since);
 
 } // namespace record

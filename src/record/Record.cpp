@@ -2,6 +2,7 @@
 
 #include "record/PendingSessions.h"
 #include "record/Queries.h"
+#include "record/SendingTally.h"
 #include "record/SqliteErrors.h"
 
 #include "training/CopyCheck.h"
@@ -156,6 +157,34 @@ const std::vector<MigrationStep> &migrationSteps()
             "ALTER TABLE sessions ADD COLUMN qrm INTEGER",
             "ALTER TABLE sessions ADD COLUMN qrn_rate REAL",
         },
+        // 4 -> 5: the sessions of sending, with the keyed timings of their places.
+        {
+            "CREATE TABLE sending_sessions("
+            " id INTEGER PRIMARY KEY,"
+            " started TEXT NOT NULL,"
+            " source TEXT NOT NULL,"
+            " latin INTEGER NOT NULL,"
+            " keyer TEXT NOT NULL,"
+            " wpm_set REAL NOT NULL,"
+            " wpm_keyed REAL NOT NULL,"
+            " target TEXT NOT NULL,"
+            " decoded TEXT NOT NULL,"
+            " signs_sent INTEGER NOT NULL,"
+            " signs_right INTEGER NOT NULL,"
+            " duration_ms INTEGER NOT NULL,"
+            " echo INTEGER NOT NULL)",
+            "CREATE INDEX sending_sessions_started ON sending_sessions(started)",
+            "CREATE TABLE sending_signs("
+            " session_id INTEGER NOT NULL REFERENCES sending_sessions(id) ON DELETE CASCADE,"
+            " position INTEGER NOT NULL,"
+            " target TEXT NOT NULL,"
+            " decoded TEXT NOT NULL,"
+            " correct INTEGER NOT NULL,"
+            " group_no INTEGER NOT NULL,"
+            " elements TEXT NOT NULL,"
+            " gaps TEXT NOT NULL,"
+            " PRIMARY KEY(session_id, position)) WITHOUT ROWID",
+        },
     };
     return steps;
 }
@@ -179,33 +208,29 @@ bool hasSchema(QSqlDatabase &db, int version)
         sessionColumns << QStringLiteral("lesson");
     if (version >= 4)
         sessionColumns << bandColumns();
-    const std::vector<std::pair<QString, QStringList>> expected{
-        {QStringLiteral("sessions"), sessionColumns},
-        {QStringLiteral("signs"),
-         {"session_id", "position", "sent", "copied", "correct", "group_no"}},
-    };
-    for (const auto &[table, columns] : expected) {
+    const auto hasColumns = [&db](const QString &table, const QStringList &columns) {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
             return false;
         QStringList found;
         while (query.next())
             found << query.value(1).toString();
-        for (const QString &column : columns)
-            if (!found.contains(column))
-                return false;
-    }
+        return std::all_of(columns.begin(), columns.end(),
+                           [&found](const QString &column) { return found.contains(column); });
+    };
+    if (!hasColumns(QStringLiteral("sessions"), sessionColumns) ||
+        !hasColumns(QStringLiteral("signs"),
+                    {"session_id", "position", "sent", "copied", "correct", "group_no"}))
+        return false;
+    if (version >= 5 &&
+        (!hasColumns(QStringLiteral("sending_sessions"),
+                     {"id", "started", "source", "latin", "keyer", "wpm_set", "wpm_keyed", "target",
+                      "decoded", "signs_sent", "signs_right", "duration_ms", "echo"}) ||
+         !hasColumns(QStringLiteral("sending_signs"),
+                     {"session_id", "position", "target", "decoded", "correct", "group_no",
+                      "elements", "gaps"})))
+        return false;
     return true;
-}
-
-// A sign or a copy of it as one sign, whichever layout and case it was typed in.
-QString asHeard(const QString &text)
-{
-    const QList<uint> points = text.toUcs4();
-    if (points.size() != 1)
-        return text.toUpper();
-    const char32_t heard = training::signAsHeard(points.front());
-    return QString::fromUcs4(&heard, 1);
 }
 
 // A copy's outcome as sign_tallies.recent keeps it.
@@ -327,6 +352,15 @@ QSqlError runUpgrade(QSqlDatabase &db, int from, const QString &backup)
 QString isoUtc(const QDateTime &time)
 {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
+QString asHeard(const QString &text)
+{
+    const QList<uint> points = text.toUcs4();
+    if (points.size() != 1)
+        return text.toUpper();
+    const char32_t heard = training::signAsHeard(points.front());
+    return QString::fromUcs4(&heard, 1);
 }
 
 QString movedAsideName(const QString &path)
@@ -482,7 +516,7 @@ Record::~Record()
 
 int Record::pendingCount() const
 {
-    return int(m_pending->sessions().size());
+    return int(m_pending->sessions().size() + m_pending->sendingSessions().size());
 }
 
 QString Record::pendingMovedAside() const
@@ -645,7 +679,7 @@ int Record::createSchema()
     return version == 0 ? SchemaVersion : version;
 }
 
-std::int64_t Record::addSession(const Session &session)
+template <class Kept> std::int64_t Record::add(const Kept &session)
 {
     try {
         if (!retry()) {
@@ -673,6 +707,17 @@ std::int64_t Record::addSession(const Session &session)
             throw;
         throw Error(std::string(failed.what()) + " (" + describeOsError(os).toStdString() + ")");
     }
+}
+
+std::int64_t Record::addSession(const Session &session)
+{
+    return add(session);
+}
+
+std::int64_t Record::addSendingSession(SendingSession &session)
+{
+    session.id = add(session);
+    return session.id;
 }
 
 bool Record::checkDone()
@@ -704,13 +749,11 @@ void Record::setBusyTimeout(int ms)
         QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
 }
 
-bool Record::writePending()
+template <class Kept, class Drop>
+bool Record::writeKept(const std::vector<Kept> &kept, Drop dropFirst)
 {
-    // A record that may not be written keeps them in their file for a later run.
-    if (m_readOnly)
-        return true;
-    while (!m_pending->empty()) {
-        const Session &next = m_pending->sessions().front();
+    while (!kept.empty()) {
+        const Kept &next = kept.front();
         try {
             // A run that wrote it but was stopped before it could drop it from the file.
             if (!isStored(next))
@@ -718,31 +761,62 @@ bool Record::writePending()
         } catch (const Busy &) {
             return false;
         }
-        m_pending->dropFirst();
+        dropFirst();
     }
     return true;
 }
 
-bool Record::isStored(const Session &session) const
+bool Record::writePending()
+{
+    // A record that may not be written keeps them in their file for a later run.
+    if (m_readOnly)
+        return true;
+    // Each kind in its own table, oldest first.
+    return writeKept(m_pending->sessions(), [this] { m_pending->dropFirst(); }) &&
+           writeKept(m_pending->sendingSessions(), [this] { m_pending->dropFirstSending(); });
+}
+
+namespace {
+
+// Whether the statement, a count with these values bound, counts any, on the record at path.
+bool countsAny(const QString &connection, const QString &path, const QString &statement,
+               const QVariantList &values)
 {
     const QString where =
-        QStringLiteral("Запись занятий %1 не читается").arg(QDir::toNativeSeparators(m_path));
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        QStringLiteral("Запись занятий %1 не читается").arg(QDir::toNativeSeparators(path));
+    QSqlQuery query(QSqlDatabase::database(connection, false));
     // Preparing reads the schema again when it has changed, and another program's lock can
     // keep it from that: the failure is then told as a lock.
-    if (!query.prepare(QStringLiteral(
-            "SELECT count(*) FROM sessions WHERE started = ? AND mode = ? AND dot_ms = ?"
-            " AND duration_ms = ? AND signs_sent = ? AND signs_right = ?")))
+    if (!query.prepare(statement))
         fail(where, query.lastError());
-    query.bindValue(0, isoUtc(session.started));
-    query.bindValue(1, session.mode);
-    query.bindValue(2, session.dotMs);
-    query.bindValue(3, qint64(session.durationMs));
-    query.bindValue(4, session.signsSent);
-    query.bindValue(5, session.signsRight);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
     if (!query.exec() || !query.next())
         fail(where, query.lastError());
     return query.value(0).toInt() > 0;
+}
+
+} // namespace
+
+bool Record::isStored(const Session &session) const
+{
+    return countsAny(
+        m_connection, m_path,
+        QStringLiteral("SELECT count(*) FROM sessions WHERE started = ? AND mode = ? AND dot_ms = ?"
+                       " AND duration_ms = ? AND signs_sent = ? AND signs_right = ?"),
+        {isoUtc(session.started), session.mode, session.dotMs, qint64(session.durationMs),
+         session.signsSent, session.signsRight});
+}
+
+bool Record::isStored(const SendingSession &session) const
+{
+    return countsAny(
+        m_connection, m_path,
+        QStringLiteral(
+            "SELECT count(*) FROM sending_sessions WHERE started = ? AND source = ? AND keyer = ?"
+            " AND duration_ms = ? AND signs_sent = ? AND signs_right = ?"),
+        {isoUtc(session.started), session.source, session.keyer, qint64(session.durationMs),
+         session.signsSent, session.signsRight});
 }
 
 void Record::keep(const Session &session)
@@ -750,31 +824,113 @@ void Record::keep(const Session &session)
     m_pending->append(session);
 }
 
+void Record::keep(const SendingSession &session)
+{
+    m_pending->append(session);
+}
+
+namespace {
+
+// One session's writing, in a transaction: a statement that fails rolls it back and throws,
+// Damaged for a file found damaged. Rolled back too when it ends without commit().
+class Transaction
+{
+public:
+    Transaction(const QString &connection, const QString &where)
+        : m_db(QSqlDatabase::database(connection, false)), m_where(where), m_query(m_db)
+    {
+        if (!m_db.transaction())
+            fail(m_where, m_db.lastError());
+        m_open = true;
+    }
+    ~Transaction()
+    {
+        if (m_open) {
+            m_query.finish();
+            m_db.rollback();
+        }
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    QSqlQuery &query() { return m_query; }
+    void exec()
+    {
+        if (!m_query.exec())
+            abandon(m_query.lastError());
+    }
+    void commit()
+    {
+        m_query.finish();
+        if (!m_db.commit())
+            abandon(m_db.lastError());
+        m_open = false;
+    }
+
+private:
+    [[noreturn]] void abandon(const QSqlError &error)
+    {
+        m_query.finish();
+        m_db.rollback();
+        m_open = false;
+        if (isDamage(error))
+            throw Damaged((m_where + QStringLiteral(": ") + error.text()).toStdString());
+        fail(m_where, error);
+    }
+
+    QSqlDatabase m_db;
+    QString m_where;
+    QSqlQuery m_query;
+    bool m_open = false;
+};
+
+// An empty QString binds as NULL; the text columns hold '' for an empty text.
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// Keyed timings as sending_signs keeps them: "61.5,182.0".
+QString timingsText(const std::vector<double> &timesMs)
+{
+    QStringList parts;
+    parts.reserve(qsizetype(timesMs.size()));
+    for (const double ms : timesMs)
+        parts << QString::number(ms, 'f', 1);
+    return notNull(parts.join(QLatin1Char(',')));
+}
+
+std::vector<double> timingsOf(const QString &text)
+{
+    std::vector<double> timesMs;
+    for (const QStringView part : QStringView(text).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        timesMs.push_back(part.toDouble());
+    return timesMs;
+}
+
+} // namespace
+
+void Record::refuseReadOnly() const
+{
+    if (!m_readOnly)
+        return;
+    const QString why =
+        m_newer ? QStringLiteral("сделана более новой версией программы")
+        : m_upgradeFailure.isEmpty()
+            ? QStringLiteral("доступна только для чтения")
+            : QStringLiteral("не обновлена до новой версии (%1)").arg(m_upgradeFailure);
+    throw Error(QStringLiteral("Запись занятий %1 %2: занятие не сохранено.")
+                    .arg(QDir::toNativeSeparators(m_path), why)
+                    .toStdString());
+}
+
 std::int64_t Record::insertSession(const Session &session)
 {
-    if (m_readOnly) {
-        const QString why =
-            m_newer ? QStringLiteral("сделана более новой версией программы")
-            : m_upgradeFailure.isEmpty()
-                ? QStringLiteral("доступна только для чтения")
-                : QStringLiteral("не обновлена до новой версии (%1)").arg(m_upgradeFailure);
-        throw Error(QStringLiteral("Запись занятий %1 %2: занятие не сохранено.")
-                        .arg(QDir::toNativeSeparators(m_path), why)
-                        .toStdString());
-    }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const QString where =
-        QStringLiteral("Занятие не сохранено в %1").arg(QDir::toNativeSeparators(m_path));
-    if (!db.transaction())
-        fail(where, db.lastError());
-    QSqlQuery query(db);
-    auto abandon = [&](const QSqlError &error) {
-        query.finish();
-        db.rollback();
-        if (isDamage(error))
-            throw Damaged((where + QStringLiteral(": ") + error.text()).toStdString());
-        fail(where, error);
-    };
+    refuseReadOnly();
+    Transaction writing(
+        m_connection,
+        QStringLiteral("Занятие не сохранено в %1").arg(QDir::toNativeSeparators(m_path)));
+    QSqlQuery &query = writing.query();
     query.prepare(QStringLiteral(
         "INSERT INTO sessions(started, mode, latin, dot_ms, signs_per_minute, signs_sent,"
         " signs_right, groups_per_minute, duration_ms, lesson, band_on, snr_db, bandwidth_hz,"
@@ -806,8 +962,7 @@ std::int64_t Record::insertSession(const Session &session)
     query.bindValue(QStringLiteral(":qsb_rate"), condition(&BandConditions::qsbPerMinute));
     query.bindValue(QStringLiteral(":qrm"), condition(&BandConditions::qrmStations));
     query.bindValue(QStringLiteral(":qrn_rate"), condition(&BandConditions::qrnPerMinute));
-    if (!query.exec())
-        abandon(query.lastError());
+    writing.exec();
     const std::int64_t id = query.lastInsertId().toLongLong();
 
     query.prepare(QStringLiteral("INSERT INTO signs(session_id, position, sent, copied, correct,"
@@ -816,13 +971,11 @@ std::int64_t Record::insertSession(const Session &session)
     for (const Place &place : session.places) {
         query.bindValue(0, qint64(id));
         query.bindValue(1, position++);
-        // An empty QString binds as NULL; the columns hold '' for a missing sign.
-        query.bindValue(2, place.sent.isNull() ? QStringLiteral("") : place.sent);
-        query.bindValue(3, place.copied.isNull() ? QStringLiteral("") : place.copied);
+        query.bindValue(2, notNull(place.sent));
+        query.bindValue(3, notNull(place.copied));
         query.bindValue(4, place.correct ? 1 : 0);
         query.bindValue(5, place.group);
-        if (!query.exec())
-            abandon(query.lastError());
+        writing.exec();
     }
 
     // Each sign's outcomes appended to its last copies, the oldest beyond KeptCopies dropped.
@@ -837,33 +990,91 @@ std::int64_t Record::insertSession(const Session &session)
         query.bindValue(0, sign);
         query.bindValue(1, added.right(KeptCopies));
         query.bindValue(2, KeptCopies);
-        if (!query.exec())
-            abandon(query.lastError());
+        writing.exec();
     }
-    query.finish();
-    if (!db.commit())
-        abandon(db.lastError());
+    writing.commit();
     return id;
 }
 
-std::vector<Session> readSessions(QSqlDatabase &db, int version, const QDateTime &since)
+std::int64_t Record::insertSession(const SendingSession &session)
+{
+    refuseReadOnly();
+    Transaction writing(
+        m_connection,
+        QStringLiteral("Занятие не сохранено в %1").arg(QDir::toNativeSeparators(m_path)));
+    QSqlQuery &query = writing.query();
+    query.prepare(QStringLiteral(
+        "INSERT INTO sending_sessions(started, source, latin, keyer, wpm_set, wpm_keyed, target,"
+        " decoded, signs_sent, signs_right, duration_ms, echo)"
+        " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QVariantList values{isoUtc(session.started),
+                              notNull(session.source),
+                              session.latin ? 1 : 0,
+                              notNull(session.keyer),
+                              session.wpmSet,
+                              session.wpmKeyed,
+                              notNull(session.target),
+                              notNull(session.decoded),
+                              session.signsSent,
+                              session.signsRight,
+                              qint64(session.durationMs),
+                              session.echo ? 1 : 0};
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    writing.exec();
+    const std::int64_t id = query.lastInsertId().toLongLong();
+
+    query.prepare(QStringLiteral("INSERT INTO sending_signs(session_id, position, target, decoded,"
+                                 " correct, group_no, elements, gaps)"
+                                 " VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    int position = 0;
+    for (const SendingPlace &place : session.places) {
+        query.bindValue(0, qint64(id));
+        query.bindValue(1, position++);
+        query.bindValue(2, notNull(place.target));
+        query.bindValue(3, notNull(place.decoded));
+        query.bindValue(4, place.correct ? 1 : 0);
+        query.bindValue(5, place.group);
+        query.bindValue(6, timingsText(place.elementsMs));
+        query.bindValue(7, timingsText(place.gapsMs));
+        writing.exec();
+    }
+    writing.commit();
+    return id;
+}
+
+namespace {
+
+// The query of a read over a period, run: since bound to its one parameter, every session's
+// start when since is invalid.
+QSqlQuery querySince(QSqlDatabase &db, const QString &statement, const QDateTime &since)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    query.prepare(statement);
+    query.bindValue(0, since.isValid() ? isoUtc(since) : QStringLiteral(""));
+    if (!query.exec())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    return query;
+}
+
+} // namespace
+
+std::vector<Session> readSessions(QSqlDatabase &db, int version, const QDateTime &since)
+{
     // A record of version 1, read as it is, has no lessons, and one before version 4 no band
     // conditions.
     const QString lesson = version >= 2 ? QStringLiteral("lesson") : QStringLiteral("NULL");
     const QString band = version >= 4 ? bandColumns().join(QStringLiteral(", "))
                                       : QStringLiteral("0, NULL, NULL, NULL, NULL, NULL, NULL");
-    query.prepare(
+    QSqlQuery query = querySince(
+        db,
         QStringLiteral(
             "SELECT id, started, mode, latin, dot_ms, signs_per_minute, groups_per_minute,"
             " duration_ms, signs_sent, signs_right, %1, %2 FROM sessions WHERE started >= ?"
             " ORDER BY started, id")
-            .arg(lesson, band));
-    query.bindValue(0, since.isValid() ? isoUtc(since) : QStringLiteral(""));
-    if (!query.exec())
-        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+            .arg(lesson, band),
+        since);
     std::vector<Session> result;
     while (query.next()) {
         Session s;
@@ -937,6 +1148,107 @@ std::vector<SignSummary> readSignSummaries(QSqlDatabase &db, const QDateTime &si
     return result;
 }
 
+namespace {
+
+// The columns of sending_signs (as p) that make a place, in the order sendingPlaceAt reads them.
+const char *const SendingPlaceColumns =
+    "p.target, p.decoded, p.correct, p.group_no, p.elements, p.gaps";
+
+// A place of sending_signs from the query's columns from first on, SendingPlaceColumns.
+SendingPlace sendingPlaceAt(const QSqlQuery &query, int first)
+{
+    return {query.value(first).toString(),
+            query.value(first + 1).toString(),
+            query.value(first + 2).toInt() != 0,
+            query.value(first + 3).toInt(),
+            timingsOf(query.value(first + 4).toString()),
+            timingsOf(query.value(first + 5).toString())};
+}
+
+} // namespace
+
+std::vector<SendingSession> readSendingSessions(QSqlDatabase &db, int version,
+                                                const QDateTime &since)
+{
+    if (version < 5)
+        return {};
+    QSqlQuery query = querySince(
+        db,
+        QStringLiteral("SELECT id, started, source, latin, keyer, wpm_set, wpm_keyed, target,"
+                       " decoded, signs_sent, signs_right, duration_ms, echo FROM sending_sessions"
+                       " WHERE started >= ? ORDER BY started, id"),
+        since);
+    std::vector<SendingSession> result;
+    while (query.next()) {
+        SendingSession s;
+        s.id = query.value(0).toLongLong();
+        s.started = QDateTime::fromString(query.value(1).toString(), Qt::ISODate);
+        s.source = query.value(2).toString();
+        s.latin = query.value(3).toInt() != 0;
+        s.keyer = query.value(4).toString();
+        s.wpmSet = query.value(5).toDouble();
+        s.wpmKeyed = query.value(6).toDouble();
+        s.target = query.value(7).toString();
+        s.decoded = query.value(8).toString();
+        s.signsSent = query.value(9).toInt();
+        s.signsRight = query.value(10).toInt();
+        s.durationMs = query.value(11).toLongLong();
+        s.echo = query.value(12).toInt() != 0;
+        result.push_back(std::move(s));
+    }
+    return result;
+}
+
+std::vector<SendingPlace> readSendingPlaces(QSqlDatabase &db, int version, std::int64_t sessionId)
+{
+    if (version < 5)
+        return {};
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM sending_signs p WHERE p.session_id = ?"
+                                 " ORDER BY p.position")
+                      .arg(QLatin1String(SendingPlaceColumns)));
+    query.bindValue(0, qint64(sessionId));
+    if (!query.exec())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    std::vector<SendingPlace> places;
+    while (query.next())
+        places.push_back(sendingPlaceAt(query, 0));
+    return places;
+}
+
+std::vector<SendingSignSummary> readSendingSignSummaries(QSqlDatabase &db, int version,
+                                                         const QDateTime &since)
+{
+    if (version < 5)
+        return {};
+    // The places session by session, each with its session's keyed speed.
+    QSqlQuery query = querySince(
+        db,
+        QStringLiteral("SELECT s.id, s.wpm_keyed, %1 FROM sending_signs p JOIN sending_sessions s"
+                       " ON s.id = p.session_id WHERE s.started >= ?"
+                       " ORDER BY p.session_id, p.position")
+            .arg(QLatin1String(SendingPlaceColumns)),
+        since);
+    SendingSignTally tally;
+    std::vector<SendingPlace> places;
+    std::int64_t session = 0;
+    double wpmKeyed = 0;
+    while (query.next()) {
+        const std::int64_t id = query.value(0).toLongLong();
+        if (id != session && !places.empty()) {
+            tally.add(places, wpmKeyed);
+            places.clear();
+        }
+        session = id;
+        wpmKeyed = query.value(1).toDouble();
+        places.push_back(sendingPlaceAt(query, 2));
+    }
+    if (!places.empty())
+        tally.add(places, wpmKeyed);
+    return tally.summaries();
+}
+
 std::int64_t Record::lastSessionId() const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
@@ -1008,6 +1320,34 @@ std::vector<SignErrorRate> Record::signErrorRates(int lastCopies) const
     for (auto &[sign, rate] : bySign)
         result.push_back(std::move(rate));
     return result;
+}
+
+std::int64_t Record::lastSendingSessionId() const
+{
+    if (m_version < 5)
+        return 0;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT max(id) FROM sending_sessions")) || !query.next())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    return query.value(0).toLongLong();
+}
+
+std::vector<SendingSession> Record::sendingSessions(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readSendingSessions(db, m_version, since);
+}
+
+std::vector<SendingPlace> Record::sendingPlaces(std::int64_t sessionId) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readSendingPlaces(db, m_version, sessionId);
+}
+
+std::vector<SendingSignSummary> Record::sendingSignSummaries(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readSendingSignSummaries(db, m_version, since);
 }
 
 void Record::exportCsv(QIODevice &out) const

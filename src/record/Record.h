@@ -1,6 +1,7 @@
 #pragma once
 
-// The learner's record: every checked copy session, kept in an SQLite file through Qt SQL.
+// The learner's record: every checked copy session and every sending session, kept in an
+// SQLite file through Qt SQL.
 //
 // Tables (other tools may read them; the schema's version is in PRAGMA user_version):
 //   sessions(id INTEGER PRIMARY KEY, started TEXT, mode TEXT, latin INTEGER, dot_ms INTEGER,
@@ -25,6 +26,26 @@
 //     copy right, '0' for one wrong or missed; written in each session's transaction.
 //   integrity_checks(checked TEXT) (since version 3)
 //     when checkAndUpgrade last found the file sound, ISO 8601 UTC.
+//   sending_sessions(id INTEGER PRIMARY KEY, started TEXT, source TEXT, latin INTEGER,
+//                    keyer TEXT, wpm_set REAL, wpm_keyed REAL, target TEXT, decoded TEXT,
+//                    signs_sent INTEGER, signs_right INTEGER, duration_ms INTEGER, echo INTEGER)
+//     (since version 5) the sessions of sending: the learner keyed a target text, and what the
+//     decoder made of the keying was checked against it. started: as in sessions, when the
+//     keying began; source: what was keyed, "digits", "letters", "mixed", "text" or a drill's
+//     name; keyer: "straight", "iambic-a", "iambic-b" or "ultimatic"; wpm_set: the speed of the
+//     settings, wpm_keyed: the speed measured from the keying, both in words a minute (PARIS);
+//     target and decoded: the two texts; signs_sent: the target's signs, signs_right: of them
+//     decoded right; echo: 1 when the program played each sign or group first and the learner
+//     keyed it back.
+//   sending_signs(session_id INTEGER, position INTEGER, target TEXT, decoded TEXT,
+//                 correct INTEGER, group_no INTEGER, elements TEXT, gaps TEXT) (since version 5)
+//     one row per aligned place, as in signs: target or decoded is '' for a missed or an extra
+//     sign, and a code the decoder has no sign for is decoded as its dots and dashes ("..--.-").
+//     elements: the keyed durations of the decoded sign's elements in milliseconds, in keying
+//     order, with one decimal and comma-separated ("61.5,182.0"); gaps: as many values, each the
+//     key-up time before its element, so the first is the gap since the last element of the sign
+//     before (0 for the first sign keyed) and the others the gaps inside the sign. Both are ''
+//     for a missed sign.
 //
 // A session is written in one transaction. All texts are UTF-8.
 
@@ -91,6 +112,56 @@ struct Session
     std::vector<Place> places; // empty in what sessions() returns
 };
 
+// One aligned place of a sending session: a sign of the target and what was decoded in its place.
+struct SendingPlace
+{
+    QString target;  // the sign as written in the target; empty for an extra sign
+    QString decoded; // as decoded ("Ж", "V", or an unknown code "..--.-"); empty for a missed sign
+    bool correct = false;
+    int group = 0; // 0-based index of the target's group (of the decoded group for an extra sign)
+    // The decoded sign's keyed elements, milliseconds, in keying order; empty for a missed sign.
+    std::vector<double> elementsMs;
+    // The key-up time before each element, milliseconds: the first is the gap since the sign
+    // before (0 for the first sign keyed), the others the gaps inside the sign.
+    std::vector<double> gapsMs;
+};
+
+// One sending session, checked as the copy check aligns a copy with what was sent.
+struct SendingSession
+{
+    std::int64_t id = 0; // set by the record
+    QDateTime started;   // when the keying began, UTC
+    QString source;      // "digits", "letters", "mixed", "text" or a drill's name
+    bool latin = false;  // the target was written in Latin letters
+    QString keyer;       // "straight", "iambic-a", "iambic-b" or "ultimatic"
+    double wpmSet = 0;   // the speed of the settings, words a minute
+    double wpmKeyed = 0; // the speed measured from the keying, words a minute
+    QString target;      // the text to key
+    QString decoded;     // what the decoder made of the keying
+    int signsSent = 0;   // the target's signs
+    int signsRight = 0;  // of them, decoded right
+    std::int64_t durationMs = 0;
+    bool echo = false; // the program played each sign or group, the learner keyed it back
+    std::vector<SendingPlace> places; // empty in what sendingSessions() returns
+};
+
+// Per sign, over the sending sessions of a period, the signs as heard as in SignSummary.
+//
+// The spread of a sign's timing is taken over its keyings decoded right, whose elements are known
+// to be its dots and dashes: each element's absolute deviation from its session's mean dot (for
+// a dot) or mean dash (for a dash), as a share of that session's mean dot, the means taken over
+// the session's signs decoded right. A session without a dot decoded right measures against the
+// dot of its keyed speed (1200 / wpm_keyed ms) instead. The keyings decoded wrong count in the
+// share decoded right, not in the spread.
+struct SendingSignSummary
+{
+    QString sign;      // as heard: "К" for a "K" keyed
+    int keyed = 0;     // times it stood in a target
+    int right = 0;     // times decoded right
+    int timed = 0;     // elements the spread is taken over; 0: none, and no spread
+    double spread = 0; // their mean deviation, in the session's dots (0.1: a tenth of a dot)
+};
+
 // Per sign, over the sessions of a period. Signs and copies are taken as heard
 // (training::signAsHeard): a Latin letter counts as its Cyrillic twin, a small letter as its
 // capital, so a sign sent in either layout has one summary.
@@ -119,7 +190,7 @@ struct SignErrorRate
 class Record
 {
 public:
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
     // How many of each sign's last copies sign_tallies keeps.
     static constexpr int KeptCopies = 200;
 
@@ -134,7 +205,7 @@ public:
     // the upgrade is committed. When the upgrade fails, the file stays as it was and the copy
     // stays beside it; the record is then read as it is, like a read-only older record (what
     // its version lacks is absent: no lesson before version 2, no band conditions before
-    // version 4), and addSession throws.
+    // version 4, no sending sessions before version 5), and addSession throws.
     //
     // The file's integrity is checked as it is opened, unless checkAndUpgrade found it sound in
     // the last 24 hours.
@@ -173,6 +244,10 @@ public:
     // sessions kept are written first, in order, at the next chance: the next addSession, a
     // retry(), or the next open of the record (by this or another run of the program).
     std::int64_t addSession(const Session &session);
+    // Stores a sending session with its places as addSession stores a copy session, and sets
+    // its id (0 when it is kept for later, as there; the sessions of both kinds kept wait in the
+    // same file).
+    std::int64_t addSendingSession(SendingSession &session);
 
     // The record was locked by another program when last tried: it is open, but could not be
     // read.
@@ -180,7 +255,7 @@ public:
     // An older record whose upgrade met another program's lock: it is read as it is, and the
     // sessions are kept for later as while busy, until a retry() upgrades it.
     bool upgradeWaits() const { return m_upgradeWaits; }
-    // Sessions kept for later, not yet in the record.
+    // Sessions kept for later, not yet in the record, of both kinds.
     int pendingCount() const;
     // A file of sessions kept for later that could not be read, renamed aside; empty when none.
     QString pendingMovedAside() const;
@@ -203,8 +278,19 @@ public:
     // order of the signs' texts. Up to KeptCopies it reads sign_tallies alone; more are counted
     // over the places.
     std::vector<SignErrorRate> signErrorRates(int lastCopies) const;
-    // The sessions as CSV (UTF-8, a header line, CR LF), oldest first.
+    // The sessions as CSV (UTF-8, a header line, CR LF), oldest first. Sending sessions are not
+    // among them.
     void exportCsv(QIODevice &out) const;
+
+    // The highest sending session id; 0 with none (and in a record before version 5).
+    std::int64_t lastSendingSessionId() const;
+    // Sending sessions started at or after since (all when since is invalid), oldest first,
+    // without their places.
+    std::vector<SendingSession> sendingSessions(const QDateTime &since = {}) const;
+    // The places of a sending session, in order; none for an id not in the record.
+    std::vector<SendingPlace> sendingPlaces(std::int64_t sessionId) const;
+    // Every sign of the targets of the sending sessions since then, most often keyed first.
+    std::vector<SendingSignSummary> sendingSignSummaries(const QDateTime &since = {}) const;
 
 private:
     // Opens the file as the constructor says; a lock held by another program leaves it busy.
@@ -216,15 +302,26 @@ private:
     int createSchema();
     // Writes the sessions kept for later, oldest first; false when the record is busy.
     bool writePending();
+    // Writes the sessions of one kind kept for later, oldest first, each unless a run stopped
+    // before it could drop it from the file had written it; dropFirst drops the first of them
+    // once written. False when the record is busy.
+    template <class Kept, class Drop> bool writeKept(const std::vector<Kept> &kept, Drop dropFirst);
+    // addSession and addSendingSession.
+    template <class Kept> std::int64_t add(const Kept &session);
     bool isStored(const Session &session) const;
+    bool isStored(const SendingSession &session) const;
     void keep(const Session &session);
+    void keep(const SendingSession &session);
     void migrate();
     // Upgrades the open record from version `from`; returns the version it is then read by.
     int upgrade(int from);
     void closeDatabase();
     void setBusyTimeout(int ms);
     void moveAside(const QString &why);
+    // Throws the error of a session that a record open for reading only can't take.
+    void refuseReadOnly() const;
     std::int64_t insertSession(const Session &session);
+    std::int64_t insertSession(const SendingSession &session);
 
     QString m_path;
     QString m_connection;
@@ -252,9 +349,16 @@ bool checkAndUpgrade(const QString &path);
 // moment, on the window's thread; a larger one is read on a thread of its own or from what it
 // keeps for the purpose.
 inline constexpr std::int64_t ReadAtOnceSessions = 2000;
+// and one of up to this many sending sessions, whose places are read one by one with their
+// timings for the spread of each sign's (some 4 µs a place, 50 to 100 places a session).
+inline constexpr std::int64_t ReadAtOnceSendingSessions = 200;
 
 // "2026-12-24T01:02:03Z", the form the sessions table keeps.
 QString isoUtc(const QDateTime &time);
+
+// A sign or a copy of it as one sign, whichever layout and case it was written in
+// (training::signAsHeard): "К" for "K" or "к"; a text of more characters in upper case.
+QString asHeard(const QString &text);
 
 // The name a file at path that can't be used is kept under: "<path>.damaged-20261224-010203",
 // the local time, with "-2", "-3"... when that name is taken.

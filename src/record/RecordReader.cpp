@@ -54,4 +54,16 @@ std::vector<SignSummary> RecordReader::signSummaries(const QDateTime &since) con
     return readSignSummaries(db, since);
 }
 
+std::vector<SendingSession> RecordReader::sendingSessions(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readSendingSessions(db, m_version, since);
+}
+
+std::vector<SendingSignSummary> RecordReader::sendingSignSummaries(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readSendingSignSummaries(db, m_version, since);
+}
+
 } // namespace record

@@ -23,6 +23,8 @@ public:
 
     std::vector<Session> sessions(const QDateTime &since = {}) const;
     std::vector<SignSummary> signSummaries(const QDateTime &since = {}) const;
+    std::vector<SendingSession> sendingSessions(const QDateTime &since = {}) const;
+    std::vector<SendingSignSummary> sendingSignSummaries(const QDateTime &since = {}) const;
 
 private:
     QString m_connection;

@@ -60,30 +60,47 @@ std::vector<SignRow> rankedRows(const std::vector<SignSummary> &signs)
     return rows;
 }
 
-// More sessions than the chart has room for are drawn as the means of runs of consecutive
-// sessions, at most MaxChartPoints of them: the line looks the same, and draws at once.
-void addProgress(const std::vector<Session> &sessions, Statistics &out)
+// A session's score: percent of its signs right.
+template <class Kept> double scoreOf(const Kept &session)
 {
-    double fastest = 10;
+    return training::scorePercent(session.signsSent, session.signsRight);
+}
+
+// Few sessions stand out as points, up to this many; more make a line.
+constexpr std::size_t PointsUpTo = 200;
+
+// A line of a chart over time, a point per session (oldest first) at its start, valueOf giving
+// its height. More sessions than the chart has room for are drawn as the means of runs of
+// consecutive sessions, at most MaxChartPoints of them: the line looks the same, and draws at
+// once.
+template <class Kept, class Value>
+QList<QPointF> pointsOverTime(const std::vector<Kept> &sessions, Value valueOf)
+{
+    QList<QPointF> points;
     const std::size_t perPoint = (sessions.size() + MaxChartPoints - 1) / MaxChartPoints;
-    out.scorePoints.reserve(qsizetype(std::min(sessions.size(), MaxChartPoints)));
-    out.speedPoints.reserve(qsizetype(std::min(sessions.size(), MaxChartPoints)));
+    points.reserve(qsizetype(std::min(sessions.size(), MaxChartPoints)));
     for (std::size_t first = 0; first < sessions.size(); first += perPoint) {
         const std::size_t end = std::min(sessions.size(), first + perPoint);
-        double x = 0, scoreSum = 0, speedSum = 0;
+        double x = 0, y = 0;
         for (std::size_t i = first; i < end; ++i) {
-            const Session &s = sessions[i];
-            x += double(s.started.toMSecsSinceEpoch());
-            scoreSum += training::scorePercent(s.signsSent, s.signsRight);
-            speedSum += s.signsPerMinute;
-            fastest = std::max(fastest, s.signsPerMinute);
+            x += double(sessions[i].started.toMSecsSinceEpoch());
+            y += valueOf(sessions[i]);
         }
         const double n = double(end - first);
-        out.scorePoints << QPointF(x / n, scoreSum / n);
-        out.speedPoints << QPointF(x / n, speedSum / n);
+        points << QPointF(x / n, y / n);
     }
-    out.pointsVisible = sessions.size() <= 200;
-    out.speedAxisMax = std::ceil(fastest / 20.0) * 20.0; // five ticks on multiples of 5
+    return points;
+}
+
+// The top of a speed axis: a multiple of 20 over the fastest, at least 20, so that its five
+// ticks fall on multiples of 5.
+template <class Kept, class Value>
+double speedAxisMaxOf(const std::vector<Kept> &sessions, Value speedOf)
+{
+    double fastest = 10;
+    for (const Kept &s : sessions)
+        fastest = std::max(fastest, speedOf(s));
+    return std::ceil(fastest / 20.0) * 20.0;
 }
 
 // The sessions sent through band conditions, as points of score against SNR, in order of SNR
@@ -112,7 +129,7 @@ void addSnrPoints(const std::vector<Session> &sessions, Statistics &out)
     out.snr.max = 5 * (std::floor(banded.back().x() / 5) + 1);
 }
 
-TimeAxis timeAxisOf(const std::vector<Session> &sessions)
+template <class Kept> TimeAxis timeAxisOf(const std::vector<Kept> &sessions)
 {
     TimeAxis axis;
     if (sessions.empty())
@@ -133,9 +150,73 @@ TimeAxis timeAxisOf(const std::vector<Session> &sessions)
     return axis;
 }
 
+// The progress chart's lines and axes of the sessions (oldest first): their score and speed.
+template <class Kept, class Figures, class Score, class Speed>
+void addProgress(const std::vector<Kept> &sessions, Score score, Speed speed, Figures &out)
+{
+    out.scorePoints = pointsOverTime(sessions, score);
+    out.speedPoints = pointsOverTime(sessions, speed);
+    out.pointsVisible = sessions.size() <= PointsUpTo;
+    out.speedAxisMax = speedAxisMaxOf(sessions, speed);
+    out.time = timeAxisOf(sessions);
+}
+
+QString sendingSummaryOf(const std::vector<SendingSession> &sessions)
+{
+    if (sessions.empty())
+        return QStringLiteral("Занятий передачей за этот период нет.");
+    std::int64_t sent = 0, right = 0;
+    double speedSum = 0;
+    for (const SendingSession &s : sessions) {
+        sent += s.signsSent;
+        right += s.signsRight;
+        speedSum += s.wpmKeyed;
+    }
+    const QLocale locale = russian();
+    return QStringLiteral(
+               "Занятий передачей: %1, знаков: %2, распознано верно: %3 %, средняя скорость: "
+               "%4 слов/мин")
+        .arg(sessions.size())
+        .arg(sent)
+        .arg(locale.toString(training::scorePercent(sent, right), 'f', 1),
+             locale.toString(speedSum / double(sessions.size()), 'f', 1));
+}
+
+// The weakest first; signs decoded alike keep the record's order (the most often keyed first).
+std::vector<SendingSignRow> rankedRows(const std::vector<SendingSignSummary> &signs)
+{
+    std::vector<SendingSignRow> rows;
+    rows.reserve(signs.size());
+    const QLocale locale = russian();
+    for (const SendingSignSummary &s : signs) {
+        const double percent = training::scorePercent(s.keyed, s.right);
+        const double spread = s.timed > 0 ? 100 * s.spread : -1;
+        rows.push_back({s.sign, s.keyed, percent, locale.toString(percent, 'f', 1), spread,
+                        s.timed > 0 ? locale.toString(spread, 'f', 1) : QStringLiteral("—")});
+    }
+    std::stable_sort(
+        rows.begin(), rows.end(),
+        [](const SendingSignRow &a, const SendingSignRow &b) { return a.percent < b.percent; });
+    return rows;
+}
+
+SendingStatistics sendingStatistics(const std::vector<SendingSession> &sessions,
+                                    const std::vector<SendingSignSummary> &signs)
+{
+    SendingStatistics out;
+    out.summary = sendingSummaryOf(sessions);
+    out.any = !sessions.empty();
+    out.signs = rankedRows(signs);
+    addProgress(
+        sessions, scoreOf<SendingSession>, [](const SendingSession &s) { return s.wpmKeyed; }, out);
+    return out;
+}
+
 } // namespace
 
-Statistics statistics(const std::vector<Session> &sessions, const std::vector<SignSummary> &signs)
+Statistics statistics(const std::vector<Session> &sessions, const std::vector<SignSummary> &signs,
+                      const std::vector<SendingSession> &sendingSessions,
+                      const std::vector<SendingSignSummary> &sendingSigns)
 {
     Statistics out;
     out.summary = summaryOf(sessions);
@@ -145,9 +226,10 @@ Statistics statistics(const std::vector<Session> &sessions, const std::vector<Si
             break;
         out.bars.push_back({row.sign, row.percent, row.percent < WeakBelowPercent});
     }
-    addProgress(sessions, out);
-    out.time = timeAxisOf(sessions);
+    addProgress(
+        sessions, scoreOf<Session>, [](const Session &s) { return s.signsPerMinute; }, out);
     addSnrPoints(sessions, out);
+    out.sending = sendingStatistics(sendingSessions, sendingSigns);
     return out;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// The figures of the learner's record over a period, as the statistics window shows them: the
-// summary line, the table of signs, the bars of the weakest signs, the score and speed of the
-// sessions over time, and the score of the sessions sent through band conditions against their
-// signal-to-noise ratio. Plain values from what the record answers; drawing them is the
-// window's.
+// The figures of the learner's record over a period, as the statistics window shows them: for
+// receiving the summary line, the table of signs, the bars of the weakest signs, the score and
+// speed of the sessions over time, and the score of the sessions sent through band conditions
+// against their signal-to-noise ratio; for sending a summary line of its own, its table of signs
+// with the spread of their timing, and the share decoded right and the keyed speed of the
+// sessions over time. Plain values from what the record answers; drawing them is the window's.
 
 #include "record/Record.h"
 
@@ -60,6 +61,32 @@ struct SnrAxis
     double max = 20;
 };
 
+// One row of the table of signs keyed.
+struct SendingSignRow
+{
+    QString sign; // as heard
+    int keyed = 0;
+    double percent = 0;  // decoded right, of keyed
+    QString percentText; // "55,6"
+    // The spread of its timing (SendingSignSummary), in percent of a dot; -1 when none of its
+    // keyings was decoded right.
+    double spreadPercent = -1;
+    QString spreadText; // "12,5"; "—" for none
+};
+
+// The figures of the sending sessions of a period.
+struct SendingStatistics
+{
+    QString summary;  // the summary line, or that there are no sending sessions
+    bool any = false; // a sending session in the period: the table and the chart are shown
+    std::vector<SendingSignRow> signs; // every sign keyed, the weakest first
+    QList<QPointF> scorePoints;        // x: milliseconds since the epoch; y: percent decoded right
+    QList<QPointF> speedPoints;        // x as above; y: the keyed speed, words a minute
+    bool pointsVisible = true;         // as in Statistics
+    TimeAxis time;
+    double speedAxisMax = 20; // words a minute, a multiple of 20
+};
+
 struct Statistics
 {
     QString summary;            // the summary line
@@ -74,10 +101,14 @@ struct Statistics
     // among them. x: SNR, dB; y: percent. Many are drawn as the means of runs, as above.
     QList<QPointF> snrPoints;
     SnrAxis snr;
+    SendingStatistics sending;
 };
 
 // The figures of the sessions (oldest first) and sign summaries (most often sent first) of a
-// period, as Record::sessions and Record::signSummaries give them.
-Statistics statistics(const std::vector<Session> &sessions, const std::vector<SignSummary> &signs);
+// period, as Record::sessions and Record::signSummaries give them, and of the sending sessions
+// and their signs as Record::sendingSessions and Record::sendingSignSummaries give them.
+Statistics statistics(const std::vector<Session> &sessions, const std::vector<SignSummary> &signs,
+                      const std::vector<SendingSession> &sendingSessions = {},
+                      const std::vector<SendingSignSummary> &sendingSigns = {});
 
 } // namespace record

@@ -27,6 +27,8 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedBarSeries>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -87,6 +89,92 @@ QValueAxis *valueAxis(double min, double max, const QString &title)
     return axis;
 }
 
+// A table of signs with these column headers, the sign first.
+QTableWidget *signTableOf(QWidget *parent, const QString &name, const QStringList &headers)
+{
+    auto *table = new QTableWidget(0, int(headers.size()), parent);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->setMinimumWidth(400);
+    return table;
+}
+
+QChartView *chartView(QWidget *parent, const QString &name, const QString &title)
+{
+    auto *view = new QChartView(newChart(title), parent);
+    view->setObjectName(name);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+// Sorts a table of signs filled in the figures' order by its percent right, the weakest first,
+// rows alike left in that order; a click on a header sorts by that column.
+void sortByPercent(QTableWidget *table)
+{
+    table->horizontalHeader()->setSortIndicator(2, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+}
+
+QTableWidgetItem *signItem(const QString &sign)
+{
+    auto *item = new QTableWidgetItem(sign);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setFont(SansFont(13, true));
+    return item;
+}
+
+// A progress chart: the score in percent on the left axis and a speed on the right one, both
+// over the sessions' time.
+struct Progress
+{
+    const QList<QPointF> &scorePoints;
+    const QList<QPointF> &speedPoints;
+    bool pointsVisible;
+    const record::TimeAxis &time;
+    double speedAxisMax;
+    QString scoreName, speedName, speedUnit;
+};
+
+void drawProgress(QChart *chart, const Progress &progress)
+{
+    clearChart(chart);
+    auto *score = new QLineSeries;
+    score->setName(progress.scoreName);
+    auto *speed = new QLineSeries;
+    speed->setName(progress.speedName);
+    score->replace(progress.scorePoints);
+    speed->replace(progress.speedPoints);
+    score->setPen(QPen(QColor(0, 110, 0), 2));
+    speed->setPen(QPen(QColor(30, 70, 200), 2, Qt::DashLine));
+    score->setPointsVisible(progress.pointsVisible);
+    speed->setPointsVisible(progress.pointsVisible);
+    chart->addSeries(score);
+    chart->addSeries(speed);
+    auto *time = new QDateTimeAxis;
+    time->setFormat(progress.time.format);
+    time->setLabelsFont(SansFont(10));
+    time->setTickCount(progress.time.ticks);
+    if (progress.time.first.isValid())
+        time->setRange(progress.time.first, progress.time.last);
+    QValueAxis *percentAxis = valueAxis(0, 100, QStringLiteral("%"));
+    percentAxis->setLinePenColor(score->pen().color());
+    QValueAxis *speedAxis = valueAxis(0, progress.speedAxisMax, progress.speedUnit);
+    speedAxis->setLinePenColor(speed->pen().color());
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(percentAxis, Qt::AlignLeft);
+    chart->addAxis(speedAxis, Qt::AlignRight);
+    score->attachAxis(time);
+    score->attachAxis(percentAxis);
+    speed->attachAxis(time);
+    speed->attachAxis(speedAxis);
+}
+
 } // namespace
 
 StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record *()> openRecord)
@@ -104,45 +192,47 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     periodBox->addItem(QStringLiteral("последние 30 дней"), 30);
     connect(periodBox, &QComboBox::currentIndexChanged, this,
             platform::guarded(this, &StatisticsWindow::refresh));
-    exportButton = new QPushButton(QStringLiteral("Экспорт в CSV…"), this);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+    // The period beside the tabs: it is the period of both.
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("StatisticsTabs"));
+    tabs->addTab(receivingTab(), QStringLiteral("Приём"));
+    tabs->addTab(sendingTab(), QStringLiteral("Передача"));
+    auto *period = new QWidget(tabs);
+    auto *periodRow = new QHBoxLayout(period);
+    periodRow->setContentsMargins(0, 0, 0, 2);
+    periodRow->addWidget(new QLabel(QStringLiteral("Период:"), period));
+    periodRow->addWidget(periodBox);
+    tabs->setCornerWidget(period, Qt::TopRightCorner);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+}
+
+QWidget *StatisticsWindow::receivingTab()
+{
+    auto *tab = new QWidget(this);
+    exportButton = new QPushButton(QStringLiteral("Экспорт в CSV…"), tab);
     exportButton->setObjectName(QStringLiteral("ExportButton"));
     connect(exportButton, &QPushButton::clicked, this,
             platform::guarded(this, &StatisticsWindow::exportClick));
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
-    summaryLabel = new QLabel(this);
+    summaryLabel = new QLabel(tab);
     summaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
     summaryLabel->setWordWrap(true);
 
-    signTable = new QTableWidget(0, 4, this);
-    signTable->setObjectName(QStringLiteral("SignTable"));
-    signTable->setHorizontalHeaderLabels({QStringLiteral("Знак"), QStringLiteral("Передано"),
-                                          QStringLiteral("Верно, %"),
-                                          QStringLiteral("Частая ошибка")});
-    signTable->verticalHeader()->hide();
-    signTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    signTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    signTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    signTable->horizontalHeader()->setStretchLastSection(true);
-    signTable->verticalHeader()->setDefaultSectionSize(20);
-    signTable->setMinimumWidth(400);
-
-    progressView = new QChartView(newChart(QStringLiteral("Оценка и скорость по занятиям")), this);
-    progressView->setObjectName(QStringLiteral("ProgressView"));
-    progressView->setRenderHint(QPainter::Antialiasing);
-    accuracyView = new QChartView(
-        newChart(QStringLiteral("Верно, %: %1 самых слабых знаков").arg(record::BarSigns)), this);
-    accuracyView->setObjectName(QStringLiteral("AccuracyView"));
-    accuracyView->setRenderHint(QPainter::Antialiasing);
-    snrView = new QChartView(newChart(QStringLiteral("Оценка при помехах: по отношению "
-                                                     "сигнал/шум")),
-                             this);
-    snrView->setObjectName(QStringLiteral("SnrView"));
-    snrView->setRenderHint(QPainter::Antialiasing);
+    signTable = signTableOf(tab, QStringLiteral("SignTable"),
+                            {QStringLiteral("Знак"), QStringLiteral("Передано"),
+                             QStringLiteral("Верно, %"), QStringLiteral("Частая ошибка")});
+    progressView = chartView(tab, QStringLiteral("ProgressView"),
+                             QStringLiteral("Оценка и скорость по занятиям"));
+    accuracyView =
+        chartView(tab, QStringLiteral("AccuracyView"),
+                  QStringLiteral("Верно, %: %1 самых слабых знаков").arg(record::BarSigns));
+    snrView = chartView(tab, QStringLiteral("SnrView"),
+                        QStringLiteral("Оценка при помехах: по отношению сигнал/шум"));
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Период:"), this));
-    top->addWidget(periodBox);
     top->addWidget(summaryLabel, 1);
     top->addWidget(exportButton);
     // The chart by SNR under the table, where the table's rows leave room.
@@ -155,9 +245,49 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     auto *middle = new QHBoxLayout;
     middle->addLayout(signs);
     middle->addLayout(charts, 1);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(tab);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
+    return tab;
+}
+
+QWidget *StatisticsWindow::sendingTab()
+{
+    sendingPages = new QStackedWidget(this);
+    sendingPages->setObjectName(QStringLiteral("SendingPages"));
+    sendingEmptyLabel = new QLabel(sendingPages);
+    sendingEmptyLabel->setObjectName(QStringLiteral("SendingEmptyLabel"));
+    sendingEmptyLabel->setAlignment(Qt::AlignCenter);
+    sendingEmptyLabel->setWordWrap(true);
+    sendingEmptyLabel->setFont(SansFont(13));
+    sendingPages->addWidget(sendingEmptyLabel);
+
+    sendingFigures = new QWidget(sendingPages);
+    sendingSummaryLabel = new QLabel(sendingFigures);
+    sendingSummaryLabel->setObjectName(QStringLiteral("SendingSummaryLabel"));
+    sendingSummaryLabel->setWordWrap(true);
+    sendingSignTable = signTableOf(sendingFigures, QStringLiteral("SendingSignTable"),
+                                   {QStringLiteral("Знак"), QStringLiteral("Передано"),
+                                    QStringLiteral("Верно, %"), QStringLiteral("Разброс, %")});
+    sendingSignTable->horizontalHeaderItem(3)->setToolTip(
+        QStringLiteral("Насколько неровны точки и тире знака: среднее отклонение каждой от "
+                       "средней точки или тире своего занятия, в процентах точки. Считается по "
+                       "знакам, распознанным верно."));
+    sendingProgressView = chartView(sendingFigures, QStringLiteral("SendingProgressView"),
+                                    QStringLiteral("Передача: верно и скорость по занятиям"));
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(sendingSignTable);
+    middle->addWidget(sendingProgressView, 1);
+    auto *figures = new QVBoxLayout(sendingFigures);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->addWidget(sendingSummaryLabel);
+    figures->addLayout(middle, 1);
+    sendingPages->addWidget(sendingFigures);
+
+    auto *tab = new QWidget(this);
+    auto *layout = new QVBoxLayout(tab);
+    layout->addWidget(sendingPages);
+    return tab;
 }
 
 StatisticsWindow::~StatisticsWindow()
@@ -190,9 +320,12 @@ void StatisticsWindow::refresh()
         return;
     }
     try {
-        if (rec->lastSessionId() <= record::ReadAtOnceSessions) {
-            const std::vector<record::Session> sessions = rec->sessions(since);
-            showFigures(record::statistics(sessions, rec->signSummaries(since)), QString());
+        if (rec->lastSessionId() <= record::ReadAtOnceSessions &&
+            rec->lastSendingSessionId() <= record::ReadAtOnceSendingSessions) {
+            showFigures(record::statistics(rec->sessions(since), rec->signSummaries(since),
+                                           rec->sendingSessions(since),
+                                           rec->sendingSignSummaries(since)),
+                        QString());
             return;
         }
     } catch (const record::Error &error) {
@@ -201,6 +334,8 @@ void StatisticsWindow::refresh()
     }
     m_reading = true;
     summaryLabel->setText(QStringLiteral("…"));
+    sendingEmptyLabel->setText(QStringLiteral("…"));
+    sendingSummaryLabel->setText(QStringLiteral("…"));
     const QString path = rec->path();
     const int version = rec->version();
     m_readers.emplace_back(QThread::create([this, asked, path, version, since] {
@@ -208,7 +343,9 @@ void StatisticsWindow::refresh()
         QString problem;
         try {
             const record::RecordReader reader(path, version);
-            figures = record::statistics(reader.sessions(since), reader.signSummaries(since));
+            figures = record::statistics(reader.sessions(since), reader.signSummaries(since),
+                                         reader.sendingSessions(since),
+                                         reader.sendingSignSummaries(since));
         } catch (const record::Error &error) {
             figures = record::statistics({}, {});
             problem = QString::fromStdString(error.what());
@@ -232,54 +369,23 @@ void StatisticsWindow::showFigures(const record::Statistics &figures, const QStr
     m_reading = false;
     summaryLabel->setText(problem.isEmpty() ? figures.summary : problem);
 
-    // The table, the weakest signs first; a click on a header sorts by that column.
+    // The table, the weakest signs first.
     signTable->setSortingEnabled(false);
     signTable->setRowCount(int(figures.signs.size()));
     for (int row = 0; row < int(figures.signs.size()); ++row) {
         const record::SignRow &s = figures.signs[std::size_t(row)];
-        auto *sign = new QTableWidgetItem(s.sign);
-        sign->setTextAlignment(Qt::AlignCenter);
-        sign->setFont(SansFont(13, true));
-        signTable->setItem(row, 0, sign);
+        signTable->setItem(row, 0, signItem(s.sign));
         signTable->setItem(row, 1, numberItem(s.sent, QString::number(s.sent)));
         signTable->setItem(row, 2, numberItem(s.percent, s.percentText));
         signTable->setItem(row, 3, new QTableWidgetItem(s.mistake));
     }
-    signTable->setSortingEnabled(true);
-    signTable->sortByColumn(2, Qt::AscendingOrder);
+    sortByPercent(signTable);
 
     // Score and speed per session over time.
-    QChart *progress = progressView->chart();
-    clearChart(progress);
-    auto *score = new QLineSeries;
-    score->setName(QStringLiteral("оценка, %"));
-    auto *speed = new QLineSeries;
-    speed->setName(QStringLiteral("скорость, знаков в минуту"));
-    score->replace(figures.scorePoints);
-    speed->replace(figures.speedPoints);
-    score->setPen(QPen(QColor(0, 110, 0), 2));
-    speed->setPen(QPen(QColor(30, 70, 200), 2, Qt::DashLine));
-    score->setPointsVisible(figures.pointsVisible);
-    speed->setPointsVisible(figures.pointsVisible);
-    progress->addSeries(score);
-    progress->addSeries(speed);
-    auto *time = new QDateTimeAxis;
-    time->setFormat(figures.time.format);
-    time->setLabelsFont(SansFont(10));
-    time->setTickCount(figures.time.ticks);
-    if (figures.time.first.isValid())
-        time->setRange(figures.time.first, figures.time.last);
-    QValueAxis *percentAxis = valueAxis(0, 100, QStringLiteral("%"));
-    percentAxis->setLinePenColor(score->pen().color());
-    QValueAxis *speedAxis = valueAxis(0, figures.speedAxisMax, QStringLiteral("зн/мин"));
-    speedAxis->setLinePenColor(speed->pen().color());
-    progress->addAxis(time, Qt::AlignBottom);
-    progress->addAxis(percentAxis, Qt::AlignLeft);
-    progress->addAxis(speedAxis, Qt::AlignRight);
-    score->attachAxis(time);
-    score->attachAxis(percentAxis);
-    speed->attachAxis(time);
-    speed->attachAxis(speedAxis);
+    drawProgress(progressView->chart(),
+                 {figures.scorePoints, figures.speedPoints, figures.pointsVisible, figures.time,
+                  figures.speedAxisMax, QStringLiteral("оценка, %"),
+                  QStringLiteral("скорость, знаков в минуту"), QStringLiteral("зн/мин")});
 
     // Accuracy per sign as bars, the weakest first. Two sets stacked, one of them empty at each
     // sign: the weak signs stand out in red.
@@ -334,6 +440,33 @@ void StatisticsWindow::showFigures(const record::Statistics &figures, const QStr
     snr->addAxis(scoreAxis, Qt::AlignLeft);
     banded->attachAxis(snrAxis);
     banded->attachAxis(scoreAxis);
+
+    showSending(figures.sending, problem);
+}
+
+void StatisticsWindow::showSending(const record::SendingStatistics &sending, const QString &problem)
+{
+    // With none, or none that can be read, a line in place of an empty table and chart.
+    sendingEmptyLabel->setText(problem.isEmpty() ? sending.summary : problem);
+    sendingPages->setCurrentWidget(problem.isEmpty() && sending.any ? sendingFigures
+                                                                    : sendingEmptyLabel);
+    sendingSummaryLabel->setText(sending.summary);
+
+    sendingSignTable->setSortingEnabled(false);
+    sendingSignTable->setRowCount(int(sending.signs.size()));
+    for (int row = 0; row < int(sending.signs.size()); ++row) {
+        const record::SendingSignRow &s = sending.signs[std::size_t(row)];
+        sendingSignTable->setItem(row, 0, signItem(s.sign));
+        sendingSignTable->setItem(row, 1, numberItem(s.keyed, QString::number(s.keyed)));
+        sendingSignTable->setItem(row, 2, numberItem(s.percent, s.percentText));
+        sendingSignTable->setItem(row, 3, numberItem(s.spreadPercent, s.spreadText));
+    }
+    sortByPercent(sendingSignTable);
+
+    drawProgress(sendingProgressView->chart(),
+                 {sending.scorePoints, sending.speedPoints, sending.pointsVisible, sending.time,
+                  sending.speedAxisMax, QStringLiteral("распознано верно, %"),
+                  QStringLiteral("скорость передачи, слов в минуту"), QStringLiteral("слов/мин")});
 }
 
 void StatisticsWindow::exportClick()

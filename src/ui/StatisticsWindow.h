@@ -11,20 +11,26 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
+class QTabWidget;
 class QTableWidget;
 class QThread;
 
 namespace record {
 class Record;
+struct SendingStatistics;
 struct Statistics;
 } // namespace record
 
-// "Статистика": the learner's record over all sessions or the last 7 or 30 days: a table of
-// the signs (times sent, percent right, the most frequent wrong copy), the score and speed of
-// every session over time, each sign's accuracy as bars (weakest first), the score of the
-// sessions sent through band conditions against their SNR, and the sessions exported as CSV. It
-// draws the figures that record::statistics makes of what the record answers. A large record is
-// read on a thread of its own: the summary shows "…" until the figures come.
+// "Статистика": the learner's record over all sessions or the last 7 or 30 days, in two tabs.
+// "Приём": a table of the signs (times sent, percent right, the most frequent wrong copy), the
+// score and speed of every session over time, each sign's accuracy as bars (weakest first), the
+// score of the sessions sent through band conditions against their SNR, and the sessions
+// exported as CSV. "Передача": a table of the signs keyed (times keyed, percent decoded right,
+// the spread of their timing) and the share decoded right and the keyed speed of every sending
+// session over time; a line that there are none in their place while there are none. It draws
+// the figures that record::statistics makes of what the record answers. A large record is read
+// on a thread of its own: the summaries show "…" until the figures come.
 class StatisticsWindow : public QWidget
 {
     Q_OBJECT
@@ -42,6 +48,7 @@ public:
     void exportClick();
 
     QComboBox *periodBox = nullptr; // all, 7 days, 30 days
+    QTabWidget *tabs = nullptr;     // "Приём", "Передача"
     QTableWidget *signTable = nullptr;
     QChartView *progressView = nullptr;
     QChartView *accuracyView = nullptr;
@@ -51,12 +58,23 @@ public:
     QPushButton *exportButton = nullptr;
     QLabel *summaryLabel = nullptr;
 
+    // "Передача": the figures, or the line that stands in their place while there are none.
+    QStackedWidget *sendingPages = nullptr;
+    QLabel *sendingEmptyLabel = nullptr; // no sending sessions in the period, or why none are read
+    QWidget *sendingFigures = nullptr;
+    QLabel *sendingSummaryLabel = nullptr;
+    QTableWidget *sendingSignTable = nullptr;
+    QChartView *sendingProgressView = nullptr; // percent decoded right and keyed speed, WPM
+
 signals:
     // The figures of a refresh read on another thread are drawn.
     void figuresShown();
 
 private:
+    QWidget *receivingTab();
+    QWidget *sendingTab();
     void showFigures(const record::Statistics &figures, const QString &problem);
+    void showSending(const record::SendingStatistics &sending, const QString &problem);
 
     std::function<record::Record *()> m_openRecord;
     std::vector<std::unique_ptr<QThread>> m_readers; // a finished one goes at the next refresh

@@ -1,7 +1,8 @@
 // The learner's record: its schema and the upgrade of older records, one transaction per
 // session (also under a kill), damaged and unusable files moved aside with nothing lost,
 // read-only files, a record locked by another process (sessions kept for later, creators
-// racing), the failures told in words, and the queries.
+// racing), the failures told in words, the queries, and the sending sessions with their keyed
+// timings.
 
 #include "record/PendingSessions.h"
 #include "record/Record.h"
@@ -32,6 +33,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -254,10 +256,12 @@ const QStringList SchemaOneRead{
     "5 2026-11-03T20:15:00Z mixed 0 70 35.25 7.05 30500 3 1 -",
 };
 
-// A record of an older version (1 to 3) as that version left it: the sessions of
+// A record of an older version (1 to 4) as that version left it: the sessions of
 // writeSchemaOneRecord, from version 2 the second of them in lesson 7, from version 3 each
-// sign's tally of its copies.
+// sign's tally of its copies, from version 4 the third sent through OlderBand.
 void writeOlderRecord(const QString &path, int version);
+
+const record::BandConditions OlderBand{-3.5, 500, 10, 6, 2, 30};
 
 // The sessions of writeOlderRecord as sessions() returns them.
 QStringList olderRecordRead(int version)
@@ -265,6 +269,8 @@ QStringList olderRecordRead(int version)
     QStringList read = SchemaOneRead;
     if (version >= 2)
         read[1].replace(QStringLiteral(" -"), QStringLiteral(" 7"));
+    if (version >= 4)
+        read[2] += describe(OlderBand);
     return read;
 }
 
@@ -351,18 +357,19 @@ void writeOlderRecord(const QString &path, int version)
                 QStringLiteral("INSERT INTO sign_tallies(sign, recent) VALUES(?, ?)"),
                 {tally.section(QLatin1Char('|'), 0, 0), tally.section(QLatin1Char('|'), 1)}));
     }
+    if (version >= 4) {
+        for (const char *column :
+             {"band_on INTEGER NOT NULL DEFAULT 0", "snr_db REAL", "bandwidth_hz REAL",
+              "qsb_depth_db REAL", "qsb_rate REAL", "qrm INTEGER", "qrn_rate REAL"})
+            QVERIFY(peek.exec(QStringLiteral("ALTER TABLE sessions ADD COLUMN ") +
+                              QLatin1String(column)));
+        QVERIFY(peek.exec(QStringLiteral("UPDATE sessions SET band_on = 1, snr_db = ?,"
+                                         " bandwidth_hz = ?, qsb_depth_db = ?, qsb_rate = ?,"
+                                         " qrm = ?, qrn_rate = ? WHERE id = 5"),
+                          {OlderBand.snrDb, OlderBand.bandwidthHz, OlderBand.qsbDepthDb,
+                           OlderBand.qsbPerMinute, OlderBand.qrmStations, OlderBand.qrnPerMinute}));
+    }
     QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
-}
-
-QStringList olderRecordContents(const QString &path, int version)
-{
-    QStringList contents = schemaOneContents(path);
-    if (version >= 2)
-        contents << Peek(path).rows(
-            QStringLiteral("SELECT id, quote(lesson) FROM sessions WHERE id <= 5 ORDER BY id"));
-    if (version >= 3)
-        contents << storedTallies(path);
-    return contents;
 }
 
 // The band columns of every session, "id|band_on|snr_db|bandwidth_hz|qsb_depth_db|qsb_rate|qrm|
@@ -375,10 +382,124 @@ QStringList storedBands(const QString &path)
                        " FROM sessions ORDER BY id"));
 }
 
+QStringList olderRecordContents(const QString &path, int version)
+{
+    QStringList contents = schemaOneContents(path);
+    if (version >= 2)
+        contents << Peek(path).rows(
+            QStringLiteral("SELECT id, quote(lesson) FROM sessions WHERE id <= 5 ORDER BY id"));
+    if (version >= 3)
+        contents << storedTallies(path);
+    if (version >= 4)
+        contents << storedBands(path).mid(0, 3);
+    return contents;
+}
+
 // Band conditions for the tests: every field a value of its own, some of them fractions.
 record::BandConditions band(double snrDb)
 {
     return {snrDb, 750, 12.5, 7.25, 3, 45.5};
+}
+
+// A place of a sending session, right when the decoded text is heard as the target.
+record::SendingPlace keyed(const char *target, const char *decoded,
+                           std::vector<double> elementsMs = {}, std::vector<double> gapsMs = {},
+                           int group = 0)
+{
+    record::SendingPlace place{QString::fromUtf8(target), QString::fromUtf8(decoded), false, group,
+                               std::move(elementsMs),     std::move(gapsMs)};
+    place.correct = !place.target.isEmpty() && heard(place.target) == heard(place.decoded);
+    return place;
+}
+
+// A sending session of these places: letters on iambic B paddles at 18 WPM keyed at 16.5; the
+// texts and counts as the places make them.
+record::SendingSession makeSendingSession(const QDateTime &started,
+                                          std::vector<record::SendingPlace> places)
+{
+    record::SendingSession s;
+    s.started = started;
+    s.source = QStringLiteral("letters");
+    s.keyer = QStringLiteral("iambic-b");
+    s.wpmSet = 18;
+    s.wpmKeyed = 16.5;
+    s.durationMs = 4321;
+    for (const record::SendingPlace &place : places) {
+        s.target += place.target;
+        s.decoded += place.decoded;
+        if (!place.target.isEmpty())
+            ++s.signsSent;
+        if (place.correct)
+            ++s.signsRight;
+    }
+    s.places = std::move(places);
+    return s;
+}
+
+QString describe(const std::vector<double> &timesMs)
+{
+    QStringList out;
+    for (const double ms : timesMs)
+        out << QString::number(ms);
+    return out.join(QLatin1Char(','));
+}
+
+// A sending session as sendingSessions() returns it, field by field, without its places.
+QString describe(const record::SendingSession &s)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8|%9 %10 %11 %12 %13")
+        .arg(s.id)
+        .arg(record::isoUtc(s.started), s.source)
+        .arg(s.latin ? 1 : 0)
+        .arg(s.keyer)
+        .arg(s.wpmSet)
+        .arg(s.wpmKeyed)
+        .arg(s.target, s.decoded)
+        .arg(s.signsSent)
+        .arg(s.signsRight)
+        .arg(s.durationMs)
+        .arg(s.echo ? 1 : 0);
+}
+
+QStringList describe(const std::vector<record::SendingSession> &sessions)
+{
+    QStringList out;
+    for (const record::SendingSession &s : sessions)
+        out << describe(s);
+    return out;
+}
+
+// "target|decoded|correct|group|elements|gaps", the timings as numbers read back.
+QStringList describe(const std::vector<record::SendingPlace> &places)
+{
+    QStringList out;
+    for (const record::SendingPlace &p : places)
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(p.target, p.decoded)
+                   .arg(p.correct ? 1 : 0)
+                   .arg(p.group)
+                   .arg(describe(p.elementsMs), describe(p.gapsMs));
+    return out;
+}
+
+QStringList describe(const std::vector<record::SendingSignSummary> &signs)
+{
+    QStringList out;
+    for (const record::SendingSignSummary &s : signs)
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(s.sign)
+                   .arg(s.keyed)
+                   .arg(s.right)
+                   .arg(s.timed)
+                   .arg(s.spread, 0, 'f', 4);
+    return out;
+}
+
+// What sendingSessions() reads of a session stored with this id.
+QString describeStored(record::SendingSession s, std::int64_t id)
+{
+    s.id = id;
+    return describe(s);
 }
 
 // Sessions for the tallies' cases. "layouts": К and Л sent in both layouts over three
@@ -418,13 +539,58 @@ std::vector<record::Session> tallyCase(const QString &kind)
     }
     return out;
 }
+// The cases of sessions kept while another process holds the record locked: the lock, and
+// what writes them once it goes.
+void keptWhileLockedRows()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("writtenBy");
+    QTest::newRow("write lock, written with the next session") << "immediate"
+                                                               << "session";
+    QTest::newRow("exclusive lock, written with the next session") << "exclusive"
+                                                                   << "session";
+    QTest::newRow("write lock, written by a retry") << "immediate"
+                                                    << "retry";
+    QTest::newRow("exclusive lock, written at the next open of another run") << "exclusive"
+                                                                             << "open";
+}
+
+// Once the lock has gone, writes the sessions kept as writtenBy says: with the next session
+// that addLast adds (true when it was stored as it should be), after a retry, or after the next
+// open of the record at path (rec is then a run that ended with them in the file only).
+bool writeKept(const QString &writtenBy, std::unique_ptr<record::Record> &rec, const QString &path,
+               const std::function<bool(record::Record &)> &addLast)
+{
+    if (writtenBy == QLatin1String("retry") && !rec->retry())
+        return false;
+    if (writtenBy == QLatin1String("open"))
+        rec = std::make_unique<record::Record>(path);
+    return addLast(*rec);
+}
+
+// A pending file of version 3 with one sending session of one place, its timings as given
+// ("\"elementsMs\":[60],\"gapsMs\":[0]").
+QByteArray pendingSendingFile(const char *timings)
+{
+    return QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":3,\"sessions\":[],"
+                      "\"sendingSessions\":[{\"started\":\"2026-12-01T10:00:00Z\","
+                      "\"source\":\"letters\",\"latin\":false,\"keyer\":\"iambic-b\","
+                      "\"wpmSet\":18,\"wpmKeyed\":16.5,\"target\":\"Е\",\"decoded\":\"Е\","
+                      "\"signsSent\":1,\"signsRight\":1,\"durationMs\":60,\"echo\":false,"
+                      "\"places\":[{\"target\":\"Е\",\"decoded\":\"Е\",\"correct\":true,"
+                      "\"group\":0,%1}]}]}")
+        .replace("%1", timings);
+}
+
 using Band = std::optional<record::BandConditions>;
 using Bands = std::vector<Band>;
+using SendingPlaces = std::vector<record::SendingPlace>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Band)
 Q_DECLARE_METATYPE(Bands)
+Q_DECLARE_METATYPE(SendingPlaces)
 
 class RecordTests : public QObject
 {
@@ -441,7 +607,7 @@ private slots:
             QVERIFY(!rec.readOnly());
         }
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
         QCOMPARE(
             peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
             (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
@@ -452,6 +618,16 @@ private slots:
         QCOMPARE(peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('signs')")),
                  (QStringList{"session_id|INTEGER", "position|INTEGER", "sent|TEXT", "copied|TEXT",
                               "correct|INTEGER", "group_no|INTEGER"}));
+        QCOMPARE(peek.rows(QStringLiteral(
+                     "SELECT name, type FROM pragma_table_info('sending_sessions')")),
+                 (QStringList{"id|INTEGER", "started|TEXT", "source|TEXT", "latin|INTEGER",
+                              "keyer|TEXT", "wpm_set|REAL", "wpm_keyed|REAL", "target|TEXT",
+                              "decoded|TEXT", "signs_sent|INTEGER", "signs_right|INTEGER",
+                              "duration_ms|INTEGER", "echo|INTEGER"}));
+        QCOMPARE(
+            peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sending_signs')")),
+            (QStringList{"session_id|INTEGER", "position|INTEGER", "target|TEXT", "decoded|TEXT",
+                         "correct|INTEGER", "group_no|INTEGER", "elements|TEXT", "gaps|TEXT"}));
         QCOMPARE(peek.value(QStringLiteral(
                                 "SELECT pk FROM pragma_table_info('sessions') WHERE name='id'"))
                      .toInt(),
@@ -1002,6 +1178,172 @@ private slots:
         QCOMPARE(record::Record(path).sessions().front().band, band);
     }
 
+    // A sending session is stored with every field and place, the keyed timings in the columns'
+    // text, and reads back as it was, also on a connection of its own and by the next run. It
+    // is no copy session: the copies' sessions, places and tallies are untouched by it.
+    void sendingSessionIsStoredWithItsPlacesAndTimings_data()
+    {
+        QTest::addColumn<SendingPlaces>("places");
+        QTest::addColumn<bool>("latin");
+        QTest::addColumn<QString>("keyer");
+        QTest::addColumn<bool>("echo");
+        QTest::addColumn<QStringList>("stored");   // sending_signs: target ... gaps
+        QTest::addColumn<QStringList>("readBack"); // as describe() gives the places read
+        QTest::newRow("Cyrillic on paddles: a wrong, a missed and an extra sign")
+            << SendingPlaces{keyed("Ж", "Ж", {61.5, 58.2, 60, 182}, {0, 60, 59.5, 61}),
+                             keyed("Ю", "И", {60, 62}, {180, 60}), keyed("Л", ""),
+                             keyed("", "Т", {190}, {170}, 1)}
+            << false << "iambic-b" << false
+            << QStringList{"0|Ж|Ж|1|0|61.5,58.2,60.0,182.0|0.0,60.0,59.5,61.0",
+                           "1|Ю|И|0|0|60.0,62.0|180.0,60.0", "2|Л||0|0||", "3||Т|0|1|190.0|170.0"}
+            << QStringList{"Ж|Ж|1|0|61.5,58.2,60,182|0,60,59.5,61", "Ю|И|0|0|60,62|180,60",
+                           "Л||0|0||", "|Т|0|1|190|170"};
+        QTest::newRow("Latin on a straight key, the echo variant")
+            << SendingPlaces{keyed("K", "K", {200, 70, 210}, {0, 65, 72}),
+                             keyed("Q", "Q", {190, 205, 66, 201}, {210, 70, 68, 71})}
+            << true << "straight" << true
+            << QStringList{"0|K|K|1|0|200.0,70.0,210.0|0.0,65.0,72.0",
+                           "1|Q|Q|1|0|190.0,205.0,66.0,201.0|210.0,70.0,68.0,71.0"}
+            << QStringList{"K|K|1|0|200,70,210|0,65,72", "Q|Q|1|0|190,205,66,201|210,70,68,71"};
+        QTest::newRow("timings kept to a tenth of a millisecond")
+            << SendingPlaces{keyed("А", "А", {61.54, 182.06}, {0.04, 59.96})} << false
+            << "ultimatic" << false << QStringList{"0|А|А|1|0|61.5,182.1|0.0,60.0"}
+            << QStringList{"А|А|1|0|61.5,182.1|0,60"};
+        QTest::newRow("a code of no sign, decoded as its dots and dashes")
+            << SendingPlaces{keyed("?", "..--.-", {60, 60, 180, 180, 60, 180},
+                                   {0, 60, 60, 60, 60, 60})}
+            << false << "iambic-a" << false
+            << QStringList{"0|?|..--.-|0|0|60.0,60.0,180.0,180.0,60.0,180.0|"
+                           "0.0,60.0,60.0,60.0,60.0,60.0"}
+            << QStringList{"?|..--.-|0|0|60,60,180,180,60,180|0,60,60,60,60,60"};
+    }
+
+    void sendingSessionIsStoredWithItsPlacesAndTimings()
+    {
+        QFETCH(SendingPlaces, places);
+        QFETCH(bool, latin);
+        QFETCH(QString, keyer);
+        QFETCH(bool, echo);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, readBack);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        rec.addSession(makeSession(Day1, {{"1", "1"}, {"2", "3"}}));
+        const QStringList tallies = storedTallies(path);
+        record::SendingSession s = makeSendingSession(Day1.addSecs(90), places);
+        s.latin = latin;
+        s.keyer = keyer;
+        s.echo = echo;
+        const std::int64_t id = rec.addSendingSession(s);
+        QCOMPARE(id, std::int64_t(1));
+        QCOMPARE(s.id, id);
+        QCOMPARE(rec.lastSendingSessionId(), id);
+
+        Peek peek(path);
+        QCOMPARE(peek.rows(QStringLiteral("SELECT * FROM sending_sessions")),
+                 QStringList{QStringLiteral("1|2026-12-01T10:01:30Z|letters|%1|%2|18|16.5|%3|%4|"
+                                            "%5|%6|4321|%7")
+                                 .arg(latin ? 1 : 0)
+                                 .arg(keyer, s.target, s.decoded)
+                                 .arg(s.signsSent)
+                                 .arg(s.signsRight)
+                                 .arg(echo ? 1 : 0)});
+        QCOMPARE(peek.rows(QStringLiteral("SELECT position, target, decoded, correct, group_no,"
+                                          " elements, gaps FROM sending_signs"
+                                          " WHERE session_id = 1 ORDER BY position")),
+                 stored);
+        // '' and not NULL for what a missed or an extra sign has not.
+        QCOMPARE(
+            peek.value(QStringLiteral("SELECT count(*) FROM sending_signs WHERE target IS NULL"
+                                      " OR decoded IS NULL OR elements IS NULL OR gaps IS NULL"))
+                .toInt(),
+            0);
+
+        const QString expected = describe(s);
+        QCOMPARE(describe(rec.sendingSessions()), QStringList{expected});
+        QVERIFY(rec.sendingSessions().front().places.empty());
+        QCOMPARE(describe(rec.sendingPlaces(id)), readBack);
+        QCOMPARE(describe(record::RecordReader(path, rec.version()).sendingSessions()),
+                 QStringList{expected});
+        const record::Record next(path);
+        QCOMPARE(describe(next.sendingSessions()), QStringList{expected});
+        QCOMPARE(describe(next.sendingPlaces(id)), readBack);
+        QVERIFY(rec.sendingPlaces(id + 1).empty());
+
+        QCOMPARE(int(rec.sessions().size()), 1);
+        QCOMPARE(rec.lastSessionId(), std::int64_t(1));
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM signs")).toInt(), 2);
+        QCOMPARE(storedTallies(path), tallies);
+    }
+
+    // A sending session that fails half-way leaves nothing of itself, and the record goes on.
+    void sendingSessionIsOneTransaction()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        record::SendingSession first = makeSendingSession(Day1, {keyed("Е", "Е", {60}, {0})});
+        rec.addSendingSession(first);
+        QVERIFY(Peek(path).exec(QStringLiteral(
+            "CREATE TRIGGER third_sign BEFORE INSERT ON sending_signs WHEN NEW.position = 2"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        record::SendingSession refused = makeSendingSession(
+            Day1.addDays(1), {keyed("Т", "Т", {180}, {0}), keyed("Е", "Е", {60}, {200}),
+                              keyed("И", "И", {60, 60}, {190, 61})});
+        QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSendingSession(refused));
+        QCOMPARE(refused.id, std::int64_t(0));
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM sending_sessions")).toInt(), 1);
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM sending_signs")).toInt(), 1);
+        QCOMPARE(rec.pendingCount(), 0);
+        QVERIFY(peek.exec(QStringLiteral("DROP TRIGGER third_sign")));
+        QCOMPARE(rec.addSendingSession(refused), std::int64_t(2));
+        QCOMPARE(describe(rec.sendingSessions()),
+                 (QStringList{describe(first), describe(refused)}));
+    }
+
+    // Each sign's keyings over the sending sessions of a period: the spread of their timing is
+    // taken against each session's own mean dot and dash (here one session at 60 ms a dot and
+    // one at 120), so a learner who keys faster one day is not counted as uneven.
+    void sendingSignSummariesTakeEachSessionsOwnDotAndDash_data()
+    {
+        QTest::addColumn<int>("sinceDays");         // 0: all sessions
+        QTest::addColumn<QStringList>("summaries"); // sign keyed right timed spread
+        // Day 1: Е 50 and 70, Т 180, an А decoded as Е; dot 60, dash 180: Е off by 10/60 each.
+        // Day 2: Е 100 and 140, K (К) 330 120 390; dot 120, dash 360: Е off by 20/120 each, К
+        // by 30/120, 0 and 30/120.
+        QTest::newRow("both sessions")
+            << 0
+            << QStringList{QStringLiteral("Е 4 4 4 0.1667"), QStringLiteral("А 1 0 0 0.0000"),
+                           QStringLiteral("К 1 1 3 0.1667"), QStringLiteral("Т 1 1 1 0.0000")};
+        QTest::newRow("since the second day")
+            << 1 << QStringList{QStringLiteral("Е 2 2 2 0.1667"), QStringLiteral("К 1 1 3 0.1667")};
+    }
+
+    void sendingSignSummariesTakeEachSessionsOwnDotAndDash()
+    {
+        QFETCH(int, sinceDays);
+        QFETCH(QStringList, summaries);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        record::SendingSession first =
+            makeSendingSession(Day1, {keyed("Е", "Е", {50}, {0}), keyed("Е", "Е", {70}, {180}),
+                                      keyed("Т", "Т", {180}, {170}), keyed("А", "Е", {60}, {200})});
+        record::SendingSession second =
+            makeSendingSession(Day1.addDays(1), {keyed("Е", "Е", {100}, {0}),
+                                                 keyed("K", "K", {330, 120, 390}, {400, 110, 130}),
+                                                 keyed("Е", "Е", {140}, {380})});
+        rec.addSendingSession(first);
+        rec.addSendingSession(second);
+        const QDateTime since = sinceDays > 0 ? Day1.addDays(sinceDays) : QDateTime();
+        QCOMPARE(describe(rec.sendingSignSummaries(since)), summaries);
+        QCOMPARE(describe(record::RecordReader(path, rec.version()).sendingSignSummaries(since)),
+                 summaries);
+        QCOMPARE(int(rec.sendingSessions(since).size()), sinceDays > 0 ? 1 : 2);
+    }
+
     // A version 1 record is upgraded in place: every session and place stays as it was, none
     // has a lesson, new sessions keep theirs, and the copy made for the upgrade is gone after.
     void versionOneRecordIsUpgraded()
@@ -1043,8 +1385,8 @@ private slots:
     }
 
     // An older record is upgraded in place, in one step or several: every session, place,
-    // lesson and tally stays as it was, no session has band conditions, and new sessions keep
-    // theirs. The copy made for the upgrade is gone after.
+    // lesson, tally and band condition stays as it was, and new sessions keep theirs; the record
+    // takes sending sessions, of which it had none. The copy made for the upgrade is gone after.
     void olderRecordIsUpgradedKeepingEverySession_data()
     {
         QTest::addColumn<int>("version");
@@ -1053,6 +1395,8 @@ private slots:
         QTest::newRow("a version 2 record") << 2 << false;
         QTest::newRow("a version 3 record") << 3 << false;
         QTest::newRow("a version 3 record upgraded ahead") << 3 << true;
+        QTest::newRow("a version 4 record") << 4 << false;
+        QTest::newRow("a version 4 record upgraded ahead") << 4 << true;
     }
 
     void olderRecordIsUpgradedKeepingEverySession()
@@ -1063,19 +1407,27 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("record.sqlite"));
         writeOlderRecord(path, version);
         const QStringList before = olderRecordContents(path, version);
-        QCOMPARE(before.size(), 3 + 9 + (version >= 2 ? 3 : 0) + (version >= 3 ? 6 : 0));
+        QCOMPARE(before.size(),
+                 3 + 9 + (version >= 2 ? 3 : 0) + (version >= 3 ? 6 : 0) + (version >= 4 ? 3 : 0));
         if (ahead)
             QVERIFY(record::checkAndUpgrade(path));
         record::Session banded = makeSession(Day1, {{"1", "1"}, {"K", "K"}});
         banded.band = band(-3);
+        record::SendingSession sending =
+            makeSendingSession(Day1.addSecs(60), {keyed("К", "К", {180, 60, 175}, {0, 61, 58})});
         {
             record::Record rec(path);
             QVERIFY(!rec.readOnly());
             QCOMPARE(rec.version(), record::Record::SchemaVersion);
             QCOMPARE(describe(rec.sessions()), olderRecordRead(version));
             QCOMPARE(olderRecordContents(path, version), before);
+            QVERIFY(rec.sendingSessions().empty());
+            QCOMPARE(rec.lastSendingSessionId(), std::int64_t(0));
             banded.id = rec.addSession(banded);
             QCOMPARE(describe(rec.sessions()), olderRecordRead(version) << describe(banded));
+            QCOMPARE(rec.addSendingSession(sending), std::int64_t(1));
+            QCOMPARE(describe(rec.sendingSessions()), QStringList{describe(sending)});
+            QCOMPARE(describe(rec.sendingPlaces(1)), QStringList{"К|К|1|0|180,60,175|0,61,58"});
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
         Peek peek(path);
@@ -1083,13 +1435,16 @@ private slots:
                  record::Record::SchemaVersion);
         QCOMPARE(peek.value(QStringLiteral("PRAGMA integrity_check")).toString(),
                  QStringLiteral("ok"));
-        // The sessions before are as they were; the tallies have the new session's copies added.
+        // The sessions before are as they were; the tallies have the new session's copies added,
+        // and none of the sending session's.
         QCOMPARE(schemaOneContents(path), before.mid(0, 3 + 9));
         QCOMPARE(storedTallies(path), talliesOverThePlaces(path));
-        QCOMPARE(
-            storedBands(path),
-            (QStringList{"1|0|NULL|NULL|NULL|NULL|NULL|NULL", "2|0|NULL|NULL|NULL|NULL|NULL|NULL",
-                         "5|0|NULL|NULL|NULL|NULL|NULL|NULL", "6|1|-3.0|750.0|12.5|7.25|3|45.5"}));
+        QCOMPARE(storedBands(path), (QStringList{"1|0|NULL|NULL|NULL|NULL|NULL|NULL",
+                                                 "2|0|NULL|NULL|NULL|NULL|NULL|NULL",
+                                                 version >= 4 ? "5|1|-3.5|500.0|10.0|6.0|2|30.0"
+                                                              : "5|0|NULL|NULL|NULL|NULL|NULL|NULL",
+                                                 "6|1|-3.0|750.0|12.5|7.25|3|45.5"}));
+        QCOMPARE(record::Record(path).sendingSessions().size(), std::size_t(1));
     }
 
     void failedUpgradeLeavesTheRecordAsItWas_data()
@@ -1104,6 +1459,9 @@ private slots:
         QTest::newRow("a version 3 record held for writing: read without band conditions")
             << 3 << "locked";
         QTest::newRow("a version 3 record whose copy can't be made") << 3 << "no copy";
+        QTest::newRow("a version 4 record held for writing: read without sending sessions")
+            << 4 << "locked";
+        QTest::newRow("a version 4 record whose copy can't be made") << 4 << "no copy";
     }
 
     // An upgrade that fails leaves the file as it was, and a copy that was made beside it; the
@@ -1123,6 +1481,9 @@ private slots:
         // not yet have a place for.
         record::Session kept = makeSession(Day1, {{"1", "1"}});
         kept.band = band(2.5);
+        // And a sending session, which a record before version 5 has no place for at all.
+        record::SendingSession keptSending =
+            makeSendingSession(Day1.addSecs(30), {keyed("М", "М", {170, 185}, {0, 62})});
         const QByteArray before = readAll(path);
         const bool locked = hindrance == QLatin1String("locked");
         std::optional<Peek> writer;
@@ -1140,15 +1501,20 @@ private slots:
             QCOMPARE(rec.version(), version);
             QCOMPARE(describe(rec.sessions()), read);
             QCOMPARE(int(rec.signSummaries().size()), 6);
+            QVERIFY(rec.sendingSessions().empty());
+            QVERIFY(rec.sendingSignSummaries().empty());
+            QCOMPARE(rec.lastSendingSessionId(), std::int64_t(0));
             if (locked) {
-                // Only in use: the session waits for the lock to go, and is not lost.
+                // Only in use: the sessions wait for the lock to go, and are not lost.
                 QVERIFY(rec.upgradeWaits());
                 QCOMPARE(rec.addSession(kept), std::int64_t(0));
-                QCOMPARE(rec.pendingCount(), 1);
+                QCOMPARE(rec.addSendingSession(keptSending), std::int64_t(0));
+                QCOMPARE(rec.pendingCount(), 2);
                 QVERIFY(!rec.retry());
             } else {
                 QVERIFY(!rec.upgradeWaits());
                 QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSession(kept));
+                QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSendingSession(keptSending));
             }
         }
         if (locked)
@@ -1173,9 +1539,12 @@ private slots:
         if (locked) {
             kept.id = 6;
             QCOMPARE(describe(sessions), QStringList(read) << describe(kept));
+            QCOMPARE(describe(rec.sendingSessions()), QStringList{describeStored(keptSending, 1)});
+            QCOMPARE(describe(rec.sendingPlaces(1)), QStringList{"М|М|1|0|170,185|0,62"});
             QCOMPARE(rec.pendingCount(), 0);
         } else {
             QCOMPARE(describe(sessions), read);
+            QVERIFY(rec.sendingSessions().empty());
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"record.sqlite"});
@@ -1385,6 +1754,14 @@ private slots:
             if (n++ % 4 == 1)
                 s.band = band(n);
             rec.addSession(s);
+            // A sending session every third day, its dots and dashes a little uneven.
+            if (n % 3 == 0) {
+                record::SendingSession keying = makeSendingSession(
+                    s.started.addSecs(600),
+                    {keyed("К", "К", {180.0 + n, 60, 175}, {0, 61, 58}),
+                     keyed("Е", n % 2 ? "Е" : "И", {55.0 + n % 7}, {190}), keyed("5", "")});
+                rec.addSendingSession(keying);
+            }
         }
         const QDateTime since = sinceDays > 0 ? Day1.addDays(sinceDays) : QDateTime();
         auto summaries = [](const std::vector<record::SignSummary> &all) {
@@ -1399,13 +1776,15 @@ private slots:
                            .arg(s.commonWrongIsMissed);
             return out;
         };
-        QStringList sessions, signs;
+        QStringList sessions, signs, sendingSessions, sendingSigns;
         QString problem;
         std::unique_ptr<QThread> thread(QThread::create([&] {
             try {
                 record::RecordReader reader(path, rec.version());
                 sessions = describe(reader.sessions(since));
                 signs = summaries(reader.signSummaries(since));
+                sendingSessions = describe(reader.sendingSessions(since));
+                sendingSigns = describe(reader.sendingSignSummaries(since));
             } catch (const record::Error &error) {
                 problem = QString::fromStdString(error.what());
             }
@@ -1417,6 +1796,10 @@ private slots:
         QCOMPARE(signs, summaries(rec.signSummaries(since)));
         QCOMPARE(sessions.size(), sinceDays > 0 ? 40 - sinceDays : 40);
         QVERIFY(signs.size() > 10);
+        QCOMPARE(sendingSessions, describe(rec.sendingSessions(since)));
+        QCOMPARE(sendingSigns, describe(rec.sendingSignSummaries(since)));
+        QCOMPARE(sendingSessions.size(), sinceDays > 0 ? 7 : 13);
+        QCOMPARE(sendingSigns.size(), 3);
     }
 
     void csvExport()
@@ -1471,19 +1854,7 @@ private slots:
         QCOMPARE(int(rec.sessions().size()), 4);
     }
 
-    void sessionsAddedWhileLockedAreKeptAndWrittenInOrder_data()
-    {
-        QTest::addColumn<QString>("lock");
-        QTest::addColumn<QString>("writtenBy");
-        QTest::newRow("write lock, written with the next session") << "immediate"
-                                                                   << "session";
-        QTest::newRow("exclusive lock, written with the next session") << "exclusive"
-                                                                       << "session";
-        QTest::newRow("write lock, written by a retry") << "immediate"
-                                                        << "retry";
-        QTest::newRow("exclusive lock, written at the next open of another run") << "exclusive"
-                                                                                 << "open";
-    }
+    void sessionsAddedWhileLockedAreKeptAndWrittenInOrder_data() { keptWhileLockedRows(); }
 
     // A session that can't be written for another process's lock is kept, in memory and in
     // the pending file, and written at the next chance after those kept before it: none lost,
@@ -1515,26 +1886,19 @@ private slots:
             for (int n = 0; n < 3; ++n) {
                 QCOMPARE(rec->addSession(kept[std::size_t(n)]), std::int64_t(0));
                 QCOMPARE(rec->pendingCount(), n + 1);
-                const std::optional<std::vector<record::Session>> inFile =
+                const std::optional<record::PendingFile> inFile =
                     record::pendingFromBytes(readAll(pendingPath));
                 QVERIFY(inFile);
-                QCOMPARE(int(inFile->size()), n + 1);
-                QCOMPARE(describe(inFile->back()), describe(kept[std::size_t(n)]));
+                QCOMPARE(int(inFile->sessions.size()), n + 1);
+                QCOMPARE(describe(inFile->sessions.back()), describe(kept[std::size_t(n)]));
             }
             if (writtenBy == QLatin1String("open"))
                 rec.reset(); // this run ends with them in the file only
         }
 
         const record::Session last = makeSession(Day1.addSecs(600), {{"5", "5"}});
-        if (writtenBy == QLatin1String("session")) {
-            QVERIFY(rec->addSession(last) > 0);
-        } else if (writtenBy == QLatin1String("retry")) {
-            QVERIFY(rec->retry());
-            rec->addSession(last);
-        } else {
-            rec = std::make_unique<record::Record>(path);
-            rec->addSession(last);
-        }
+        QVERIFY(writeKept(writtenBy, rec, path,
+                          [&last](record::Record &r) { return r.addSession(last) == 5; }));
         QCOMPARE(rec->pendingCount(), 0);
         QVERIFY(!QFileInfo::exists(pendingPath));
 
@@ -1555,6 +1919,75 @@ private slots:
                  (QStringList{"3|0|Ж|Ж|1", "3|1||9|0", "3|2|Ю||0"}));
     }
 
+    void sendingSessionsKeptWhileLockedAreWrittenOnceItGoes_data() { keptWhileLockedRows(); }
+
+    // Sending sessions that can't be written for another process's lock are kept beside the
+    // copy sessions kept meanwhile, in the pending file (of version 3 with them), and written at
+    // the next chance: each kind in its table in order, none lost, none twice, every place and
+    // timing as it was.
+    void sendingSessionsKeptWhileLockedAreWrittenOnceItGoes()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, writtenBy);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        const QString pendingPath = path + QStringLiteral(".pending");
+        auto rec = std::make_unique<record::Record>(path);
+        record::SendingSession first = makeSendingSession(Day1, {keyed("Е", "Е", {60}, {0})});
+        rec->addSendingSession(first);
+        rec->addSession(makeSession(Day1, {{"1", "1"}}));
+
+        record::SendingSession echoed = makeSendingSession(
+            Day1.addSecs(60), {keyed("Ж", "Ж", {61.5, 58.2, 60, 182}, {0, 60, 59.5, 61}),
+                               keyed("Ю", "", {}, {}), keyed("", "Т", {190}, {170}, 1)});
+        echoed.echo = true;
+        echoed.keyer = QStringLiteral("straight");
+        record::SendingSession latin = makeSendingSession(
+            Day1.addSecs(120), {keyed("Q", "Q", {190, 205, 66, 201}, {0, 70, 68, 71})});
+        latin.latin = true;
+        const record::Session copy = makeSession(Day1.addSecs(90), {{"Ж", "Ж"}, {"5", ""}});
+        {
+            RecordLock holder(path, lock);
+            QVERIFY(holder.held());
+            QCOMPARE(rec->addSendingSession(echoed), std::int64_t(0));
+            QCOMPARE(echoed.id, std::int64_t(0));
+            QCOMPARE(rec->addSession(copy), std::int64_t(0));
+            QCOMPARE(rec->addSendingSession(latin), std::int64_t(0));
+            QCOMPARE(rec->pendingCount(), 3);
+            const QByteArray bytes = readAll(pendingPath);
+            QCOMPARE(
+                QJsonDocument::fromJson(bytes).object().value(QLatin1String("version")).toInt(), 3);
+            const std::optional<record::PendingFile> inFile = record::pendingFromBytes(bytes);
+            QVERIFY(inFile);
+            QCOMPARE(describe(inFile->sessions), QStringList{describe(copy)});
+            QCOMPARE(describe(inFile->sendingSessions),
+                     (QStringList{describe(echoed), describe(latin)}));
+            QCOMPARE(describe(inFile->sendingSessions[0].places), describe(echoed.places));
+            if (writtenBy == QLatin1String("open"))
+                rec.reset(); // this run ends with them in the file only
+        }
+
+        record::SendingSession last =
+            makeSendingSession(Day1.addSecs(600), {keyed("И", "И", {60, 58}, {0, 61})});
+        QVERIFY(writeKept(writtenBy, rec, path,
+                          [&last](record::Record &r) { return r.addSendingSession(last) == 4; }));
+        QCOMPARE(rec->pendingCount(), 0);
+        QVERIFY(!QFileInfo::exists(pendingPath));
+        QCOMPARE(describe(rec->sendingSessions()),
+                 (QStringList{describe(first), describeStored(echoed, 2), describeStored(latin, 3),
+                              describe(last)}));
+        QCOMPARE(
+            describe(rec->sendingPlaces(2)),
+            (QStringList{"Ж|Ж|1|0|61.5,58.2,60,182|0,60,59.5,61", "Ю||0|0||", "|Т|0|1|190|170"}));
+        QCOMPARE(describe(rec->sendingPlaces(3)), QStringList{"Q|Q|1|0|190,205,66,201|0,70,68,71"});
+        QStringList copies{
+            QStringLiteral("1 2026-12-01T10:00:00Z digits 0 60 42.5 8.5 12345 1 1 -")};
+        record::Session copyStored = copy;
+        copyStored.id = 2;
+        copies << describe(copyStored);
+        QCOMPARE(describe(rec->sessions()), copies);
+    }
+
     // A run that wrote a kept session but was stopped before it could drop it from the file
     // does not get it written twice.
     void keptSessionAlreadyWrittenIsNotWrittenTwice()
@@ -1563,14 +1996,24 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("record.sqlite"));
         const record::Session written = makeSession(Day1, {{"1", "1"}});
         const record::Session waiting = makeSession(Day1.addSecs(60), {{"2", "2"}});
-        record::Record(path).addSession(written);
-        writeAll(path + QStringLiteral(".pending"), record::pendingFileBytes({written, waiting}));
+        record::SendingSession sent = makeSendingSession(Day1, {keyed("Е", "Е", {60}, {0})});
+        record::SendingSession unsent =
+            makeSendingSession(Day1.addSecs(60), {keyed("Т", "Т", {180}, {0})});
+        {
+            record::Record first(path);
+            first.addSession(written);
+            first.addSendingSession(sent);
+        }
+        writeAll(path + QStringLiteral(".pending"),
+                 record::pendingFileBytes({{written, waiting}, {sent, unsent}}));
 
         record::Record rec(path);
         QCOMPARE(rec.pendingCount(), 0);
         QCOMPARE(describe(rec.sessions()),
                  (QStringList{"1 2026-12-01T10:00:00Z digits 0 60 42.5 8.5 12345 1 1 -",
                               "2 2026-12-01T10:01:00Z digits 0 60 42.5 8.5 12345 1 1 -"}));
+        QCOMPARE(describe(rec.sendingSessions()),
+                 (QStringList{describe(sent), describeStored(unsent, 2)}));
     }
 
     // Two runs of the program keep sessions while the record is locked: neither run's saves of
@@ -1584,17 +2027,24 @@ private slots:
         std::vector<record::Session> kept;
         for (int n = 1; n <= 4; ++n)
             kept.push_back(makeSession(Day1.addSecs(n * 60), {{"Ж", "Ж"}, {"5", "6"}}));
+        std::vector<record::SendingSession> keptSending;
+        for (int n = 1; n <= 2; ++n)
+            keptSending.push_back(
+                makeSendingSession(Day1.addSecs(n * 60 + 30), {keyed("Е", "Е", {60.0 + n}, {0})}));
         {
             RecordLock holder(path, QStringLiteral("exclusive"));
             QVERIFY(holder.held());
             QCOMPARE(first->addSession(kept[0]), std::int64_t(0));
+            QCOMPARE(second->addSendingSession(keptSending[0]), std::int64_t(0));
             QCOMPARE(second->addSession(kept[1]), std::int64_t(0));
             QCOMPARE(first->addSession(kept[2]), std::int64_t(0));
+            QCOMPARE(first->addSendingSession(keptSending[1]), std::int64_t(0));
             QCOMPARE(second->addSession(kept[3]), std::int64_t(0));
-            const std::optional<std::vector<record::Session>> inFile =
+            const std::optional<record::PendingFile> inFile =
                 record::pendingFromBytes(readAll(path + QStringLiteral(".pending")));
             QVERIFY(inFile);
-            QCOMPARE(int(inFile->size()), 4);
+            QCOMPARE(int(inFile->sessions.size()), 4);
+            QCOMPARE(int(inFile->sendingSessions.size()), 2);
         }
         // The first run writes them all, the second finds them written and writes none twice.
         QVERIFY(first->retry());
@@ -1609,6 +2059,9 @@ private slots:
             expected << describe(s);
         }
         QCOMPARE(describe(second->sessions()), expected);
+        QCOMPARE(
+            describe(second->sendingSessions()),
+            (QStringList{describeStored(keptSending[0], 1), describeStored(keptSending[1], 2)}));
     }
 
     // The weighted draw's rates from an older record whose upgrade waits for another program's
@@ -1685,33 +2138,54 @@ private slots:
 
     // The pending file is of version 1 while no session in it has band conditions, and an
     // older run beside this one reads it; a session with them makes it version 2, with every
-    // session's conditions, null for none. Either way the sessions read back as they were.
+    // session's conditions, null for none; a sending session makes it version 3, with the
+    // sending sessions after the others. Either way the sessions read back as they were.
     void pendingFileVersions_data()
     {
         QTest::addColumn<Bands>("bands");
+        QTest::addColumn<int>("sending"); // sending sessions kept beside them
         QTest::addColumn<int>("version");
-        QTest::newRow("no session with conditions: version 1") << Bands{Band(), Band()} << 1;
-        QTest::newRow("one of two with conditions: version 2") << Bands{Band(), band(-4)} << 2;
-        QTest::newRow("every session with conditions") << Bands{band(0), band(25.5)} << 2;
+        QTest::newRow("no session with conditions: version 1") << Bands{Band(), Band()} << 0 << 1;
+        QTest::newRow("one of two with conditions: version 2") << Bands{Band(), band(-4)} << 0 << 2;
+        QTest::newRow("every session with conditions") << Bands{band(0), band(25.5)} << 0 << 2;
+        QTest::newRow("a sending session beside plain ones: version 3")
+            << Bands{Band(), Band()} << 1 << 3;
+        QTest::newRow("sending sessions beside one with conditions") << Bands{band(-4)} << 2 << 3;
+        QTest::newRow("sending sessions alone") << Bands{} << 2 << 3;
     }
 
     void pendingFileVersions()
     {
         QFETCH(Bands, bands);
+        QFETCH(int, sending);
         QFETCH(int, version);
-        std::vector<record::Session> sessions;
+        record::PendingFile kept;
         for (std::size_t n = 0; n < bands.size(); ++n) {
-            sessions.push_back(makeSession(Day1.addSecs(60 * int(n)), {{"1", "1"}, {"2", ""}}));
-            sessions.back().band = bands[n];
+            kept.sessions.push_back(
+                makeSession(Day1.addSecs(60 * int(n)), {{"1", "1"}, {"2", ""}}));
+            kept.sessions.back().band = bands[n];
         }
-        const QByteArray bytes = record::pendingFileBytes(sessions);
+        for (int n = 0; n < sending; ++n) {
+            kept.sendingSessions.push_back(
+                makeSendingSession(Day1.addSecs(60 * n + 30),
+                                   {keyed("Ж", "Ж", {61.5, 58.25, 60, 182}, {0, 60, 59.5, 61}),
+                                    keyed("Ю", ""), keyed("", "Т", {190}, {170}, 1)}));
+            kept.sendingSessions.back().echo = n == 1;
+            kept.sendingSessions.back().latin = n == 1;
+        }
+        const QByteArray bytes = record::pendingFileBytes(kept);
         const QJsonObject file = QJsonDocument::fromJson(bytes).object();
         QCOMPARE(file.value(QLatin1String("version")).toInt(), version);
         for (const QJsonValue &session : file.value(QLatin1String("sessions")).toArray())
-            QCOMPARE(session.toObject().contains(QLatin1String("band")), version == 2);
-        const std::optional<std::vector<record::Session>> read = record::pendingFromBytes(bytes);
+            QCOMPARE(session.toObject().contains(QLatin1String("band")), version >= 2);
+        QCOMPARE(file.contains(QLatin1String("sendingSessions")), version == 3);
+        const std::optional<record::PendingFile> read = record::pendingFromBytes(bytes);
         QVERIFY(read);
-        QCOMPARE(describe(*read), describe(sessions));
+        QCOMPARE(describe(read->sessions), describe(kept.sessions));
+        QCOMPARE(describe(read->sendingSessions), describe(kept.sendingSessions));
+        for (std::size_t n = 0; n < kept.sendingSessions.size(); ++n)
+            QCOMPARE(describe(read->sendingSessions[n].places),
+                     describe(kept.sendingSessions[n].places));
     }
 
     // A session without band conditions is kept in the file as before them, byte for byte; a
@@ -1726,11 +2200,24 @@ private slots:
             "\"mode\":\"digits\",\"places\":[{\"copied\":\"1\",\"correct\":true,\"group\":0,"
             "\"sent\":\"1\"}],\"signsPerMinute\":42.5,\"signsRight\":1,\"signsSent\":1,"
             "\"started\":\"2026-12-01T10:00:00Z\"}],\"version\":1}\n";
-        QCOMPARE(record::pendingFileBytes({s}), before);
-        const std::optional<std::vector<record::Session>> read = record::pendingFromBytes(before);
+        QCOMPARE(record::pendingFileBytes({{s}, {}}), before);
+        const std::optional<record::PendingFile> read = record::pendingFromBytes(before);
         QVERIFY(read);
-        QCOMPARE(describe(*read), QStringList{describe(s)});
-        QVERIFY(!read->front().band);
+        QCOMPARE(describe(read->sessions), QStringList{describe(s)});
+        QVERIFY(!read->sessions.front().band);
+    }
+
+    // A pending file of version 3 as its format is written down, by another run, reads as the
+    // session it holds.
+    void pendingFileOfVersionThreeReadsAsWritten()
+    {
+        const std::optional<record::PendingFile> read =
+            record::pendingFromBytes(pendingSendingFile("\"elementsMs\":[61.5],\"gapsMs\":[0]"));
+        QVERIFY(read);
+        QVERIFY(read->sessions.empty());
+        QCOMPARE(describe(read->sendingSessions),
+                 QStringList{"0 2026-12-01T10:00:00Z letters 0 iambic-b 18 16.5 Е|Е 1 1 60 0"});
+        QCOMPARE(describe(read->sendingSessions.front().places), QStringList{"Е|Е|1|0|61.5|0"});
     }
 
     void unreadablePendingFileIsKeptAside_data()
@@ -1738,7 +2225,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("not JSON") << QByteArray("{\"format\": \"tikton-pending-sess");
         QTest::newRow("a later version of the file")
-            << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":3,\"sessions\":[]}");
+            << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":4,\"sessions\":[],"
+                          "\"sendingSessions\":[]}");
         QTest::newRow("an empty file") << QByteArray();
         QTest::newRow("a session without its start")
             << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":1,\"sessions\":"
@@ -1754,6 +2242,12 @@ private slots:
             << QByteArray(versionTwo).replace("%1", "");
         QTest::newRow("band conditions that are no object")
             << QByteArray(versionTwo).replace("%1", ",\"band\":10");
+        QTest::newRow("a version 3 file without its sending sessions")
+            << QByteArray("{\"format\":\"tikton-pending-sessions\",\"version\":3,\"sessions\":[]}");
+        QTest::newRow("a sending session's timing that is no number")
+            << pendingSendingFile("\"elementsMs\":[\"60\"],\"gapsMs\":[0]");
+        QTest::newRow("a sending place without its gaps")
+            << pendingSendingFile("\"elementsMs\":[60]");
         QTest::newRow("band conditions without their SNR")
             << QByteArray(versionTwo)
                    .replace("%1",

@@ -1,9 +1,11 @@
 // The figures of the statistics window from what the record answers: the summary line, the
 // table of signs and its ranking, the bars of the weakest signs, the progress lines and their
-// axes, and the points of score against SNR with their axis.
+// axes, and the points of score against SNR with their axis; for sending each sign's keyings
+// with the spread of their timing, worked out by hand, and the sending figures.
 
 #include "StatisticsTests.h"
 
+#include "record/SendingTally.h"
 #include "record/Statistics.h"
 
 #include <QTest>
@@ -26,6 +28,14 @@ record::Session session(qint64 secsAfterNoon, int sent, int right, double signsP
     s.signsRight = right;
     s.signsPerMinute = signsPerMinute;
     return s;
+}
+
+// Points on a time axis with x in seconds after noon.
+QList<QPointF> afterNoon(QList<QPointF> points)
+{
+    for (QPointF &p : points)
+        p.setX((p.x() - double(Noon.toMSecsSinceEpoch())) / 1000);
+    return points;
 }
 
 // A session sent through band conditions at snrDb.
@@ -81,10 +91,54 @@ Signs manySigns(int n, bool alike)
     return out;
 }
 
+// A place keyed: right when the decoded text is the target's sign as heard.
+record::SendingPlace keyed(const char *target, const char *decoded,
+                           std::vector<double> elementsMs = {})
+{
+    record::SendingPlace place{
+        QString::fromUtf8(target), QString::fromUtf8(decoded), false, 0, std::move(elementsMs), {}};
+    place.correct =
+        !place.target.isEmpty() && record::asHeard(place.target) == record::asHeard(place.decoded);
+    return place;
+}
+
+// The places of one sending session and its keyed speed.
+struct Keying
+{
+    std::vector<record::SendingPlace> places;
+    double wpmKeyed = 20;
+};
+using Keyings = std::vector<Keying>;
+
+using SendingSessions = std::vector<record::SendingSession>;
+using SendingSigns = std::vector<record::SendingSignSummary>;
+
+record::SendingSession sendingSession(qint64 secsAfterNoon, int sent, int right, double wpmKeyed)
+{
+    record::SendingSession s;
+    s.started = Noon.addSecs(secsAfterNoon);
+    s.source = QStringLiteral("letters");
+    s.keyer = QStringLiteral("iambic-b");
+    s.signsSent = sent;
+    s.signsRight = right;
+    s.wpmSet = 20;
+    s.wpmKeyed = wpmKeyed;
+    return s;
+}
+
+record::SendingSignSummary keyedSign(const char *sign, int keyed, int right, int timed,
+                                     double spread)
+{
+    return {QString::fromUtf8(sign), keyed, right, timed, spread};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Sessions)
 Q_DECLARE_METATYPE(Signs)
+Q_DECLARE_METATYPE(Keyings)
+Q_DECLARE_METATYPE(SendingSessions)
+Q_DECLARE_METATYPE(SendingSigns)
 
 class StatisticsTests : public QObject
 {
@@ -247,11 +301,6 @@ private slots:
         QFETCH(QList<QPointF>, speed);
         QFETCH(double, speedAxisMax);
         const record::Statistics figures = record::statistics(sessions, {});
-        const auto afterNoon = [](QList<QPointF> points) {
-            for (QPointF &p : points)
-                p.setX((p.x() - double(Noon.toMSecsSinceEpoch())) / 1000);
-            return points;
-        };
         QCOMPARE(afterNoon(figures.scorePoints), score);
         QCOMPARE(afterNoon(figures.speedPoints), speed);
         QCOMPARE(figures.speedAxisMax, speedAxisMax);
@@ -399,6 +448,179 @@ private slots:
             QVERIFY(figures.snrPoints[i].x() >= -20 && figures.snrPoints[i].x() <= 20);
             if (i > 0)
                 QVERIFY(figures.snrPoints[i - 1].x() <= figures.snrPoints[i].x());
+        }
+    }
+
+    // Each sign's keyings summed up: times keyed and decoded right, and the spread of their
+    // timing, each element's deviation from its session's mean dot or dash in that session's
+    // dots, the means over the signs decoded right. The spreads here are worked out by hand.
+    void sendingSpread_data()
+    {
+        QTest::addColumn<Keyings>("keyings");
+        QTest::addColumn<QStringList>("summaries"); // sign keyed right timed spread
+        QTest::newRow("no session: no signs") << Keyings{} << QStringList{};
+        // Dots 60 and 40: 50; dashes 170 and 210: 190. А: 10 and 20 off, Т 20, Е 10.
+        QTest::newRow("one session: each element against the mean dot or dash")
+            << Keyings{{{keyed("А", "А", {60, 170}), keyed("Т", "Т", {210}),
+                         keyed("Е", "Е", {40})}}}
+            << QStringList{"А 1 1 2 0.3000", "Е 1 1 1 0.2000", "Т 1 1 1 0.4000"};
+        QTest::newRow("a sign decoded wrong: keyed, in neither the spread nor the means")
+            << Keyings{{{keyed("А", "А", {60, 170}), keyed("Т", "Т", {210}), keyed("Е", "Е", {40}),
+                         keyed("А", "Е", {300})}}}
+            << QStringList{"А 2 1 2 0.3000", "Е 1 1 1 0.2000", "Т 1 1 1 0.4000"};
+        QTest::newRow("a missed sign is keyed, an extra one counts nowhere")
+            << Keyings{{{keyed("Е", "Е", {50}), keyed("Т", ""), keyed("", "Т", {500})}}}
+            << QStringList{"Е 1 1 1 0.0000", "Т 1 0 0 0.0000"};
+        QTest::newRow("Latin and Cyrillic twins are one sign")
+            << Keyings{{{keyed("K", "K", {150, 50, 150}), keyed("К", "К", {210, 70, 210})}}}
+            // Dot 60, dash 180: each dash 30 off, each dot 10.
+            << QStringList{"К 2 2 6 0.3889"};
+        QTest::newRow("elements that do not fit the sign's code are not timed")
+            << Keyings{{{keyed("А", "А", {60, 60, 180}), keyed("Е", "Е", {60})}}}
+            << QStringList{"А 1 1 0 0.0000", "Е 1 1 1 0.0000"};
+        // 50 and 70 against 60, then 100 and 140 against 120: a sixth of a dot each. Taken
+        // over both sessions at once the dot would be 90, and the spread 0.36.
+        QTest::newRow("two sessions at two speeds: each against its own dot")
+            << Keyings{{{keyed("Е", "Е", {50}), keyed("Е", "Е", {70})}},
+                       {{keyed("Е", "Е", {100}), keyed("Е", "Е", {140})}}}
+            << QStringList{"Е 4 4 4 0.1667"};
+        // 20 WPM: a dot of 60 ms; the dashes 180 and 220 are 20 off their mean of 200.
+        QTest::newRow("no dot decoded right: against the dot of the keyed speed")
+            << Keyings{{{keyed("Т", "Т", {180}), keyed("Т", "Т", {220}), keyed("Е", "И", {60})},
+                        20}}
+            << QStringList{"Т 2 2 2 0.3333", "Е 1 0 0 0.0000"};
+        QTest::newRow("no dot and no keyed speed: no spread")
+            << Keyings{{{keyed("Т", "Т", {180}), keyed("Т", "Т", {220})}, 0}}
+            << QStringList{"Т 2 2 0 0.0000"};
+        QTest::newRow("the most often keyed first, signs keyed as often in their order")
+            << Keyings{{{keyed("Т", "Т", {180}), keyed("Е", "Е", {60}), keyed("5", "5"),
+                         keyed("5", "")}}}
+            << QStringList{"5 2 1 0 0.0000", "Е 1 1 1 0.0000", "Т 1 1 1 0.0000"};
+    }
+    void sendingSpread()
+    {
+        QFETCH(Keyings, keyings);
+        QFETCH(QStringList, summaries);
+        record::SendingSignTally tally;
+        for (const Keying &k : keyings)
+            tally.add(k.places, k.wpmKeyed);
+        QStringList shown;
+        for (const record::SendingSignSummary &s : tally.summaries())
+            shown << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(s.sign)
+                         .arg(s.keyed)
+                         .arg(s.right)
+                         .arg(s.timed)
+                         .arg(s.spread, 0, 'f', 4);
+        QCOMPARE(shown, summaries);
+    }
+
+    void sendingSummary_data()
+    {
+        QTest::addColumn<SendingSessions>("sessions");
+        QTest::addColumn<bool>("any");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("no sending session")
+            << SendingSessions{} << false
+            << QStringLiteral("Занятий передачей за этот период нет.");
+        QTest::newRow("one session")
+            << SendingSessions{sendingSession(0, 9, 5, 16.5)} << true
+            << QStringLiteral("Занятий передачей: 1, знаков: 9, распознано верно: 55,6 %, "
+                              "средняя скорость: 16,5 слов/мин");
+        QTest::newRow("sessions count by their signs; the speed is the sessions' mean")
+            << SendingSessions{sendingSession(0, 1, 1, 12), sendingSession(60, 9, 0, 19)} << true
+            << QStringLiteral("Занятий передачей: 2, знаков: 10, распознано верно: 10,0 %, "
+                              "средняя скорость: 15,5 слов/мин");
+        QTest::newRow("nothing to key scores 0")
+            << SendingSessions{sendingSession(0, 0, 0, 0)} << true
+            << QStringLiteral("Занятий передачей: 1, знаков: 0, распознано верно: 0,0 %, "
+                              "средняя скорость: 0,0 слов/мин");
+    }
+    void sendingSummary()
+    {
+        QFETCH(SendingSessions, sessions);
+        QFETCH(bool, any);
+        QFETCH(QString, summary);
+        const record::SendingStatistics sending = record::statistics({}, {}, sessions, {}).sending;
+        QCOMPARE(sending.summary, summary);
+        QCOMPARE(sending.any, any);
+        // The receiving figures say nothing of them.
+        QCOMPARE(record::statistics({}, {}, sessions, {}).summary,
+                 QStringLiteral("Занятий с проверкой приёма за этот период нет."));
+    }
+
+    void sendingSignTable_data()
+    {
+        QTest::addColumn<SendingSigns>("signs");
+        QTest::addColumn<QStringList>("rows"); // sign, keyed, percent, spread
+        QTest::newRow("no signs: no rows") << SendingSigns{} << QStringList{};
+        QTest::newRow("the weakest first, the spread in percent of a dot")
+            << SendingSigns{keyedSign("Е", 10, 10, 10, 0.125), keyedSign("А", 9, 5, 10, 0.3),
+                            keyedSign("Т", 6, 4, 4, 1.0 / 3)}
+            << QStringList{"А|9|55,6|30,0", "Т|6|66,7|33,3", "Е|10|100,0|12,5"};
+        QTest::newRow("never decoded right: no spread")
+            << SendingSigns{keyedSign("Ш", 3, 0, 0, 0)} << QStringList{"Ш|3|0,0|—"};
+        QTest::newRow("signs decoded alike keep the record's order")
+            << SendingSigns{keyedSign("Г", 12, 6, 18, 0.1), keyedSign("Б", 10, 5, 20, 0.2),
+                            keyedSign("А", 4, 2, 4, 0)}
+            << QStringList{"Г|12|50,0|10,0", "Б|10|50,0|20,0", "А|4|50,0|0,0"};
+    }
+    void sendingSignTable()
+    {
+        QFETCH(SendingSigns, signs);
+        QFETCH(QStringList, rows);
+        QStringList shown;
+        for (const record::SendingSignRow &row :
+             record::statistics({}, {}, {}, signs).sending.signs)
+            shown << QStringLiteral("%1|%2|%3|%4")
+                         .arg(row.sign)
+                         .arg(row.keyed)
+                         .arg(row.percentText, row.spreadText);
+        QCOMPARE(shown, rows);
+        for (const record::SendingSignRow &row :
+             record::statistics({}, {}, {}, signs).sending.signs)
+            QCOMPARE(row.spreadPercent < 0, row.spreadText == QStringLiteral("—"));
+    }
+
+    void sendingProgress_data()
+    {
+        QTest::addColumn<SendingSessions>("sessions");
+        QTest::addColumn<QList<QPointF>>("score"); // x: seconds after noon; y: percent
+        QTest::addColumn<QList<QPointF>>("speed"); // x as above; y: keyed WPM
+        QTest::addColumn<double>("speedAxisMax");
+        QTest::newRow("no session: no points, the axis to 20")
+            << SendingSessions{} << QList<QPointF>{} << QList<QPointF>{} << 20.0;
+        QTest::newRow("one session: a point of each line")
+            << SendingSessions{sendingSession(0, 8, 6, 16.5)} << QList<QPointF>{{0, 75}}
+            << QList<QPointF>{{0, 16.5}} << 20.0;
+        QTest::newRow("the keyed speed, not the set one, over 20: the axis to 40")
+            << SendingSessions{sendingSession(0, 4, 4, 18), sendingSession(3600, 4, 2, 25)}
+            << QList<QPointF>{{0, 100}, {3600, 50}} << QList<QPointF>{{0, 18}, {3600, 25}} << 40.0;
+        SendingSessions many;
+        QList<QPointF> means, allRight;
+        for (int i = 0; i < 501; ++i)
+            many.push_back(sendingSession(60 * i, 1, 1, i % 2 ? 20 : 30));
+        for (int first = 0; first < 502; first += 2) {
+            means << QPointF(first == 500 ? 60.0 * 500 : 60.0 * first + 30, first == 500 ? 30 : 25);
+            allRight << QPointF(means.back().x(), 100);
+        }
+        QTest::newRow("501 sessions: means of pairs, the last one alone")
+            << many << allRight << means << 40.0;
+    }
+    void sendingProgress()
+    {
+        QFETCH(SendingSessions, sessions);
+        QFETCH(QList<QPointF>, score);
+        QFETCH(QList<QPointF>, speed);
+        QFETCH(double, speedAxisMax);
+        const record::SendingStatistics figures = record::statistics({}, {}, sessions, {}).sending;
+        QCOMPARE(afterNoon(figures.scorePoints), score);
+        QCOMPARE(afterNoon(figures.speedPoints), speed);
+        QCOMPARE(figures.speedAxisMax, speedAxisMax);
+        QCOMPARE(figures.pointsVisible, sessions.size() <= 200);
+        if (!sessions.empty()) {
+            QVERIFY(figures.time.first <= sessions.front().started);
+            QVERIFY(figures.time.last >= sessions.back().started);
         }
     }
 

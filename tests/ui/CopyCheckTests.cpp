@@ -1,6 +1,7 @@
 // The copy check in the main window, on the virtual clock: the option and its key in Morse.ini,
 // checked transmissions (groups kept, not written; the editor ready for the copy), the check
-// with its result window and record, bad input, and the statistics window.
+// with its result window and record, bad input, and the statistics window, its sending tab
+// too.
 
 #include "keying/SymvolTable.h"
 #include "platform/AppDir.h"
@@ -39,6 +40,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedBarSeries>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +161,53 @@ class CopyCheckTests : public QObject
             vary(i, s);
             rec.addSession(s);
         }
+    }
+
+    // Sending sessions in the record, one a day ending today, i-th days ago: Е, К and Т keyed,
+    // К with a dash held long in every other session, Т decoded as М in the session 1 day ago;
+    // keyed at 14 WPM and a word faster each day since.
+    void storeSendingSessions(const std::vector<int> &daysAgo)
+    {
+        record::Record rec(recordPath());
+        for (const int days : daysAgo) {
+            record::SendingSession s;
+            s.started = QDateTime::currentDateTimeUtc().addDays(-days).addSecs(-3600);
+            s.source = QStringLiteral("letters");
+            s.keyer = QStringLiteral("iambic-b");
+            s.wpmSet = 18;
+            s.wpmKeyed = 14 + (40 - days) % 7;
+            const bool wrong = days == 1;
+            s.places = {{QStringLiteral("Е"), QStringLiteral("Е"), true, 0, {60}, {0}},
+                        {QStringLiteral("К"),
+                         QStringLiteral("К"),
+                         true,
+                         0,
+                         {days % 2 ? 240.0 : 180.0, 60, 180},
+                         {180, 60, 60}},
+                        {QStringLiteral("Т"), wrong ? QStringLiteral("М") : QStringLiteral("Т"),
+                         !wrong, 1,
+                         wrong ? std::vector<double>{180, 180} : std::vector<double>{180},
+                         wrong ? std::vector<double>{420, 60} : std::vector<double>{420}}};
+            s.target = QStringLiteral("ЕК Т");
+            s.decoded = wrong ? QStringLiteral("ЕК М") : QStringLiteral("ЕК Т");
+            s.signsSent = 3;
+            s.signsRight = wrong ? 2 : 3;
+            s.durationMs = 2000;
+            rec.addSendingSession(s);
+        }
+    }
+
+    // The cells of a table's rows, "a|b|c" a row, in the order shown.
+    static QStringList rowsOf(const QTableWidget *table)
+    {
+        QStringList rows;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columnCount(); ++c)
+                cells << table->item(r, c)->text();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
     }
 
     // A checked transmission copied without a mistake, and its check: the result window shows.
@@ -601,6 +651,106 @@ private slots:
         }
     }
 
+    // The statistics' second tab shows the sending sessions beside the copy sessions of the
+    // first: the signs keyed with the share decoded right and the spread of their timing, worked
+    // out by hand (storeSendingSessions), and a chart of the share right and the keyed speed;
+    // the period chosen is the period of both.
+    void statisticsWindowShowsTheSendingRecord()
+    {
+        storeMinuteApart(2, [](int, record::Session &s) {
+            s.signsSent = 1;
+            s.signsRight = 1;
+        });
+        storeSendingSessions({12, 5, 3, 1, 0});
+        session().statisticsClick();
+        StatisticsWindow *window = session().statisticsWindow();
+        QCOMPARE(window->tabs->count(), 2);
+        QCOMPARE(window->tabs->tabText(0), QStringLiteral("Приём"));
+        QCOMPARE(window->tabs->tabText(1), QStringLiteral("Передача"));
+        QCOMPARE(window->tabs->currentIndex(), 0);
+        QCOMPARE(rowsOf(window->signTable), QStringList{QStringLiteral("5|2|100,0|")});
+
+        window->tabs->setCurrentIndex(1);
+        QCOMPARE(window->sendingPages->currentWidget(), window->sendingFigures);
+        QVERIFY(window->sendingSignTable->isVisible());
+        QVERIFY(window->sendingProgressView->isVisible());
+        QVERIFY(!window->sendingEmptyLabel->isVisible());
+        QCOMPARE(window->sendingSummaryLabel->text(),
+                 QStringLiteral("Занятий передачей: 5, знаков: 15, распознано верно: 93,3 %, "
+                                "средняя скорость: 16,2 слов/мин"));
+        QCOMPARE(window->sendingSignTable->horizontalHeaderItem(3)->text(),
+                 QStringLiteral("Разброс, %"));
+        QCOMPARE(rowsOf(window->sendingSignTable),
+                 (QStringList{"Т|5|80,0|16,7", "Е|5|100,0|0,0", "К|5|100,0|20,0"}));
+
+        record::Record rec(recordPath());
+        const record::SendingStatistics expected =
+            record::statistics({}, {}, rec.sendingSessions(), rec.sendingSignSummaries()).sending;
+        QChart *chart = window->sendingProgressView->chart();
+        QCOMPARE(chart->series().size(), 2);
+        auto *score = qobject_cast<QLineSeries *>(chart->series().value(0));
+        auto *speed = qobject_cast<QLineSeries *>(chart->series().value(1));
+        QVERIFY(score);
+        QVERIFY(speed);
+        QCOMPARE(score->points(), expected.scorePoints);
+        QCOMPARE(speed->points(), expected.speedPoints);
+        QCOMPARE(speed->count(), 5);
+        QCOMPARE(speed->at(4).y(), 19.0); // the session today, keyed at 19 WPM
+        const auto *speedAxis = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(1));
+        QVERIFY(speedAxis);
+        QCOMPARE(speedAxis->titleText(), QStringLiteral("слов/мин"));
+        QCOMPARE(speedAxis->max(), 20.0);
+
+        window->periodBox->setCurrentIndex(1); // the last 7 days: the session 12 days ago goes
+        QCOMPARE(rowsOf(window->sendingSignTable),
+                 (QStringList{"Т|4|75,0|22,2", "Е|4|100,0|0,0", "К|4|100,0|25,0"}));
+        // The series are drawn anew.
+        speed = qobject_cast<QLineSeries *>(chart->series().value(1));
+        QVERIFY(speed);
+        QCOMPARE(speed->count(), 4);
+        QCOMPARE(window->tabs->currentIndex(), 1);
+    }
+
+    void sendingTabSaysWhenThereAreNone_data()
+    {
+        QTest::addColumn<bool>("copies");              // copy sessions in the record
+        QTest::addColumn<std::vector<int>>("sending"); // sending sessions, days ago
+        QTest::addColumn<int>("period");               // the period box's index
+        QTest::newRow("an empty record") << false << std::vector<int>{} << 0;
+        QTest::newRow("copy sessions only") << true << std::vector<int>{} << 0;
+        QTest::newRow("sending sessions before the last 7 days only")
+            << true << std::vector<int>{12, 20} << 1;
+    }
+
+    // No sending session in the period: the tab says so in a line, with no empty table or
+    // chart; the copy sessions are shown as ever.
+    void sendingTabSaysWhenThereAreNone()
+    {
+        QFETCH(bool, copies);
+        QFETCH(std::vector<int>, sending);
+        QFETCH(int, period);
+        if (copies)
+            storeMinuteApart(1, [](int, record::Session &) {});
+        storeSendingSessions(sending);
+        session().statisticsClick();
+        StatisticsWindow *window = session().statisticsWindow();
+        window->periodBox->setCurrentIndex(period);
+        window->tabs->setCurrentIndex(1);
+        QCOMPARE(window->sendingPages->currentWidget(), window->sendingEmptyLabel);
+        QVERIFY(window->sendingEmptyLabel->isVisible());
+        QCOMPARE(window->sendingEmptyLabel->text(),
+                 QStringLiteral("Занятий передачей за этот период нет."));
+        QVERIFY(!window->sendingSignTable->isVisible());
+        QVERIFY(!window->sendingProgressView->isVisible());
+        QCOMPARE(window->signTable->rowCount(), copies && period == 0 ? 1 : 0);
+        // Once there is one, its figures take the line's place.
+        storeSendingSessions({0});
+        window->refresh();
+        QCOMPARE(window->sendingPages->currentWidget(), window->sendingFigures);
+        QVERIFY(window->sendingSignTable->isVisible());
+        QCOMPARE(window->sendingSignTable->rowCount(), 3);
+    }
+
     void emptyCopyIsAllMissed()
     {
         session().checkOption->trigger();
@@ -817,6 +967,10 @@ private slots:
         QCOMPARE(
             statistics->summaryLabel->text().contains(QStringLiteral("занята другой программой")),
             !readable);
+        QCOMPARE(statistics->sendingPages->currentWidget(), statistics->sendingEmptyLabel);
+        QCOMPARE(statistics->sendingEmptyLabel->text().contains(
+                     QStringLiteral("занята другой программой")),
+                 !readable);
 
         holder.release();
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(recordPath() + QStringLiteral(".pending")),
@@ -861,6 +1015,7 @@ private slots:
             first.mode = QStringLiteral("digits");
             record::Record(recordPath()).addSession(first);
         }
+        storeSendingSessions({12, 5, 3, 1, 0});
         {
             // The rest written at once, as the record writes them, in one transaction.
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bulk");
@@ -915,8 +1070,17 @@ private slots:
 
         record::Record rec(recordPath());
         const record::Statistics expected =
-            record::statistics(rec.sessions(since), rec.signSummaries(since));
+            record::statistics(rec.sessions(since), rec.signSummaries(since),
+                               rec.sendingSessions(since), rec.sendingSignSummaries(since));
         QCOMPARE(window->summaryLabel->text(), expected.summary);
+        QCOMPARE(window->sendingSummaryLabel->text(), expected.sending.summary);
+        QCOMPARE(window->sendingSignTable->rowCount(), 3);
+        QCOMPARE(window->sendingSignTable->item(0, 3)->text(),
+                 expected.sending.signs[0].spreadText);
+        auto *keyed =
+            qobject_cast<QLineSeries *>(window->sendingProgressView->chart()->series().value(1));
+        QVERIFY(keyed);
+        QCOMPARE(keyed->points(), expected.sending.speedPoints);
         QCOMPARE(window->signTable->rowCount(), int(expected.signs.size()));
         QCOMPARE(window->signTable->item(0, 0)->text(), expected.signs[0].sign);
         QCOMPARE(window->signTable->item(0, 1)->text(), QString::number(expected.signs[0].sent));
@@ -928,6 +1092,34 @@ private slots:
         QVERIFY(snr);
         QVERIFY(!expected.snrPoints.isEmpty());
         QCOMPARE(snr->points(), expected.snrPoints);
+    }
+
+    // More sending sessions than are read on the window's thread: the sending tab shows "…" and
+    // then the figures, the same as read at once.
+    void manySendingSessionsAreReadOffTheWindowsThread()
+    {
+        std::vector<int> daysAgo;
+        for (int days = int(record::ReadAtOnceSendingSessions); days >= 0; --days)
+            daysAgo.push_back(days);
+        storeSendingSessions(daysAgo);
+        session().statisticsClick();
+        StatisticsWindow *window = session().statisticsWindow();
+        QVERIFY(window->reading());
+        QCOMPARE(window->sendingEmptyLabel->text(), QStringLiteral("…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->reading(), 60000);
+        record::Record rec(recordPath());
+        const record::SendingStatistics expected =
+            record::statistics({}, {}, rec.sendingSessions(), rec.sendingSignSummaries()).sending;
+        QCOMPARE(window->sendingSummaryLabel->text(), expected.summary);
+        QCOMPARE(window->sendingPages->currentWidget(), window->sendingFigures);
+        QStringList rows;
+        for (const record::SendingSignRow &row : expected.signs)
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(row.sign)
+                        .arg(row.keyed)
+                        .arg(row.percentText, row.spreadText);
+        QCOMPARE(rowsOf(window->sendingSignTable), rows);
+        QCOMPARE(rows.size(), 3);
     }
 
     void statisticsWindowShowsTheRecordAndExportsIt()
