@@ -2,7 +2,9 @@
 // every condition on, played by the program's own player into the test sound server and recorded
 // from its sink. With noise in every gap the stream never holds digital silence, so any run of
 // zero samples longer than a millisecond is an underrun (or a hole in the stream); the count of
-// them and the longest are printed, with the samples at full scale (the limiter's ceiling).
+// them and the longest are printed, with the samples at full scale (the limiter's ceiling), and
+// how often the server told the player its stream had run empty (a hole of the player's making,
+// not of the recording's).
 //
 // Usage: scripts/sound-server.sh start, then bench_band_soak [minutes, default 60]
 
@@ -69,6 +71,7 @@ int main(int argc, char **argv)
         Form2 = nullptr;
     }
     platform::services() = platform::Services{};
+    const std::uint64_t underflows = pulse.underflows();
 
     const std::vector<std::int16_t> &left = recording->left;
     std::size_t first = 0, last = left.size();
@@ -86,8 +89,10 @@ int main(int argc, char **argv)
         clipped += left[n] == 32767 || left[n] == -32768;
     }
     std::printf("%.1f min of live sound through band conditions: %zu runs of silence over 1 ms "
-                "(longest %.2f ms), %zu full-scale samples\n",
+                "(longest %.2f ms), %zu full-scale samples; the server found the player's stream "
+                "empty %llu times\n",
                 double(last - first) / recording->rateHz / 60, holes,
-                double(longest) * 1000.0 / recording->rateHz, clipped);
+                double(longest) * 1000.0 / recording->rateHz, clipped,
+                static_cast<unsigned long long>(underflows));
     return holes == 0 ? 0 : 1;
 }

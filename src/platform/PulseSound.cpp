@@ -88,6 +88,7 @@ struct PulseSound::Impl
     std::vector<float> mono;
     std::uint64_t bandNext = 0;
     std::optional<std::int64_t> bandOffset;
+    std::uint64_t lostUnderflows = 0; // of the streams closed since
     bool resting = true; // caller's thread: every stream rests or will once its tone sounded
     bool reported = false;
     std::chrono::milliseconds timeout{1500};
@@ -150,6 +151,8 @@ struct PulseSound::Impl
     {
         cancelOperation(tone.timing);
         tone = Tone{};
+        for (const auto &stream : streams)
+            lostUnderflows += stream->underflows();
         streams.clear();
         connection.disconnect();
     }
@@ -271,6 +274,7 @@ struct PulseSound::Impl
             // The server ended the stream (its sink went away, say): open a new one.
             if (tone.stream == found)
                 cutOff();
+            lostUnderflows += found->underflows();
             streams.erase(it);
             break;
         }
@@ -671,6 +675,18 @@ void PulseSound::keyUp()
                     : tone.loopFrom + std::size_t((from - tone.loopFrom) %
                                                   (tone.samples.size() - tone.loopFrom));
     d.feed(stream, std::max<std::uint64_t>(*written - at, tone.fall.size() + 1), at);
+}
+
+std::uint64_t PulseSound::underflows() const
+{
+    Impl &d = *m_impl;
+    if (!d.connection.hasLoop())
+        return 0;
+    LockedLoop locked(d.connection);
+    std::uint64_t count = d.lostUnderflows;
+    for (const auto &stream : d.streams)
+        count += stream->underflows();
+    return count;
 }
 
 void PulseSound::prepare(std::uint32_t rateHz)

@@ -50,6 +50,9 @@ public:
     void keyDown(const KeyTone &tone) override;
     void keyUp() override;
     void prepare(std::uint32_t rateHz) override;
+    // How often the server found a stream of the player empty while it played (a hole in the
+    // sound), over the player's life.
+    std::uint64_t underflows() const;
 
     std::uint32_t volume() const override;
     void setVolume(std::uint32_t leftRight) override;

@@ -63,6 +63,10 @@ std::unique_ptr<PulseStream> PulseStream::open(PulseConnection &connection, std:
     if (!stream->m_handle)
         return nullptr;
     pa_stream_set_write_callback(stream->m_handle, &PulseStream::onWriteRequest, stream.get());
+    pa_stream_set_underflow_callback(
+        stream->m_handle,
+        [](pa_stream *, void *userdata) { ++static_cast<PulseStream *>(userdata)->m_underflows; },
+        stream.get());
     stream->m_context = connection.context();
     stream->m_api = connection.api();
     const pa_buffer_attr attr = bufferAttr(targetLatencyUs, minRequestUs, stream->m_spec);
@@ -115,6 +119,7 @@ PulseStream::~PulseStream()
     cancelRelax();
     if (m_handle) {
         pa_stream_set_write_callback(m_handle, nullptr, nullptr);
+        pa_stream_set_underflow_callback(m_handle, nullptr, nullptr);
         pa_stream_disconnect(m_handle);
         pa_stream_unref(m_handle);
     }

@@ -41,6 +41,8 @@ public:
     PulseStream &operator=(const PulseStream &) = delete;
 
     std::uint32_t rateHz() const { return m_spec.rate; }
+    // How often the server found the stream empty while it played (mainloop locked).
+    std::uint64_t underflows() const { return m_underflows; }
     pa_stream *handle() const { return m_handle; }
     bool ready() const;
     // The server ended the stream (its sink went away, say).
@@ -92,6 +94,7 @@ private:
     WriteRequest m_onWrite = nullptr;
     void *m_owner = nullptr;
     std::uint64_t m_leadUs = 0;
+    std::uint64_t m_underflows = 0;
     bool m_corked = false;
     bool m_fresh = false;                  // a timing update came since the stream last started
     pa_operation *m_freshTiming = nullptr; // the update asked for when it started
