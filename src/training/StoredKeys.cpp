@@ -23,6 +23,11 @@ void saveKeys(platform::ProfileFile &ini, const QString &section, std::span<cons
         ini.writeString(section, stored.key, stored.value);
 }
 
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 std::optional<double> readNumber(const QString &text)
 {
     const std::string plain = text.trimmed().toStdString();

@@ -26,6 +26,9 @@ struct StoredKey
 // is not its default, so that the file of a learner who never changed them stays as it was.
 void saveKeys(platform::ProfileFile &ini, const QString &section, std::span<const StoredKey> keys);
 
+// A flag as the file keeps it: "1" or "0".
+QString flagText(bool value);
+
 // A stored number: an optional minus, digits and at most one decimal point or comma; none for
 // anything else.
 std::optional<double> readNumber(const QString &text);

@@ -149,9 +149,8 @@ void BandSheet::save(platform::ProfileFile &ini) const
 {
     const std::array<QSpinBox *, 6> edits{snrEdit,     bandwidthEdit, qsbDepthEdit,
                                           qsbRateEdit, qrmEdit,       qrnEdit};
-    std::vector<StoredKey> keys{{QStringLiteral("on"),
-                                 onBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                                 QStringLiteral("0")}};
+    std::vector<StoredKey> keys{
+        {QStringLiteral("on"), flagText(onBox->isChecked()), QStringLiteral("0")}};
     for (std::size_t i = 0; i < Fields.size(); ++i)
         keys.push_back({QString::fromLatin1(Fields[i].key), QString::number(edits[i]->value()),
                         QString::number(int(Fields[i].range.fallback))});
