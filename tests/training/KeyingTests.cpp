@@ -2,25 +2,23 @@
 // texts), a file that never had the section, which side of the keyboard a modifier key's event
 // is from, the paddles, and the speed and tone taken from the settings window.
 
+#include "KeyingRows.h"
+#include "SheetFile.h"
 #include "TrainingTests.h"
 
 #include "platform/ProfileFile.h"
 #include "training/KeyingSettings.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <optional>
 
 using training::KeyboardKey;
 using training::KeyingMode;
 using training::KeyingSettings;
 using training::KeySide;
+using trainingtests::changedKeying;
 
-Q_DECLARE_METATYPE(training::KeyingSettings)
-Q_DECLARE_METATYPE(training::KeyboardKey)
 Q_DECLARE_METATYPE(training::KeySide)
 Q_DECLARE_METATYPE(std::optional<double>)
 
@@ -31,28 +29,6 @@ const QByteArray ConfigOnly = "[Config]\r\nLong=30\r\nfreg=1000\r\n";
 // X11 keysyms.
 constexpr std::uint32_t ControlL = 0xffe3, ControlR = 0xffe4, ShiftL = 0xffe1, ShiftR = 0xffe2,
                         AltL = 0xffe9, AltR = 0xffea, SuperL = 0xffeb, SuperR = 0xffec;
-
-QString WriteIni(const QTemporaryDir &dir, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(QStringLiteral("Morse.ini"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-KeyingSettings Changed(const std::function<void(KeyingSettings &)> &change)
-{
-    KeyingSettings s;
-    change(s);
-    return s;
-}
 
 } // namespace
 
@@ -82,7 +58,7 @@ private slots:
                                    << QString();
         QTest::newRow("the right Ctrl, ultimatic")
             << QByteArray("mode=ultimatic\r\nkey=16777249\r\nkey_side=right\r\n")
-            << Changed([](KeyingSettings &s) {
+            << changedKeying([](KeyingSettings &s) {
                    s.mode = KeyingMode::Ultimatic;
                    s.straightKey.side = KeySide::Right;
                })
@@ -90,7 +66,7 @@ private slots:
         QTest::newRow("the left Alt, a decimal comma, the limits themselves")
             << QByteArray("mode=iambic_a\r\nkey=16777251\r\nkey_side=left\r\nwpm=5,0\r\n"
                           "tone=2000\r\nmax_key_down=2\r\ndebounce=0\r\n")
-            << Changed([](KeyingSettings &s) {
+            << changedKeying([](KeyingSettings &s) {
                    s.mode = KeyingMode::IambicA;
                    s.straightKey = {Qt::Key_Alt, KeySide::Left};
                    s.wpm = 5;
@@ -100,13 +76,13 @@ private slots:
                })
             << QString();
         QTest::newRow("a side of a key without sides means nothing")
-            << QByteArray("key=65\r\nkey_side=left\r\n") << Changed([](KeyingSettings &s) {
+            << QByteArray("key=65\r\nkey_side=left\r\n") << changedKeying([](KeyingSettings &s) {
                    s.straightKey = {Qt::Key_A, KeySide::Either};
                })
             << QString();
         QTest::newRow("out of range: clamped and said")
             << QByteArray("wpm=75\r\ntone=50\r\nmax_key_down=1\r\ndebounce=-3\r\n")
-            << Changed([](KeyingSettings &s) {
+            << changedKeying([](KeyingSettings &s) {
                    s.wpm = 60;
                    s.toneHz = 200;
                    s.maxKeyDownS = 2;
@@ -117,7 +93,7 @@ private slots:
                               "до 60 с). «debounce» = -3 взято как 0 (от 0 до 20 мс).");
         QTest::newRow("finer than kept: rounded and said")
             << QByteArray("wpm=25.37\r\nwpm_as_settings=0\r\ndebounce=2,5\r\n")
-            << Changed([](KeyingSettings &s) {
+            << changedKeying([](KeyingSettings &s) {
                    s.wpm = 25.4;
                    s.wpmAsSettings = false;
                    s.debounceMs = 3;
@@ -148,11 +124,12 @@ private slots:
         QFETCH(QByteArray, keying);
         QFETCH(KeyingSettings, expected);
         QFETCH(QString, note);
-        QTemporaryDir dir;
+        const trainingtests::SheetFile file;
         const QByteArray section = keying.isNull() ? QByteArray() : "[Keying]\r\n" + keying;
+        writeBytes(file.path(), ConfigOnly + section);
         QStringList notes;
         const KeyingSettings loaded =
-            KeyingSettings::load(platform::ProfileFile(WriteIni(dir, ConfigOnly + section)), notes);
+            KeyingSettings::load(platform::ProfileFile(file.path()), notes);
         QCOMPARE(notes.join(QLatin1Char(' ')), note);
         QCOMPARE(int(loaded.mode), int(expected.mode));
         QCOMPARE(loaded.straightKey.key, expected.straightKey.key);
@@ -175,23 +152,23 @@ private slots:
             << ConfigOnly + "[Keying]\r\nmode=straight\r\n"
             << KeyingSettings() << true;
         QTest::newRow("a paddle mode")
-            << ConfigOnly << Changed([](KeyingSettings &s) { s.mode = KeyingMode::IambicA; })
+            << ConfigOnly << changedKeying([](KeyingSettings &s) { s.mode = KeyingMode::IambicA; })
             << true;
         QTest::newRow("a key of its own: the right Shift")
-            << ConfigOnly << Changed([](KeyingSettings &s) {
+            << ConfigOnly << changedKeying([](KeyingSettings &s) {
                    s.straightKey = {Qt::Key_Shift, KeySide::Right};
                })
             << true;
         QTest::newRow("paddles swapped")
-            << ConfigOnly << Changed([](KeyingSettings &s) { s.swapPaddles = true; }) << true;
+            << ConfigOnly << changedKeying([](KeyingSettings &s) { s.swapPaddles = true; }) << true;
         QTest::newRow("an own speed with a decimal")
-            << ConfigOnly << Changed([](KeyingSettings &s) {
+            << ConfigOnly << changedKeying([](KeyingSettings &s) {
                    s.wpmAsSettings = false;
                    s.wpm = 17.5;
                })
             << true;
         QTest::newRow("an own tone, a longest key-down, no debounce")
-            << ConfigOnly << Changed([](KeyingSettings &s) {
+            << ConfigOnly << changedKeying([](KeyingSettings &s) {
                    s.toneAsSettings = false;
                    s.toneHz = 550;
                    s.maxKeyDownS = 45;
@@ -204,14 +181,15 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(KeyingSettings, settings);
         QFETCH(bool, written);
-        QTemporaryDir dir;
-        const QString path = WriteIni(dir, before);
+        const trainingtests::SheetFile file;
+        const QString path = file.path();
+        writeBytes(path, before);
         {
             platform::ProfileFile ini(path);
             settings.save(ini);
             ini.flush();
         }
-        const QByteArray after = ReadBytes(path);
+        const QByteArray after = readBytes(path);
         if (!written) {
             QCOMPARE(after, before);
             return;
@@ -321,7 +299,7 @@ private slots:
         QTest::addColumn<double>("dotMs");
         QTest::addColumn<int>("toneHz");
         const KeyingSettings followed;
-        const KeyingSettings own = Changed([](KeyingSettings &s) {
+        const KeyingSettings own = changedKeying([](KeyingSettings &s) {
             s.wpmAsSettings = false;
             s.wpm = 25;
             s.toneAsSettings = false;

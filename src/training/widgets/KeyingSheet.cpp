@@ -1,0 +1,429 @@
+// The training window's "Ключ" tab.
+
+#include "training/widgets/KeyingSheet.h"
+
+#include "platform/ProfileFile.h"
+#include "platform/widgets/HandlerGuard.h"
+#include "sound/Rhythm.h"
+#include "training/widgets/DecimalSpinBox.h"
+#include "training/widgets/SpeedText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+
+#include <cmath>
+
+namespace training {
+
+namespace {
+
+QString sideName(const QString &base, KeySide side)
+{
+    switch (side) {
+    case KeySide::Left:
+        return QStringLiteral("левый ") + base;
+    case KeySide::Right:
+        return QStringLiteral("правый ") + base;
+    case KeySide::Either:
+        break;
+    }
+    return base + QStringLiteral(" (любой)");
+}
+
+template <typename T> T *named(T *control, const char *name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+} // namespace
+
+QString keyName(const KeyboardKey &key)
+{
+    switch (key.key) {
+    case Qt::Key_Control:
+        return sideName(QStringLiteral("Ctrl"), key.side);
+    case Qt::Key_Shift:
+        return sideName(QStringLiteral("Shift"), key.side);
+    case Qt::Key_Alt:
+        return sideName(QStringLiteral("Alt"), key.side);
+    case Qt::Key_Meta:
+        return sideName(QStringLiteral("Meta"), key.side);
+    case Qt::Key_Space:
+        return QStringLiteral("Пробел");
+    default:
+        break;
+    }
+    const QString text = QKeySequence(key.key).toString(QKeySequence::NativeText);
+    return text.isEmpty() ? QStringLiteral("клавиша с кодом %1").arg(key.key) : text;
+}
+
+KeyingSheet::KeyingSheet(const KeyingFields &fields) : m_fields(fields)
+{
+    setObjectName(QStringLiteral("KeyingSheet"));
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setVerticalSpacing(6);
+
+    auto *modeCaption = named(new QLabel(QStringLiteral("&Режим:"), this), "KeyingModeLabel");
+    modeBox = named(new QComboBox(this), "KeyingModeBox");
+    modeBox->addItems({QStringLiteral("Простой ключ"), QStringLiteral("Ямбический A"),
+                       QStringLiteral("Ямбический B"), QStringLiteral("Ultimatic")});
+    modeCaption->setBuddy(modeBox);
+
+    keyCaption = named(new QLabel(QStringLiteral("&Клавиша ключа:"), this), "KeyCaption");
+    keyNameLabel = named(new QLabel(this), "KeyNameLabel");
+    assignButton =
+        named(new QPushButton(QStringLiteral("&Назначить клавишу…"), this), "AssignKeyButton");
+    defaultButton =
+        named(new QPushButton(QStringLiteral("&По умолчанию"), this), "DefaultKeyButton");
+    defaultButton->setToolTip(QStringLiteral("Ключ — любая клавиша Ctrl"));
+    keyCaption->setBuddy(assignButton);
+
+    paddlesCaption = named(new QLabel(QStringLiteral("Манипулятор:"), this), "PaddlesCaption");
+    paddlesLabel = named(new QLabel(this), "PaddlesLabel");
+    swapBox =
+        named(new QCheckBox(QStringLiteral("поменять точки и тире &местами"), this), "SwapBox");
+
+    auto *wpmCaption =
+        named(new QLabel(QStringLiteral("&Скорость, слов/мин:"), this), "KeyingWpmLabel");
+    wpmEdit = named(new DecimalSpinBox(this), "KeyingWpmEdit");
+    wpmEdit->setDecimals(1);
+    wpmEdit->setRange(KeyingSettings::MinWpm, KeyingSettings::MaxWpm);
+    wpmEdit->setSingleStep(1);
+    wpmCaption->setBuddy(wpmEdit);
+    wpmAsSettingsBox =
+        named(new QCheckBox(QStringLiteral("как в н&астройках"), this), "WpmAsSettingsBox");
+
+    auto *toneCaption =
+        named(new QLabel(QStringLiteral("&Частота тона, Гц:"), this), "KeyingToneLabel");
+    toneEdit = named(new QSpinBox(this), "KeyingToneEdit");
+    toneEdit->setRange(KeyingSettings::MinToneHz, KeyingSettings::MaxToneHz);
+    toneEdit->setSingleStep(10);
+    toneCaption->setBuddy(toneEdit);
+    toneAsSettingsBox =
+        named(new QCheckBox(QStringLiteral("как в настро&йках"), this), "ToneAsSettingsBox");
+
+    auto *keyDownCaption = named(
+        new QLabel(QStringLiteral("&Тон смолкает, если нажато дольше, с:"), this), "KeyDownLabel");
+    keyDownEdit = named(new QSpinBox(this), "KeyDownEdit");
+    keyDownEdit->setRange(KeyingSettings::MinKeyDownS, KeyingSettings::MaxKeyDownS);
+    keyDownCaption->setBuddy(keyDownEdit);
+
+    auto *debounceCaption =
+        named(new QLabel(QStringLiteral("Подавление &дребезга, мс:"), this), "DebounceLabel");
+    debounceEdit = named(new QSpinBox(this), "DebounceEdit");
+    debounceEdit->setRange(0, KeyingSettings::MaxDebounceMs);
+    debounceCaption->setBuddy(debounceEdit);
+
+    helpLabel = named(new QLabel(QStringLiteral("По умолчанию ключ — любая клавиша Ctrl; "
+                                                "манипулятор: левый Ctrl — точки, правый Ctrl — "
+                                                "тире."),
+                                 this),
+                      "KeyingHelpLabel");
+    helpLabel->setWordWrap(true);
+    noteLabel = named(new QLabel(this), "KeyingNoteLabel");
+    noteLabel->setWordWrap(true);
+
+    auto *keyButtons = new QHBoxLayout;
+    keyButtons->setSpacing(6);
+    keyButtons->addWidget(assignButton);
+    keyButtons->addWidget(defaultButton);
+    keyButtons->addStretch(1);
+
+    // Column 0 the captions, 1 the values, 2 what goes with them; the key's name and its buttons
+    // on two rows, so that a long name has the row to itself.
+    grid->addWidget(modeCaption, 0, 0);
+    grid->addWidget(modeBox, 0, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(keyCaption, 1, 0);
+    grid->addWidget(keyNameLabel, 1, 1, 1, 2);
+    grid->addLayout(keyButtons, 2, 0, 1, 3);
+    grid->addWidget(paddlesCaption, 3, 0);
+    grid->addWidget(paddlesLabel, 3, 1, 1, 2);
+    grid->addWidget(swapBox, 4, 0, 1, 3);
+    grid->addItem(new QSpacerItem(0, 6), 5, 0);
+    grid->addWidget(wpmCaption, 6, 0);
+    grid->addWidget(wpmEdit, 6, 1);
+    grid->addWidget(wpmAsSettingsBox, 6, 2);
+    grid->addWidget(toneCaption, 7, 0);
+    grid->addWidget(toneEdit, 7, 1);
+    grid->addWidget(toneAsSettingsBox, 7, 2);
+    grid->addWidget(keyDownCaption, 8, 0);
+    grid->addWidget(keyDownEdit, 8, 1);
+    grid->addWidget(debounceCaption, 9, 0);
+    grid->addWidget(debounceEdit, 9, 1);
+    grid->addItem(new QSpacerItem(0, 6), 10, 0);
+    grid->addWidget(helpLabel, 11, 0, 1, 3);
+    grid->addWidget(noteLabel, 12, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(13, 1);
+    for (QWidget *edit :
+         std::initializer_list<QWidget *>{wpmEdit, toneEdit, keyDownEdit, debounceEdit})
+        edit->setMinimumWidth(64);
+
+    setTabOrder(modeBox, assignButton);
+    setTabOrder(assignButton, defaultButton);
+    setTabOrder(defaultButton, swapBox);
+    setTabOrder(swapBox, wpmEdit);
+    setTabOrder(wpmEdit, wpmAsSettingsBox);
+    setTabOrder(wpmAsSettingsBox, toneEdit);
+    setTabOrder(toneEdit, toneAsSettingsBox);
+    setTabOrder(toneAsSettingsBox, keyDownEdit);
+    setTabOrder(keyDownEdit, debounceEdit);
+
+    setSettings(KeyingSettings());
+
+    connect(modeBox, &QComboBox::currentIndexChanged, this,
+            platform::guarded(this, &KeyingSheet::valueChanged));
+    connect(swapBox, &QCheckBox::toggled, this,
+            platform::guarded(this, &KeyingSheet::valueChanged));
+    connect(wpmEdit, &QDoubleSpinBox::valueChanged, this,
+            platform::guarded(this, &KeyingSheet::valueChanged));
+    connect(toneEdit, &QSpinBox::valueChanged, this,
+            platform::guarded(this, &KeyingSheet::valueChanged));
+    connect(keyDownEdit, &QSpinBox::valueChanged, this,
+            platform::guarded(this, &KeyingSheet::valueChanged));
+    connect(debounceEdit, &QSpinBox::valueChanged, this,
+            platform::guarded(this, &KeyingSheet::valueChanged));
+    connect(wpmAsSettingsBox, &QCheckBox::toggled, this,
+            platform::guarded([this] { followedChanged(m_ownWpm, wpmEdit->value()); }));
+    connect(toneAsSettingsBox, &QCheckBox::toggled, this,
+            platform::guarded([this] { followedChanged(m_ownToneHz, toneEdit->value()); }));
+    connect(assignButton, &QPushButton::clicked, this,
+            platform::guarded(this, &KeyingSheet::startCapture));
+    connect(defaultButton, &QPushButton::clicked, this, platform::guarded([this] {
+                m_straightKey = KeyboardKey();
+                showKey();
+                emit changed();
+            }));
+    // What "как в настройках" shows follows the settings window's fields.
+    for (QLineEdit *field : {m_fields.dotMs, m_fields.toneHz}) {
+        if (field != nullptr)
+            connect(field, &QLineEdit::textChanged, this,
+                    platform::guarded(this, &KeyingSheet::showFollowed));
+    }
+}
+
+KeyingSettings KeyingSheet::settings() const
+{
+    KeyingSettings s;
+    s.mode = KeyingMode(modeBox->currentIndex());
+    s.straightKey = m_straightKey;
+    s.swapPaddles = swapBox->isChecked();
+    s.wpmAsSettings = wpmAsSettingsBox->isChecked();
+    s.wpm = s.wpmAsSettings ? m_ownWpm : wpmEdit->value();
+    s.toneAsSettings = toneAsSettingsBox->isChecked();
+    s.toneHz = int(std::lround(s.toneAsSettings ? m_ownToneHz : toneEdit->value()));
+    s.maxKeyDownS = keyDownEdit->value();
+    s.debounceMs = debounceEdit->value();
+    return s;
+}
+
+void KeyingSheet::setSettings(const KeyingSettings &s)
+{
+    m_loading = true;
+    modeBox->setCurrentIndex(int(s.mode));
+    m_straightKey = s.straightKey;
+    swapBox->setChecked(s.swapPaddles);
+    m_ownWpm = s.wpm;
+    m_ownToneHz = s.toneHz;
+    wpmAsSettingsBox->setChecked(s.wpmAsSettings);
+    wpmEdit->setValue(s.wpm);
+    toneAsSettingsBox->setChecked(s.toneAsSettings);
+    toneEdit->setValue(s.toneHz);
+    keyDownEdit->setValue(s.maxKeyDownS);
+    debounceEdit->setValue(s.debounceMs);
+    m_loading = false;
+    showMode();
+    showKey();
+    showFollowed();
+}
+
+void KeyingSheet::load(const platform::ProfileFile &ini)
+{
+    QStringList notes;
+    const KeyingSettings loaded = KeyingSettings::load(ini, notes);
+    m_loadNote = notes.join(QLatin1Char(' '));
+    setSettings(loaded);
+}
+
+void KeyingSheet::save(platform::ProfileFile &ini) const
+{
+    settings().save(ini);
+}
+
+void KeyingSheet::valueChanged()
+{
+    if (m_loading)
+        return;
+    showMode();
+    emit changed();
+}
+
+void KeyingSheet::followedChanged(double &own, double shown)
+{
+    if (m_loading)
+        return;
+    // Untied from the settings, the own value goes on from the one shown; tied again, the one
+    // the learner set is kept for later.
+    own = shown;
+    showFollowed();
+    emit changed();
+}
+
+void KeyingSheet::showMode()
+{
+    const bool paddles = settings().usesPaddles();
+    for (QWidget *straight :
+         std::initializer_list<QWidget *>{keyCaption, keyNameLabel, assignButton, defaultButton})
+        straight->setVisible(!paddles);
+    for (QWidget *paddle : std::initializer_list<QWidget *>{paddlesCaption, paddlesLabel, swapBox})
+        paddle->setVisible(paddles);
+    const KeyingSettings s = settings();
+    paddlesLabel->setText(QStringLiteral("точки — %1, тире — %2")
+                              .arg(keyName(s.dotPaddle()), keyName(s.dashPaddle())));
+    wpmEdit->setEnabled(!wpmAsSettingsBox->isChecked());
+    toneEdit->setEnabled(!toneAsSettingsBox->isChecked());
+}
+
+void KeyingSheet::showKey()
+{
+    if (m_capturing) {
+        keyNameLabel->setText(m_captureNote.isEmpty()
+                                  ? QStringLiteral("нажмите клавишу… (Esc — отмена)")
+                                  : m_captureNote);
+    } else {
+        keyNameLabel->setText(keyName(m_straightKey));
+    }
+    defaultButton->setEnabled(!m_capturing && m_straightKey != KeyboardKey());
+}
+
+void KeyingSheet::showFollowed()
+{
+    const QScopedValueRollback quiet(m_loading, true);
+    const KeyingSettings s = settings();
+    QStringList notes;
+    if (!m_loadNote.isEmpty())
+        notes << m_loadNote;
+    if (s.wpmAsSettings && m_fields.dotMs != nullptr) {
+        std::optional<double> dotMs;
+        if (const std::optional<std::int32_t> field = fieldNumber(m_fields.dotMs); field > 0)
+            dotMs = *field;
+        const double wpm = sound::wpmOfDot(s.dotMsFor(dotMs));
+        wpmEdit->setValue(wpm);
+        if (!dotMs)
+            notes << QStringLiteral("Длительность точки «%1» не задана числом: ключ работает на "
+                                    "своей скорости, %2 слов/мин.")
+                         .arg(m_fields.dotMs->text(), wpmText(wpm));
+        else if (s.dotMsFor(dotMs) != *dotMs)
+            notes << QStringLiteral("Точка %1 мс даёт %2 слов/мин: ключ работает на %3 слов/мин "
+                                    "(от %4 до %5).")
+                         .arg(*dotMs)
+                         .arg(wpmText(sound::wpmOfDot(*dotMs)), wpmText(wpm),
+                              wpmText(KeyingSettings::MinWpm), wpmText(KeyingSettings::MaxWpm));
+    }
+    if (s.toneAsSettings && m_fields.toneHz != nullptr) {
+        const std::optional<std::int32_t> toneHz = fieldNumber(m_fields.toneHz);
+        const int shown = s.toneHzFor(toneHz);
+        toneEdit->setValue(shown);
+        if (!toneHz)
+            notes << QStringLiteral("Частота «%1» не задана числом: тон ключа %2 Гц.")
+                         .arg(m_fields.toneHz->text())
+                         .arg(shown);
+        else if (*toneHz != shown)
+            notes << QStringLiteral("Частота %1 Гц: тон ключа %2 Гц (от %3 до %4).")
+                         .arg(*toneHz)
+                         .arg(shown)
+                         .arg(KeyingSettings::MinToneHz)
+                         .arg(KeyingSettings::MaxToneHz);
+    }
+    showMode();
+    noteLabel->setText(notes.join(QLatin1Char(' ')));
+}
+
+void KeyingSheet::startCapture()
+{
+    if (m_capturing)
+        return;
+    m_capturing = true;
+    m_captureNote.clear();
+    // Every event of the program passes here first while the key is chosen.
+    qApp->installEventFilter(this);
+    showKey();
+}
+
+void KeyingSheet::stopCapture()
+{
+    if (!m_capturing)
+        return;
+    m_capturing = false;
+    qApp->removeEventFilter(this);
+    showKey();
+}
+
+bool KeyingSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_capturing)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken: no shortcut of any window fires (Escape would close the training window).
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+        keyPressed(static_cast<const QKeyEvent *>(event));
+        return true;
+    case QEvent::KeyRelease:
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        stopCapture();
+        return true;
+    case QEvent::WindowDeactivate:
+        if (watched == window())
+            stopCapture();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void KeyingSheet::keyPressed(const QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return;
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        stopCapture();
+        return;
+    }
+    if (key == 0 || key == Qt::Key_unknown) {
+        m_captureNote = QStringLiteral("эту клавишу программа не различает: нажмите другую");
+        showKey();
+        return;
+    }
+    const KeyboardKey chosen{key, sideOfKey(key, event->nativeVirtualKey())};
+    const bool change = chosen != m_straightKey;
+    m_straightKey = chosen;
+    stopCapture();
+    if (change)
+        emit changed();
+}
+
+void KeyingSheet::hideEvent(QHideEvent *event)
+{
+    stopCapture();
+    QWidget::hideEvent(event);
+}
+
+} // namespace training
