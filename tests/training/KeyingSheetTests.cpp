@@ -94,12 +94,12 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::newRow("no section: straight key, either Ctrl")
             << QByteArray() << KeyingSettings() << false << "Ctrl (любой)"
-            << "точки — левый Ctrl, тире — правый Ctrl" << QString();
+            << "Манипулятор: точки — левый Ctrl, тире — правый Ctrl" << QString();
         QTest::newRow("the right Ctrl")
             << QByteArray("[Keying]\r\nkey=16777249\r\nkey_side=right\r\n")
             << changedKeying([](KeyingSettings &s) { s.straightKey.side = KeySide::Right; })
             << false << "правый Ctrl"
-            << "точки — левый Ctrl, тире — правый Ctrl" << QString();
+            << "Манипулятор: точки — левый Ctrl, тире — правый Ctrl" << QString();
         QTest::newRow("iambic B, paddles swapped: the paddle rows")
             << QByteArray("[Keying]\r\nmode=iambic_b\r\nswap_paddles=1\r\n")
             << changedKeying([](KeyingSettings &s) {
@@ -107,7 +107,7 @@ private slots:
                    s.swapPaddles = true;
                })
             << true << "Ctrl (любой)"
-            << "точки — правый Ctrl, тире — левый Ctrl" << QString();
+            << "Манипулятор: точки — правый Ctrl, тире — левый Ctrl" << QString();
         QTest::newRow("own speed and tone, out of range: clamped and said")
             << QByteArray("[Keying]\r\nmode=ultimatic\r\nwpm_as_settings=0\r\nwpm=99\r\n"
                           "tone_as_settings=0\r\ntone=640\r\ndebounce=x\r\n")
@@ -119,7 +119,7 @@ private slots:
                    s.toneHz = 640;
                })
             << true << "Ctrl (любой)"
-            << "точки — левый Ctrl, тире — правый Ctrl"
+            << "Манипулятор: точки — левый Ctrl, тире — правый Ctrl"
             << QStringLiteral("«wpm» = 99 взято как 60 (от 5 до 60 слов/мин). «debounce» = «x» "
                               "не число: взято 5.");
     }
@@ -138,13 +138,11 @@ private slots:
         QCOMPARE(sheet->noteLabel->text(), note);
         QCOMPARE(sheet->keyNameLabel->text(), keyName);
         QCOMPARE(sheet->paddlesLabel->text(), paddlesText);
-        for (QWidget *straight : {static_cast<QWidget *>(sheet->keyCaption),
-                                  static_cast<QWidget *>(sheet->keyNameLabel),
-                                  static_cast<QWidget *>(sheet->assignButton)})
+        const std::vector<QWidget *> straightRows{sheet->keyCaption, sheet->keyNameLabel,
+                                                  sheet->assignButton, sheet->defaultButton};
+        for (QWidget *straight : straightRows)
             QCOMPARE(straight->isHidden(), paddles);
-        for (QWidget *paddle :
-             {static_cast<QWidget *>(sheet->paddlesCaption),
-              static_cast<QWidget *>(sheet->paddlesLabel), static_cast<QWidget *>(sheet->swapBox)})
+        for (QWidget *paddle : std::vector<QWidget *>{sheet->paddlesLabel, sheet->swapBox})
             QCOMPARE(paddle->isHidden(), !paddles);
         QCOMPARE(sheet->modeBox->currentText(),
                  QStringList({"Простой ключ", "Ямбический A", "Ямбический B",
@@ -202,14 +200,13 @@ private slots:
         QTest::newRow("10 ms and 2500 Hz: beyond the key's range, said")
             << "10"
             << "2500" << 60.0 << 2000
-            << QStringLiteral("Точка 10 мс даёт 120 слов/мин: ключ работает на 60 слов/мин (от 5 "
-                              "до 60). Частота 2500 Гц: тон ключа 2000 Гц (от 200 до 2000).");
+            << QStringLiteral("Точка 10 мс — 120 слов/мин: ключ берёт 60 (от 5 до 60). Частота "
+                              "2500 Гц: тон ключа 2000 Гц (от 200 до 2000).");
         QTest::newRow("no numbers: the own values, said")
             << "abc"
             << "" << 20.0 << 700
-            << QStringLiteral("Длительность точки «abc» не задана числом: ключ работает на своей "
-                              "скорости, 20 слов/мин. Частота «» не задана числом: тон ключа 700 "
-                              "Гц.");
+            << QStringLiteral("Точка «abc» не число: ключ на своей скорости, 20 слов/мин. Частота "
+                              "«» не число: тон ключа 700 Гц.");
     }
     void followsTheSettings()
     {
@@ -420,8 +417,8 @@ private slots:
             QVERIFY2(focused == next || next->isAncestorOf(focused),
                      qPrintable(next->objectName()));
         }
-        const std::set<QLabel *> shown{sheet->keyNameLabel, sheet->paddlesCaption,
-                                       sheet->paddlesLabel, sheet->helpLabel, sheet->noteLabel};
+        const std::set<QLabel *> shown{sheet->keyNameLabel, sheet->paddlesLabel, sheet->helpLabel,
+                                       sheet->noteLabel};
         for (QLabel *label : sheet->findChildren<QLabel *>()) {
             if (shown.count(label) == 0)
                 QVERIFY2(label->text().contains(QLatin1Char('&')) && label->buddy() != nullptr,

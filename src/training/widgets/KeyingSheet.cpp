@@ -90,7 +90,6 @@ KeyingSheet::KeyingSheet(const KeyingFields &fields) : m_fields(fields)
     defaultButton->setToolTip(QStringLiteral("Ключ — любая клавиша Ctrl"));
     keyCaption->setBuddy(assignButton);
 
-    paddlesCaption = named(new QLabel(QStringLiteral("Манипулятор:"), this), "PaddlesCaption");
     paddlesLabel = named(new QLabel(this), "PaddlesLabel");
     swapBox =
         named(new QCheckBox(QStringLiteral("поменять точки и тире &местами"), this), "SwapBox");
@@ -114,9 +113,11 @@ KeyingSheet::KeyingSheet(const KeyingFields &fields) : m_fields(fields)
     toneAsSettingsBox =
         named(new QCheckBox(QStringLiteral("как в настро&йках"), this), "ToneAsSettingsBox");
 
-    auto *keyDownCaption = named(
-        new QLabel(QStringLiteral("&Тон смолкает, если нажато дольше, с:"), this), "KeyDownLabel");
+    auto *keyDownCaption =
+        named(new QLabel(QStringLiteral("&Тон не дольше, с:"), this), "KeyDownLabel");
     keyDownEdit = named(new QSpinBox(this), "KeyDownEdit");
+    keyDownEdit->setToolTip(QStringLiteral("Нажатый дольше ключ смолкает, и программа говорит "
+                                           "об этом"));
     keyDownEdit->setRange(KeyingSettings::MinKeyDownS, KeyingSettings::MaxKeyDownS);
     keyDownCaption->setBuddy(keyDownEdit);
 
@@ -148,8 +149,7 @@ KeyingSheet::KeyingSheet(const KeyingFields &fields) : m_fields(fields)
     grid->addWidget(keyCaption, 1, 0);
     grid->addWidget(keyNameLabel, 1, 1, 1, 2);
     grid->addLayout(keyButtons, 2, 0, 1, 3);
-    grid->addWidget(paddlesCaption, 3, 0);
-    grid->addWidget(paddlesLabel, 3, 1, 1, 2);
+    grid->addWidget(paddlesLabel, 3, 0, 1, 3);
     grid->addWidget(swapBox, 4, 0, 1, 3);
     grid->addItem(new QSpacerItem(0, 6), 5, 0);
     grid->addWidget(wpmCaption, 6, 0);
@@ -287,10 +287,10 @@ void KeyingSheet::showMode()
     for (QWidget *straight :
          std::initializer_list<QWidget *>{keyCaption, keyNameLabel, assignButton, defaultButton})
         straight->setVisible(!paddles);
-    for (QWidget *paddle : std::initializer_list<QWidget *>{paddlesCaption, paddlesLabel, swapBox})
+    for (QWidget *paddle : std::initializer_list<QWidget *>{paddlesLabel, swapBox})
         paddle->setVisible(paddles);
     const KeyingSettings s = settings();
-    paddlesLabel->setText(QStringLiteral("точки — %1, тире — %2")
+    paddlesLabel->setText(QStringLiteral("Манипулятор: точки — %1, тире — %2")
                               .arg(keyName(s.dotPaddle()), keyName(s.dashPaddle())));
     wpmEdit->setEnabled(!wpmAsSettingsBox->isChecked());
     toneEdit->setEnabled(!toneAsSettingsBox->isChecked());
@@ -322,12 +322,10 @@ void KeyingSheet::showFollowed()
         const double wpm = sound::wpmOfDot(s.dotMsFor(dotMs));
         wpmEdit->setValue(wpm);
         if (!dotMs)
-            notes << QStringLiteral("Длительность точки «%1» не задана числом: ключ работает на "
-                                    "своей скорости, %2 слов/мин.")
+            notes << QStringLiteral("Точка «%1» не число: ключ на своей скорости, %2 слов/мин.")
                          .arg(m_fields.dotMs->text(), wpmText(wpm));
         else if (s.dotMsFor(dotMs) != *dotMs)
-            notes << QStringLiteral("Точка %1 мс даёт %2 слов/мин: ключ работает на %3 слов/мин "
-                                    "(от %4 до %5).")
+            notes << QStringLiteral("Точка %1 мс — %2 слов/мин: ключ берёт %3 (от %4 до %5).")
                          .arg(*dotMs)
                          .arg(wpmText(sound::wpmOfDot(*dotMs)), wpmText(wpm),
                               wpmText(KeyingSettings::MinWpm), wpmText(KeyingSettings::MaxWpm));
@@ -337,7 +335,7 @@ void KeyingSheet::showFollowed()
         const int shown = s.toneHzFor(toneHz);
         toneEdit->setValue(shown);
         if (!toneHz)
-            notes << QStringLiteral("Частота «%1» не задана числом: тон ключа %2 Гц.")
+            notes << QStringLiteral("Частота «%1» не число: тон ключа %2 Гц.")
                          .arg(m_fields.toneHz->text())
                          .arg(shown);
         else if (*toneHz != shown)

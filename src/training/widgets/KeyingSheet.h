@@ -50,8 +50,7 @@ public:
     QLabel *keyNameLabel = nullptr;       // the key's name, or what to press while choosing
     QPushButton *assignButton = nullptr;  // "Назначить клавишу…"
     QPushButton *defaultButton = nullptr; // back to either Ctrl
-    QLabel *paddlesCaption = nullptr;     // "Манипулятор:", paddle modes only
-    QLabel *paddlesLabel = nullptr;       // which Ctrl is which paddle
+    QLabel *paddlesLabel = nullptr;       // which Ctrl is which paddle, paddle modes only
     QCheckBox *swapBox = nullptr;
     QDoubleSpinBox *wpmEdit = nullptr; // words a minute, one decimal
     QCheckBox *wpmAsSettingsBox = nullptr;
