@@ -528,9 +528,11 @@ private slots:
         Form2->Edit1->setText("15000");
         QCoreApplication::processEvents();
         CheckLaidOut(keying);
+        const QRect speedPlace = keying.wpmEdit->geometry();
         keying.modeBox->setCurrentIndex(int(training::KeyingMode::Ultimatic));
         QCoreApplication::processEvents();
         CheckLaidOut(keying);
+        QCOMPARE(keying.wpmEdit->geometry(), speedPlace); // the rows below the mode's stay put
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!window->isVisible());
     }

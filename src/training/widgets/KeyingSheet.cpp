@@ -149,8 +149,11 @@ KeyingSheet::KeyingSheet(const KeyingFields &fields) : m_fields(fields)
     grid->addWidget(keyCaption, 1, 0);
     grid->addWidget(keyNameLabel, 1, 1, 1, 2);
     grid->addLayout(keyButtons, 2, 0, 1, 3);
+    // The paddles' rows, shown in place of the straight key's, are as high as those, so that the
+    // rows below stay put when the mode changes.
     grid->addWidget(paddlesLabel, 3, 0, 1, 3);
     grid->addWidget(swapBox, 4, 0, 1, 3);
+    swapBox->setMinimumHeight(assignButton->sizeHint().height());
     grid->addItem(new QSpacerItem(0, 6), 5, 0);
     grid->addWidget(wpmCaption, 6, 0);
     grid->addWidget(wpmEdit, 6, 1);
