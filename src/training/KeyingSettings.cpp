@@ -26,6 +26,7 @@ constexpr std::array<SidedKey, 5> SidedKeys{{{Qt::Key_Shift, 0xffe1, 0xffe2},
 
 constexpr std::array<const char *, 4> ModeTexts{"straight", "iambic_a", "iambic_b", "ultimatic"};
 constexpr std::array<const char *, 3> SideTexts{"either", "left", "right"};
+constexpr std::array<const char *, 2> LineTexts{"cts", "dsr"};
 
 constexpr double PARIS = 1200; // a dot's length, ms, at 1 WPM
 
@@ -39,6 +40,8 @@ const QString ToneAsSettingsKey = QStringLiteral("tone_as_settings");
 const QString ToneKey = QStringLiteral("tone");
 const QString KeyDownKey = QStringLiteral("max_key_down");
 const QString DebounceKey = QStringLiteral("debounce");
+const QString SerialPortKey = QStringLiteral("serial_port");
+const QString SerialLineKey = QStringLiteral("serial_key_line");
 
 // "1" or "0"; a missing key is the default, anything else too, with a note.
 bool readFlag(const platform::ProfileFile &ini, const QString &key, bool fallback,
@@ -128,6 +131,11 @@ KeyboardKey KeyingSettings::dashPaddle() const
     return {Qt::Key_Control, swapPaddles ? KeySide::Left : KeySide::Right};
 }
 
+SerialLine KeyingSettings::serialDashLine() const
+{
+    return serialKeyLine == SerialLine::Cts ? SerialLine::Dsr : SerialLine::Cts;
+}
+
 double KeyingSettings::dotMsFor(std::optional<double> settingsDotMs) const
 {
     if (wpmAsSettings && settingsDotMs && *settingsDotMs > 0)
@@ -170,6 +178,9 @@ KeyingSettings KeyingSettings::load(const platform::ProfileFile &ini, QStringLis
     s.debounceMs =
         int(readNumberKey(ini, Section, DebounceKey,
                           {0, MaxDebounceMs, double(defaults.debounceMs), 0, "мс"}, notes));
+    s.serialPort = ini.readString(Section, SerialPortKey, QString());
+    s.serialKeyLine = SerialLine(
+        readChoice(ini, SerialLineKey, LineTexts, std::size_t(defaults.serialKeyLine), notes));
     return s;
 }
 
@@ -188,7 +199,10 @@ void KeyingSettings::save(platform::ProfileFile &ini) const
         {ToneAsSettingsKey, flagText(toneAsSettings), flagText(d.toneAsSettings)},
         {ToneKey, QString::number(toneHz), QString::number(d.toneHz)},
         {KeyDownKey, QString::number(maxKeyDownS), QString::number(d.maxKeyDownS)},
-        {DebounceKey, QString::number(debounceMs), QString::number(d.debounceMs)}};
+        {DebounceKey, QString::number(debounceMs), QString::number(d.debounceMs)},
+        {SerialPortKey, serialPort, d.serialPort},
+        {SerialLineKey, QLatin1String(LineTexts[std::size_t(serialKeyLine)]),
+         QLatin1String(LineTexts[std::size_t(d.serialKeyLine)])}};
     saveKeys(ini, Section, keys);
 }
 

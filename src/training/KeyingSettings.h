@@ -15,6 +15,10 @@
 //   tone              the sidetone's own frequency, Hz
 //   max_key_down      seconds a key may stay down before the sidetone stops
 //   debounce          ms a key's contact must keep still to count
+//   serial_port       a serial port whose modem lines key too ("ttyUSB0", "/dev/ttyACM0");
+//                     empty: none
+//   serial_key_line   cts or dsr: the line that is the straight key and the dot paddle; the
+//                     other one is the dash paddle
 //
 // A missing key means its default; the keys are written only once one of them is in the file
 // or a value differs from its default, so the file of a learner who never used the keying tab
@@ -48,6 +52,13 @@ enum class KeySide
     Either,
     Left,
     Right
+};
+
+// The modem lines of a serial port that a key or paddles can close.
+enum class SerialLine
+{
+    Cts,
+    Dsr
 };
 
 // Whether key is one of the modifiers that stand on both sides.
@@ -91,10 +102,14 @@ struct KeyingSettings
     int toneHz = 700;     // in force while toneAsSettings is off
     int maxKeyDownS = 10; // seconds
     int debounceMs = 5;
+    QString serialPort; // empty: the keyboard only
+    SerialLine serialKeyLine = SerialLine::Cts;
 
     bool usesPaddles() const { return mode != KeyingMode::Straight; }
     KeyboardKey dotPaddle() const;
     KeyboardKey dashPaddle() const;
+    // The line of the serial port that is the dash paddle: the one that is not the key's.
+    SerialLine serialDashLine() const;
 
     // The dot length the keyer keys at, ms: the settings window's (none when its text is no
     // number) kept within MinWpm .. MaxWpm while wpmAsSettings is on and it has one, else the

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int WindowWidth = 420, WindowHeight = 384;
+// High enough for the keying tab with a serial port and its longest notes.
+constexpr int WindowWidth = 420, WindowHeight = 424;
 constexpr int SheetTop = 96; // the sheet's controls lie below the lines on how to start
 
 } // namespace

@@ -171,7 +171,7 @@ private slots:
         sheet->debounceEdit->setValue(8);
         QCOMPARE(changed.count(), 8);
         const KeyingSettings expected{
-            KeyingMode::IambicA, {}, true, false, 18.5, false, 600, 25, 8};
+            KeyingMode::IambicA, {}, true, false, 18.5, false, 600, 25, 8, {}, {}};
         QVERIFY(sheet->settings() == expected);
         file->save(*sheet);
         const platform::ProfileFile ini(file->path());
@@ -363,6 +363,51 @@ private slots:
         QCOMPARE(fired.count(), 0);
         QTest::keyClick(sheet->modeBox, Qt::Key_Escape);
         QCOMPARE(fired.count(), 1);
+    }
+
+    // Where the build offers it, a serial port named on the tab keys too, its lines either way
+    // round, "нет" being none, and the name stays over a new listing of the ports. Where the
+    // build doesn't, the tab has no such controls, says nothing of a port and keeps the file's.
+    void serialPort()
+    {
+        KeyingSettings stored;
+        stored.serialPort = QStringLiteral("ttyS1");
+        stored.serialKeyLine = training::SerialLine::Dsr;
+        if (!KeyingSheet::offersSerialPort()) {
+            QVERIFY(sheet->serialPortBox == nullptr && sheet->serialLinesBox == nullptr);
+            QVERIFY(!sheet->helpLabel->text().contains(QStringLiteral("Порт")));
+            sheet->setSettings(stored);
+            QVERIFY(sheet->settings() == stored);
+            return;
+        }
+        QVERIFY(sheet->helpLabel->text().contains(QStringLiteral("Порт: CTS")));
+        QCOMPARE(sheet->serialPortBox->itemText(0), QString("нет"));
+        QCOMPARE(sheet->serialPortBox->currentText(), QString("нет"));
+        QVERIFY(sheet->serialLinesBox->isHidden());
+        QSignalSpy changed(sheet.get(), &KeyingSheet::changed);
+        sheet->serialPortBox->setEditText(QStringLiteral("ttyUSB7"));
+        QCOMPARE(sheet->settings().serialPort, QString("ttyUSB7"));
+        QVERIFY(!sheet->serialLinesBox->isHidden());
+        sheet->serialLinesBox->click();
+        QCOMPARE(int(sheet->settings().serialKeyLine), int(training::SerialLine::Dsr));
+        QCOMPARE(changed.count(), 2);
+        file->save(*sheet);
+        KeyingSheet again;
+        again.load(platform::ProfileFile(file->path()));
+        QCOMPARE(again.serialPortBox->currentText(), QString("ttyUSB7"));
+        QVERIFY(again.serialLinesBox->isChecked());
+        QVERIFY(again.settings() == sheet->settings());
+
+        sheet->serialPortBox->setCurrentIndex(0);
+        QCOMPARE(sheet->settings().serialPort, QString());
+        QVERIFY(sheet->serialLinesBox->isHidden());
+        sheet->setSettings(stored);
+        QCOMPARE(sheet->serialPortBox->currentText(), QString("ttyS1"));
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        QCOMPARE(sheet->serialPortBox->currentText(), QString("ttyS1"));
+        QCOMPARE(sheet->serialPortBox->itemText(0), QString("нет"));
+        QVERIFY(sheet->settings() == stored);
     }
 
     void keyNames_data()

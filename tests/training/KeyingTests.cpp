@@ -45,7 +45,9 @@ private slots:
         QTest::newRow("every key") << QByteArray("mode=iambic_b\r\nkey=32\r\nkey_side=either\r\n"
                                                  "swap_paddles=1\r\nwpm_as_settings=0\r\n"
                                                  "wpm=25.5\r\ntone_as_settings=0\r\ntone=650\r\n"
-                                                 "max_key_down=30\r\ndebounce=12\r\n")
+                                                 "max_key_down=30\r\ndebounce=12\r\n"
+                                                 "serial_port=/dev/ttyUSB0\r\n"
+                                                 "serial_key_line=dsr\r\n")
                                    << KeyingSettings{KeyingMode::IambicB,
                                                      {Qt::Key_Space, KeySide::Either},
                                                      true,
@@ -54,7 +56,9 @@ private slots:
                                                      false,
                                                      650,
                                                      30,
-                                                     12}
+                                                     12,
+                                                     "/dev/ttyUSB0",
+                                                     training::SerialLine::Dsr}
                                    << QString();
         QTest::newRow("the right Ctrl, ultimatic")
             << QByteArray("mode=ultimatic\r\nkey=16777249\r\nkey_side=right\r\n")
@@ -109,6 +113,10 @@ private slots:
                               "«key_side» = «middle» не из either, left, right: взято either. "
                               "«swap_paddles» = «yes» не 0 и не 1: взято 0. «wpm» = «fast» не "
                               "число: взято 20. «tone_as_settings» = «2» не 0 и не 1: взято 1.");
+        QTest::newRow("a line a key can't close: CTS, said")
+            << QByteArray("serial_port=ttyS0\r\nserial_key_line=rts\r\n")
+            << changedKeying([](KeyingSettings &s) { s.serialPort = "ttyS0"; })
+            << QStringLiteral("«serial_key_line» = «rts» не из cts, dsr: взято cts.");
         QTest::newRow("Escape, which cancels the choice, is no key")
             << QByteArray("key=16777216\r\n") << KeyingSettings()
             << QStringLiteral("«key» = «16777216» не код клавиши: взят любой Ctrl.");
@@ -139,7 +147,7 @@ private slots:
     }
 
     // A file without the section stays without it, byte for byte, while every value is its
-    // default; once one is not, or the file has one key already, all ten are written, and read
+    // default; once one is not, or the file has one key already, all twelve are written, and read
     // back the same.
     void save_data()
     {
@@ -165,6 +173,12 @@ private slots:
             << ConfigOnly << changedKeying([](KeyingSettings &s) {
                    s.wpmAsSettings = false;
                    s.wpm = 17.5;
+               })
+            << true;
+        QTest::newRow("a serial port, the key on DSR")
+            << ConfigOnly << changedKeying([](KeyingSettings &s) {
+                   s.serialPort = "ttyACM0";
+                   s.serialKeyLine = training::SerialLine::Dsr;
                })
             << true;
         QTest::newRow("an own tone, a longest key-down, no debounce")
@@ -196,7 +210,8 @@ private slots:
         }
         QVERIFY(after.startsWith(ConfigOnly + "[Keying]\r\n"));
         for (const char *key : {"mode=", "key=", "key_side=", "swap_paddles=", "wpm_as_settings=",
-                                "wpm=", "tone_as_settings=", "tone=", "max_key_down=", "debounce="})
+                                "wpm=", "tone_as_settings=", "tone=", "max_key_down=", "debounce=",
+                                "serial_port=", "serial_key_line="})
             QVERIFY2(after.contains("\n" + QByteArray(key)), key);
         QStringList notes;
         QVERIFY(KeyingSettings::load(platform::ProfileFile(path), notes) == settings);
@@ -289,6 +304,11 @@ private slots:
         QVERIFY(!s.dotPaddle().matches(Qt::Key_Control, dashKeysym));
         QVERIFY(s.dashPaddle().matches(Qt::Key_Control, dashKeysym));
         QVERIFY(!s.dashPaddle().matches(Qt::Key_Control, dotKeysym));
+        // The serial port's lines swap apart from the keyboard's paddles.
+        QCOMPARE(int(s.serialKeyLine), int(training::SerialLine::Cts));
+        QCOMPARE(int(s.serialDashLine()), int(training::SerialLine::Dsr));
+        s.serialKeyLine = training::SerialLine::Dsr;
+        QCOMPARE(int(s.serialDashLine()), int(training::SerialLine::Cts));
     }
 
     void dotAndTone_data()

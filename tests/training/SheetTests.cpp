@@ -526,6 +526,8 @@ private slots:
         // Every text whole and inside the tab in either kind of mode, with the longest notes.
         Form2->Edit2->setText("10");
         Form2->Edit1->setText("15000");
+        if (keying.serialPortBox != nullptr)
+            keying.serialPortBox->setEditText("ttyUSB0");
         QCoreApplication::processEvents();
         CheckLaidOut(keying);
         const QRect speedPlace = keying.wpmEdit->geometry();

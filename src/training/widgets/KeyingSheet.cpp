@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSpinBox>
+#ifdef TIKTON_SERIAL_KEY
+#include <QSerialPortInfo>
+#endif
 
 #include <cmath>
 
@@ -39,6 +42,9 @@ QString sideName(const QString &base, KeySide side)
     }
     return base + QStringLiteral(" (любой)");
 }
+
+// The port box's first item: no serial port.
+const QString NoPort = QStringLiteral("нет");
 
 template <typename T> T *named(T *control, const char *name)
 {
@@ -127,11 +133,26 @@ KeyingSheet::KeyingSheet(const KeyingFields &fields) : m_fields(fields)
     debounceEdit->setRange(0, KeyingSettings::MaxDebounceMs);
     debounceCaption->setBuddy(debounceEdit);
 
-    helpLabel = named(new QLabel(QStringLiteral("По умолчанию ключ — любая клавиша Ctrl; "
-                                                "манипулятор: левый Ctrl — точки, правый Ctrl — "
-                                                "тире."),
-                                 this),
-                      "KeyingHelpLabel");
+    // A no-break space before each dash keeps it on the line of what it names.
+    QString help = QStringLiteral("По умолчанию ключ — любая клавиша Ctrl; манипулятор: левый "
+                                  "Ctrl\u00a0— точки, правый Ctrl\u00a0— тире.");
+    QLabel *serialCaption = nullptr;
+    if (offersSerialPort()) {
+        serialCaption =
+            named(new QLabel(QStringLiteral("Последовательный п&орт:"), this), "SerialPortLabel");
+        serialPortBox = named(new QComboBox(this), "SerialPortBox");
+        serialPortBox->setEditable(true);
+        // A name typed is the setting itself, never added to the list.
+        serialPortBox->setInsertPolicy(QComboBox::NoInsert);
+        serialPortBox->setMinimumContentsLength(12);
+        serialCaption->setBuddy(serialPortBox);
+        serialLinesBox = named(
+            new QCheckBox(QStringLiteral("&линии наоборот: DSR — ключ и точки, CTS — тире"), this),
+            "SerialLinesBox");
+        help += QStringLiteral(" Порт: CTS\u00a0— ключ и точки, DSR\u00a0— тире.");
+        listSerialPorts();
+    }
+    helpLabel = named(new QLabel(help, this), "KeyingHelpLabel");
     helpLabel->setWordWrap(true);
     noteLabel = named(new QLabel(this), "KeyingNoteLabel");
     noteLabel->setWordWrap(true);
@@ -165,11 +186,16 @@ KeyingSheet::KeyingSheet(const KeyingFields &fields) : m_fields(fields)
     grid->addWidget(keyDownEdit, 8, 1);
     grid->addWidget(debounceCaption, 9, 0);
     grid->addWidget(debounceEdit, 9, 1);
-    grid->addItem(new QSpacerItem(0, 6), 10, 0);
-    grid->addWidget(helpLabel, 11, 0, 1, 3);
-    grid->addWidget(noteLabel, 12, 0, 1, 3);
+    if (serialPortBox != nullptr) {
+        grid->addWidget(serialCaption, 10, 0);
+        grid->addWidget(serialPortBox, 10, 1, 1, 2, Qt::AlignLeft);
+        grid->addWidget(serialLinesBox, 11, 0, 1, 3);
+    }
+    grid->addItem(new QSpacerItem(0, 6), 12, 0);
+    grid->addWidget(helpLabel, 13, 0, 1, 3);
+    grid->addWidget(noteLabel, 14, 0, 1, 3);
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(13, 1);
+    grid->setRowStretch(15, 1);
     for (QWidget *edit :
          std::initializer_list<QWidget *>{wpmEdit, toneEdit, keyDownEdit, debounceEdit})
         edit->setMinimumWidth(64);
@@ -183,6 +209,14 @@ KeyingSheet::KeyingSheet(const KeyingFields &fields) : m_fields(fields)
     setTabOrder(toneEdit, toneAsSettingsBox);
     setTabOrder(toneAsSettingsBox, keyDownEdit);
     setTabOrder(keyDownEdit, debounceEdit);
+    if (serialPortBox != nullptr) {
+        setTabOrder(debounceEdit, serialPortBox);
+        setTabOrder(serialPortBox, serialLinesBox);
+        connect(serialPortBox, &QComboBox::currentTextChanged, this,
+                platform::guarded(this, &KeyingSheet::serialChanged));
+        connect(serialLinesBox, &QCheckBox::toggled, this,
+                platform::guarded(this, &KeyingSheet::serialChanged));
+    }
 
     setSettings(KeyingSettings());
 
@@ -229,6 +263,8 @@ KeyingSettings KeyingSheet::settings() const
     s.toneHz = int(std::lround(s.toneAsSettings ? m_ownToneHz : toneEdit->value()));
     s.maxKeyDownS = keyDownEdit->value();
     s.debounceMs = debounceEdit->value();
+    s.serialPort = m_serialPort;
+    s.serialKeyLine = m_serialKeyLine;
     return s;
 }
 
@@ -246,6 +282,12 @@ void KeyingSheet::setSettings(const KeyingSettings &s)
     toneEdit->setValue(s.toneHz);
     keyDownEdit->setValue(s.maxKeyDownS);
     debounceEdit->setValue(s.debounceMs);
+    m_serialPort = s.serialPort;
+    m_serialKeyLine = s.serialKeyLine;
+    if (serialPortBox != nullptr) {
+        serialPortBox->setEditText(s.serialPort.isEmpty() ? NoPort : s.serialPort);
+        serialLinesBox->setChecked(s.serialKeyLine == SerialLine::Dsr);
+    }
     m_loading = false;
     showMode();
     showKey();
@@ -295,6 +337,8 @@ void KeyingSheet::showMode()
     const KeyingSettings s = settings();
     paddlesLabel->setText(QStringLiteral("Манипулятор: точки — %1, тире — %2")
                               .arg(keyName(s.dotPaddle()), keyName(s.dashPaddle())));
+    if (serialLinesBox != nullptr)
+        serialLinesBox->setVisible(!m_serialPort.isEmpty());
     wpmEdit->setEnabled(!wpmAsSettingsBox->isChecked());
     toneEdit->setEnabled(!toneAsSettingsBox->isChecked());
 }
@@ -350,6 +394,39 @@ void KeyingSheet::showFollowed()
     }
     showMode();
     noteLabel->setText(notes.join(QLatin1Char(' ')));
+}
+
+bool KeyingSheet::offersSerialPort()
+{
+#ifdef TIKTON_SERIAL_KEY
+    return true;
+#else
+    return false;
+#endif
+}
+
+void KeyingSheet::serialChanged()
+{
+    if (m_loading)
+        return;
+    const QString port = serialPortBox->currentText().trimmed();
+    m_serialPort = port == NoPort ? QString() : port;
+    m_serialKeyLine = serialLinesBox->isChecked() ? SerialLine::Dsr : SerialLine::Cts;
+    valueChanged();
+}
+
+// The ports there are now, the name shown kept; at every show, as adapters come and go.
+void KeyingSheet::listSerialPorts()
+{
+#ifdef TIKTON_SERIAL_KEY
+    const QScopedValueRollback quiet(m_loading, true);
+    const QString shown = serialPortBox->currentText();
+    serialPortBox->clear();
+    serialPortBox->addItem(NoPort);
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
+        serialPortBox->addItem(port.portName());
+    serialPortBox->setEditText(shown.isEmpty() ? NoPort : shown);
+#endif
 }
 
 void KeyingSheet::startCapture()
@@ -419,6 +496,13 @@ void KeyingSheet::keyPressed(const QKeyEvent *event)
     stopCapture();
     if (change)
         emit changed();
+}
+
+void KeyingSheet::showEvent(QShowEvent *event)
+{
+    if (serialPortBox != nullptr)
+        listSerialPorts();
+    QWidget::showEvent(event);
 }
 
 void KeyingSheet::hideEvent(QHideEvent *event)

@@ -35,7 +35,8 @@ QString keyName(const KeyboardKey &key);
 // learner presses after "Назначить клавишу…"), the paddles, the speed and the sidetone's
 // frequency as in the settings or their own, the longest key-down and the debounce time. Its
 // values are kept in Morse.ini's section "Keying" (training/KeyingSettings.h), stored whenever
-// the learner changes one (changed()).
+// the learner changes one (changed()). Where Qt's serial port module is installed, it also names a
+// serial port whose modem lines key, and which line is which.
 //
 // Choosing a key takes the next key pressed anywhere in the program: until then no other control
 // or shortcut sees a key, Escape or a mouse click cancels, and so does hiding the tab.
@@ -58,8 +59,11 @@ public:
     QCheckBox *toneAsSettingsBox = nullptr;
     QSpinBox *keyDownEdit = nullptr;  // seconds
     QSpinBox *debounceEdit = nullptr; // ms
-    QLabel *helpLabel = nullptr;      // which keys key by default
-    QLabel *noteLabel = nullptr;      // what a loaded value was taken as, what the settings give
+    // Both nullptr where keying from a serial port is not offered (offersSerialPort()).
+    QComboBox *serialPortBox = nullptr;  // "нет", then the ports there are; a name may be typed
+    QCheckBox *serialLinesBox = nullptr; // ticked: DSR the key and the dots, CTS the dashes
+    QLabel *helpLabel = nullptr;         // which keys key by default
+    QLabel *noteLabel = nullptr;         // what a loaded value was taken as, what the settings give
 
     KeyingSettings settings() const;
     void setSettings(const KeyingSettings &settings);
@@ -70,6 +74,9 @@ public:
     // Writes the section when the file has any of its keys already or a value is not its
     // default, so a file of a learner who never used the tab stays as it was.
     void save(platform::ProfileFile &ini) const;
+
+    // Whether this build offers keying from a serial port's modem lines.
+    static bool offersSerialPort();
 
     // Waits for the key to key with ("Назначить клавишу…").
     void startCapture();
@@ -82,6 +89,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void valueChanged();
@@ -91,12 +99,17 @@ private:
     void showFollowed();
     void keyPressed(const QKeyEvent *event);
     void stopCapture();
+    void listSerialPorts();
+    void serialChanged();
 
     KeyingFields m_fields;
     KeyboardKey m_straightKey;
     // The own values, kept while "как в настройках" shows the settings' in their controls.
     double m_ownWpm = KeyingSettings().wpm;
     double m_ownToneHz = KeyingSettings().toneHz;
+    // The serial port's settings, kept also where the tab does not offer them.
+    QString m_serialPort;
+    SerialLine m_serialKeyLine = SerialLine::Cts;
     QString m_loadNote;       // what the last load adjusted
     QString m_captureNote;    // why the last key pressed while choosing was not taken
     bool m_loading = false;   // the controls are being set, not by the learner
