@@ -3,6 +3,7 @@
 
 #include "settings/Unit2.h"
 #include "training/widgets/BandSheet.h"
+#include "training/widgets/KeyingSheet.h"
 #include "ui/LearnerPath.h"
 #include "ui/TrainingWindow.h"
 #include "ui/Unit1.h"
@@ -34,6 +35,8 @@ void TForm1::FormActivate()
         Form2->TabSheet8->Load(Ini);
         Form2->TabSheet9->load(Ini);
         FBand = Form2->TabSheet9->settings();
+        Form2->TabSheet10->load(Ini);
+        FKeying = Form2->TabSheet10->settings();
     }
     // A copy being taken keeps the keys in the editor.
     if (FCopyCheck->keepsCopy())
@@ -53,7 +56,7 @@ void TForm1::N3Click()
 void TForm2::ConnectTraining()
 {
     TrainingWindow1 =
-        new TrainingWindow(TabSheet7, TabSheet8, TabSheet9, [this] { SaveTraining(); });
+        new TrainingWindow(TabSheet7, TabSheet8, TabSheet9, TabSheet10, [this] { SaveTraining(); });
     if (Form1 != nullptr)
         Form1->FLearnerPath->connectSheet(TabSheet7);
     // The keyer and the transmissions read the rhythm from the main window; the speed on the
@@ -68,6 +71,11 @@ void TForm2::ConnectTraining()
     connect(TabSheet9, &training::BandSheet::changed, this, [this] {
         if (Form1 != nullptr)
             Form1->FBand = TabSheet9->settings();
+    });
+    // And the keying settings, for sending practice.
+    connect(TabSheet10, &training::KeyingSheet::changed, this, [this] {
+        if (Form1 != nullptr)
+            Form1->FKeying = TabSheet10->settings();
     });
 }
 

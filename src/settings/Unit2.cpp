@@ -4,6 +4,7 @@
 #include "platform/SettingsLocation.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "training/widgets/BandSheet.h"
+#include "training/widgets/KeyingSheet.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
@@ -217,12 +218,15 @@ TForm2::TForm2(QWidget *parent)
         if (Form1 != nullptr)
             Form1->ListenToBand(Settings);
     });
+    TabSheet10 = new training::KeyingSheet({Edit2, Edit1});
     ConnectTraining();
     connect(TabSheet7, &TTrainingSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
     connect(TabSheet8, &TRhythmSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
     connect(TabSheet9, &training::BandSheet::changed, this,
+            platform::guarded(this, &TForm2::SaveTraining));
+    connect(TabSheet10, &training::KeyingSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
 
     setTabOrder(Edit1, RadioGroup1);
@@ -264,6 +268,7 @@ void TForm2::FormClose()
     TabSheet7->Save(Ini);
     TabSheet8->Save(Ini);
     TabSheet9->save(Ini);
+    TabSheet10->save(Ini);
     Ini.flush();
 }
 
@@ -280,6 +285,7 @@ void TForm2::SaveTraining()
     TabSheet7->Save(Ini);
     TabSheet8->Save(Ini);
     TabSheet9->save(Ini);
+    TabSheet10->save(Ini);
     Ini.flush();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/HandlerGuard.h"
 #include "training/widgets/BandSheet.h"
+#include "training/widgets/KeyingSheet.h"
 #include "training/widgets/RhythmSheet.h"
 #include "training/widgets/TrainingSheet.h"
 
@@ -14,17 +15,19 @@
 
 namespace {
 
-constexpr int WindowWidth = 420, WindowHeight = 384;
+// High enough for the keying tab with a serial port and its longest notes.
+constexpr int WindowWidth = 420, WindowHeight = 424;
 constexpr int SheetTop = 96; // the sheet's controls lie below the lines on how to start
 
 } // namespace
 
 TrainingWindow::TrainingWindow(training::TrainingSheet *signs, training::RhythmSheet *rhythm,
-                               training::BandSheet *band, std::function<void()> save)
+                               training::BandSheet *band, training::KeyingSheet *keying,
+                               std::function<void()> save)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      signs(signs), rhythm(rhythm), band(band), m_save(std::move(save))
+      signs(signs), rhythm(rhythm), band(band), keying(keying), m_save(std::move(save))
 {
     setObjectName(QStringLiteral("TrainingWindow"));
     setWindowTitle(QStringLiteral("Тренировка"));
@@ -62,6 +65,7 @@ TrainingWindow::TrainingWindow(training::TrainingSheet *signs, training::RhythmS
 
     pages->addTab(rhythm, QStringLiteral("Ритм"));
     pages->addTab(band, QStringLiteral("Эфир"));
+    pages->addTab(keying, QStringLiteral("Ключ"));
 
     // The menu item's keys work here too.
     auto *lessonKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);

@@ -10,6 +10,7 @@ class QTabWidget;
 
 namespace training {
 class BandSheet;
+class KeyingSheet;
 class RhythmSheet;
 class TrainingSheet;
 } // namespace training
@@ -17,9 +18,10 @@ class TrainingSheet;
 // "Тренировка": every setting that goes beyond the settings window, one tab per capability. The
 // first tab, "Знаки и уроки", begins with a few lines on how to start learning beside the button
 // that starts a lesson, above the sign sets and lessons; the second, "Ритм", holds the spacing
-// and the tones' edges; the third, "Эфир", the band conditions. Their values are stored in
-// Morse.ini as soon as they change, and once more when the window closes (Escape closes it too), so
-// that going back to the main window, which reloads the file, loses nothing.
+// and the tones' edges; the third, "Эфир", the band conditions; the fourth, "Ключ", how the
+// learner keys when sending. Their values are stored in Morse.ini as soon as they change, and
+// once more when the window closes (Escape closes it too), so that going back to the main
+// window, which reloads the file, loses nothing.
 class TrainingWindow : public QWidget
 {
     Q_OBJECT
@@ -27,7 +29,8 @@ public:
     // Takes the sheets into its tabs. save stores the window's values; it throws
     // platform::Error when the file cannot be written.
     TrainingWindow(training::TrainingSheet *signs, training::RhythmSheet *rhythm,
-                   training::BandSheet *band, std::function<void()> save);
+                   training::BandSheet *band, training::KeyingSheet *keying,
+                   std::function<void()> save);
 
     QTabWidget *pages = nullptr;
     QWidget *signsPage = nullptr;       // "Знаки и уроки"
@@ -36,6 +39,7 @@ public:
     training::TrainingSheet *signs = nullptr;
     training::RhythmSheet *rhythm = nullptr; // "Ритм"
     training::BandSheet *band = nullptr;     // "Эфир"
+    training::KeyingSheet *keying = nullptr; // "Ключ"
 
     // Shows the window, or raises it when it is open.
     void open();

@@ -8,6 +8,7 @@
 #include "tonesynth/ToneSynth.h"
 #include "training/CopyCheckHooks.h"
 #include "training/Draw.h"
+#include "training/KeyingSettings.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -137,6 +138,9 @@ public:
     // Band conditions (sound/Band.h), handed in by the training window's band tab: while on, a
     // transmission and a sign sound as one stream through them. Off: the tones as they are.
     sound::BandSettings FBand;
+    // How the learner keys for sending practice (training/KeyingSettings.h), handed in by the
+    // training window's keying tab at every load and change.
+    training::KeyingSettings FKeying;
     // What the conditions' receiver listens to now: the tone, its keyed level and the dot; read
     // from the settings only while the conditions are on.
     sound::BandSignal BandSignalNow() const;

@@ -1,11 +1,10 @@
 // The rhythm tab on its own: fields of its own making, its keys in a Morse.ini of the test's, the
 // rhythm it shows and its notes.
 
-#include "../platform/FileBytes.h"
 #include "OwnFields.h"
+#include "SheetFile.h"
 #include "TrainingTests.h"
 
-#include "platform/ProfileFile.h"
 #include "training/widgets/RhythmSheet.h"
 
 #include <QCheckBox>
@@ -16,7 +15,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -30,27 +28,17 @@ class RhythmSheetTests : public QObject
     std::unique_ptr<trainingtests::OwnFields> own;
     QLineEdit *dot = nullptr, *signPause = nullptr;
     std::unique_ptr<training::RhythmSheet> sheet;
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<trainingtests::SheetFile> file;
 
-    QString iniPath() const { return dir->path() + "/Morse.ini"; }
-    void load(const QByteArray &file)
-    {
-        writeBytes(iniPath(), file);
-        const platform::ProfileFile ini(iniPath());
-        sheet->load(ini);
-    }
-    void save()
-    {
-        platform::ProfileFile ini(iniPath());
-        sheet->save(ini);
-        ini.flush();
-    }
+    QString iniPath() const { return file->path(); }
+    void load(const QByteArray &bytes) { file->load(*sheet, bytes); }
+    void save() { file->save(*sheet); }
 
 private slots:
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
+        file = std::make_unique<trainingtests::SheetFile>();
+        QVERIFY(file->isValid());
         own = std::make_unique<trainingtests::OwnFields>();
         dot = own->dot;
         signPause = own->signPause;
@@ -60,7 +48,7 @@ private slots:
     {
         sheet.reset();
         own.reset();
-        dir.reset();
+        file.reset();
     }
 
     void defaultsAreThePlainRhythm()

@@ -15,6 +15,7 @@
 #include "settings/Unit2.h"
 #include "training/Lessons.h"
 #include "training/widgets/BandSheet.h"
+#include "training/widgets/KeyingSheet.h"
 #include "ui/CopySession.h"
 #include "ui/ResultWindow.h"
 #include "ui/TrainingWindow.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +105,25 @@ void PressMnemonic(QWidget *window, const QString &caption)
                         combination.keyboardModifiers());
     QTest::sendKeyEvent(QTest::Release, window, combination.key(), text,
                         combination.keyboardModifiers());
+}
+
+// Every shown control of a laid out tab whole and inside it, no text cut, none over another.
+void CheckLaidOut(const QWidget &tab)
+{
+    QList<QWidget *> controls = tab.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    controls.removeIf([](const QWidget *control) { return control->isHidden(); });
+    for (const QWidget *control : controls) {
+        const QRect place = control->geometry();
+        QVERIFY2(tab.rect().contains(place), qPrintable(control->objectName()));
+        QVERIFY2(place.width() >= control->minimumSizeHint().width(),
+                 qPrintable(control->objectName()));
+        if (const auto *label = qobject_cast<const QLabel *>(control))
+            QVERIFY2(place.height() >= label->heightForWidth(place.width()),
+                     qPrintable(control->objectName()));
+        for (const QWidget *other : controls)
+            QVERIFY2(control == other || !place.intersects(other->geometry()),
+                     qPrintable(control->objectName() + " " + other->objectName()));
+    }
 }
 
 } // namespace
@@ -323,7 +344,7 @@ private slots:
     void rhythmIsTheSecondTab()
     {
         QTabWidget *pages = Form2->TrainingWindow1->pages;
-        QCOMPARE(pages->count(), 3); // and "Эфир" after it
+        QCOMPARE(pages->count(), 4); // and "Эфир" and "Ключ" after it
         QCOMPARE(pages->tabText(1), QString("Ритм"));
         QCOMPARE(pages->widget(1), static_cast<QWidget *>(&rhythm()));
         QCOMPARE(Form2->PageControl1->indexOf(&rhythm()), -1);
@@ -337,20 +358,7 @@ private slots:
         rhythm().effectiveEdit->setValue(50);
         QVERIFY(!rhythm().noteLabel->text().isEmpty());
         QCoreApplication::processEvents();
-        const QList<QWidget *> controls =
-            rhythm().findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        for (const QWidget *control : controls) {
-            const QRect place = control->geometry();
-            QVERIFY2(rhythm().rect().contains(place), qPrintable(control->objectName()));
-            QVERIFY2(place.width() >= control->minimumSizeHint().width(),
-                     qPrintable(control->objectName()));
-            if (const auto *label = qobject_cast<const QLabel *>(control))
-                QVERIFY2(place.height() >= label->heightForWidth(place.width()),
-                         qPrintable(control->objectName()));
-            for (const QWidget *other : controls)
-                QVERIFY2(control == other || !place.intersects(other->geometry()),
-                         qPrintable(control->objectName() + " " + other->objectName()));
-        }
+        CheckLaidOut(rhythm());
         Form2->TrainingWindow1->hide();
     }
 
@@ -463,6 +471,72 @@ private slots:
                  QString("15"));
         Form2->TabSheet9->onBox->click();
         QVERIFY(!form1->FBand.on);
+    }
+
+    // The keying tab is the training window's fourth; its settings reach the main window with
+    // the "Config" keys and at every change, a change is stored at once, and its speed and tone
+    // show the settings window's dot and frequency.
+    void keyingIsHandedToTheMainWindow()
+    {
+        training::KeyingSheet &keying = *Form2->TabSheet10;
+        TrainingWindow *window = Form2->TrainingWindow1;
+        QCOMPARE(window->pages->widget(3), static_cast<QWidget *>(&keying));
+        QCOMPARE(window->pages->tabText(3), QString("Ключ"));
+        QCOMPARE(Form2->PageControl1->indexOf(&keying), -1);
+        WriteBytes(iniPath(),
+                   "[Config]\r\nLong=48\r\nfreg=800\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                   "tire/tck=3/1\r\ngroup=4\r\nzn_group=5\r\n[Keying]\r\nmode=iambic_a\r\n"
+                   "swap_paddles=1\r\ndebounce=50\r\n");
+        QVERIFY(form1->FKeying == training::KeyingSettings());
+        form1->FormActivate();
+        training::KeyingSettings expected;
+        expected.mode = training::KeyingMode::IambicA;
+        expected.swapPaddles = true;
+        expected.debounceMs = 20;
+        QVERIFY(form1->FKeying == expected);
+        QCOMPARE(keying.wpmEdit->value(), 25.0); // a dot of 48 ms
+        QCOMPARE(keying.toneEdit->value(), 800);
+        QCOMPARE(keying.noteLabel->text(),
+                 QString("«debounce» = 50 взято как 20 (от 0 до 20 мс)."));
+
+        keying.modeBox->setCurrentIndex(int(training::KeyingMode::Straight));
+        expected.mode = training::KeyingMode::Straight;
+        QVERIFY(form1->FKeying == expected);
+        keying.assignButton->click();
+        QKeyEvent rightCtrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 105, 0xffe4, 0);
+        QApplication::sendEvent(window, &rightCtrl);
+        expected.straightKey = {Qt::Key_Control, training::KeySide::Right};
+        QVERIFY(form1->FKeying == expected);
+        {
+            const platform::ProfileFile ini(iniPath());
+            QCOMPARE(ini.readString("Keying", "mode", ""), QString("straight"));
+            QCOMPARE(ini.readString("Keying", "key_side", ""), QString("right"));
+        }
+
+        // Shown: Escape while a key is chosen ends the choice, not the window.
+        window->open();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->pages->setCurrentIndex(3);
+        QCoreApplication::processEvents();
+        keying.assignButton->click();
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!keying.capturing());
+        QVERIFY(window->isVisible());
+        // Every text whole and inside the tab in either kind of mode, with the longest notes.
+        Form2->Edit2->setText("10");
+        Form2->Edit1->setText("15000");
+        if (keying.serialPortBox != nullptr)
+            keying.serialPortBox->setEditText("ttyUSB0");
+        QCoreApplication::processEvents();
+        CheckLaidOut(keying);
+        const QRect speedPlace = keying.wpmEdit->geometry();
+        keying.modeBox->setCurrentIndex(int(training::KeyingMode::Ultimatic));
+        QCoreApplication::processEvents();
+        CheckLaidOut(keying);
+        QCOMPARE(keying.wpmEdit->geometry(), speedPlace); // the rows below the mode's stay put
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
     }
 
     void rhythmIsStoredOnCloseAndOnlyWhenNeeded()

@@ -4,7 +4,7 @@
 
 #include "platform/ProfileFile.h"
 #include "platform/widgets/HandlerGuard.h"
-#include "sound/Rhythm.h"
+#include "training/StoredKeys.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,7 +13,7 @@
 
 #include <array>
 #include <cmath>
-#include <optional>
+#include <vector>
 
 namespace training {
 
@@ -25,26 +25,14 @@ const QString BandSection = QStringLiteral("Band");
 struct Field
 {
     const char *key;
-    int low, high, fallback;
-    const char *unit;
+    NumberRange range;
 };
-constexpr std::array<Field, 6> Fields{{{"snr", -20, 30, 10, "дБ"},
-                                       {"bandwidth", 100, 3000, 500, "Гц"},
-                                       {"qsb_depth", 0, 30, 0, "дБ"},
-                                       {"qsb_rate", 0, 60, 6, "в минуту"},
-                                       {"qrm", 0, 5, 0, ""},
-                                       {"qrn", 0, 600, 0, "в минуту"}}};
-
-// A stored number: an optional minus, digits and at most one decimal point or comma.
-std::optional<double> readNumber(const QString &text)
-{
-    const std::string plain = text.trimmed().toStdString();
-    if (!plain.empty() && plain[0] == '-') {
-        const std::optional<double> value = sound::parseNumber(std::string_view(plain).substr(1));
-        return value ? std::optional<double>(-*value) : std::nullopt;
-    }
-    return sound::parseNumber(plain);
-}
+constexpr std::array<Field, 6> Fields{{{"snr", {-20, 30, 10, 0, "дБ"}},
+                                       {"bandwidth", {100, 3000, 500, 0, "Гц"}},
+                                       {"qsb_depth", {0, 30, 0, 0, "дБ"}},
+                                       {"qsb_rate", {0, 60, 6, 0, "в минуту"}},
+                                       {"qrm", {0, 5, 0, 0, ""}},
+                                       {"qrn", {0, 600, 0, 0, "в минуту"}}}};
 
 template <typename T>
 T *place(T *control, const QString &name, int left, int top, int width, int height)
@@ -78,8 +66,8 @@ BandSheet::BandSheet(std::function<void(const sound::BandSettings &)> listen)
                             12, top + 3, 250, 15);
         auto *edit =
             place(new QSpinBox(this), QStringLiteral("BandEdit%1").arg(i + 1), 270, top, 80, 21);
-        edit->setRange(Fields[i].low, Fields[i].high);
-        edit->setValue(Fields[i].fallback);
+        edit->setRange(int(Fields[i].range.low), int(Fields[i].range.high));
+        edit->setValue(int(Fields[i].range.fallback));
         if (Fields[i].key == std::string_view("bandwidth"))
             edit->setSingleStep(50);
         label->setBuddy(edit);
@@ -149,32 +137,9 @@ void BandSheet::load(const platform::ProfileFile &ini)
                       QStringLiteral("1"));
     const std::array<QSpinBox *, 6> edits{snrEdit,     bandwidthEdit, qsbDepthEdit,
                                           qsbRateEdit, qrmEdit,       qrnEdit};
-    for (std::size_t i = 0; i < Fields.size(); ++i) {
-        const Field &field = Fields[i];
-        const QString text = ini.readString(BandSection, QString::fromLatin1(field.key), QString());
-        int value = field.fallback;
-        if (!text.isEmpty()) {
-            const std::optional<double> number = readNumber(text);
-            if (!number) {
-                notes << QStringLiteral("«%1» = «%2» не число: взято %3.")
-                             .arg(QString::fromLatin1(field.key), text)
-                             .arg(field.fallback);
-            } else {
-                value =
-                    int(std::lround(std::clamp(*number, double(field.low), double(field.high))));
-                if (double(value) != *number) {
-                    QString range = QStringLiteral("от %1 до %2").arg(field.low).arg(field.high);
-                    if (*field.unit != 0)
-                        range += QLatin1Char(' ') + QString::fromUtf8(field.unit);
-                    notes << QStringLiteral("«%1» = %2 взято как %3 (%4).")
-                                 .arg(QString::fromLatin1(field.key), text)
-                                 .arg(value)
-                                 .arg(range);
-                }
-            }
-        }
-        edits[i]->setValue(value);
-    }
+    for (std::size_t i = 0; i < Fields.size(); ++i)
+        edits[i]->setValue(int(readNumberKey(ini, BandSection, QString::fromLatin1(Fields[i].key),
+                                             Fields[i].range, notes)));
     m_loading = false;
     showEnabled();
     noteLabel->setText(notes.join(QLatin1Char(' ')));
@@ -184,20 +149,12 @@ void BandSheet::save(platform::ProfileFile &ini) const
 {
     const std::array<QSpinBox *, 6> edits{snrEdit,     bandwidthEdit, qsbDepthEdit,
                                           qsbRateEdit, qrmEdit,       qrnEdit};
-    // A line break can't stand in a stored value, so it tells a missing key from any present one.
-    const QString absent = QStringLiteral("\n");
-    bool needed =
-        onBox->isChecked() || ini.readString(BandSection, QStringLiteral("on"), absent) != absent;
+    std::vector<StoredKey> keys{
+        {QStringLiteral("on"), flagText(onBox->isChecked()), QStringLiteral("0")}};
     for (std::size_t i = 0; i < Fields.size(); ++i)
-        needed = needed || edits[i]->value() != Fields[i].fallback ||
-                 ini.readString(BandSection, QString::fromLatin1(Fields[i].key), absent) != absent;
-    if (!needed)
-        return;
-    ini.writeString(BandSection, QStringLiteral("on"),
-                    onBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    for (std::size_t i = 0; i < Fields.size(); ++i)
-        ini.writeString(BandSection, QString::fromLatin1(Fields[i].key),
-                        QString::number(edits[i]->value()));
+        keys.push_back({QString::fromLatin1(Fields[i].key), QString::number(edits[i]->value()),
+                        QString::number(int(Fields[i].range.fallback))});
+    saveKeys(ini, BandSection, keys);
 }
 
 } // namespace training

@@ -2,12 +2,11 @@
 
 #include "training/widgets/RhythmSheet.h"
 
-#include "platform/Error.h"
 #include "platform/ProfileFile.h"
-#include "platform/StrToInt.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "training/StoredKeys.h"
 #include "training/TrainingSettings.h"
+#include "training/widgets/DecimalSpinBox.h"
 #include "training/widgets/SpeedText.h"
 
 #include <QCheckBox>
@@ -29,43 +28,9 @@ const QString SpacingKey = QStringLiteral("spacing");
 const QString EffectiveKey = QStringLiteral("effective");
 const QString EdgeKey = QStringLiteral("edge");
 
-// Decimals with the program's comma; a point typed is taken for one.
-class DecimalSpinBox : public QDoubleSpinBox
-{
-public:
-    explicit DecimalSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
-    {
-        setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    }
-    QValidator::State validate(QString &text, int &pos) const override
-    {
-        return QDoubleSpinBox::validate(withComma(text), pos);
-    }
-    double valueFromText(const QString &text) const override
-    {
-        QString typed = text;
-        return QDoubleSpinBox::valueFromText(withComma(typed));
-    }
-
-private:
-    QString &withComma(QString &text) const
-    {
-        return text.replace(QLatin1Char('.'), locale().decimalPoint());
-    }
-};
-
 QString msText(double ms)
 {
     return QString::number(std::lround(ms));
-}
-
-std::optional<std::int32_t> fieldNumber(const QLineEdit *field)
-{
-    try {
-        return platform::strToInt(field->text());
-    } catch (const platform::Error &) {
-        return std::nullopt;
-    }
 }
 
 } // namespace

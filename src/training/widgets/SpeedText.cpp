@@ -1,5 +1,9 @@
 #include "training/widgets/SpeedText.h"
 
+#include "platform/Error.h"
+#include "platform/StrToInt.h"
+
+#include <QLineEdit>
 #include <QLocale>
 
 #include <cmath>
@@ -13,6 +17,15 @@ QString wpmText(double wpm)
     if (std::fmod(tenths, 10) == 0)
         return russian.toString(tenths / 10, 'f', 0);
     return russian.toString(tenths / 10, 'f', 1);
+}
+
+std::optional<std::int32_t> fieldNumber(const QLineEdit *field)
+{
+    try {
+        return platform::strToInt(field->text());
+    } catch (const platform::Error &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace training
