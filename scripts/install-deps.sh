@@ -10,7 +10,7 @@ packages=(
   libbenchmark-dev
   fonts-dejavu-core
   pulseaudio pulseaudio-utils
-  xvfb xauth x11-utils time imagemagick sox
+  xvfb xauth x11-utils libxtst-dev time imagemagick sox
   desktop-file-utils appstream man-db file dpkg-dev
   pipewire pipewire-pulse wireplumber dbus-daemon
   openbox at-spi2-core python3-pyatspi
