@@ -233,8 +233,9 @@ int main(int argc, char **argv)
 
     // TIKTON_BENCH_BAND=SNR sounds every sign through band conditions at that SNR: the stream
     // then starts with the sign, noise and tone together, and its gaps are no longer silent, so
-    // only the press-to-sound figures mean anything.
-    if (qEnvironmentVariableIsSet("TIKTON_BENCH_BAND")) {
+    // only the press-to-sound figures mean anything: the first sound after each press.
+    const bool band = qEnvironmentVariableIsSet("TIKTON_BENCH_BAND");
+    if (band) {
         Form1->FBand.on = true;
         Form1->FBand.snrDb = qEnvironmentVariableIntValue("TIKTON_BENCH_BAND");
         std::printf("band conditions at %d dB\n", int(Form1->FBand.snrDb));
@@ -300,6 +301,13 @@ int main(int argc, char **argv)
         for (char c : done[p].codes)
             if (c != ' ')
                 elements += c;
+        // Through band conditions noise and tone start together: the first sound after the
+        // press is the latency, whatever the noise makes of the tones' count.
+        if (band && !mine.empty()) {
+            latencies.push_back(frameMs(mine[0].begin) - done[p].atMs);
+            latencyAfterIdle[done[p].idleMs].push_back(latencies.back());
+            continue;
+        }
         if (mine.size() != elements.size()) {
             ++mismatched;
             continue;
