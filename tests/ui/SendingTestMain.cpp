@@ -3,5 +3,5 @@
 
 int main(int argc, char **argv)
 {
-    return RunWindowTests<SendingCheckTests>(argc, argv);
+    return RunWindowTests<SendingCheckTests, SendingWindowTests>(argc, argv);
 }

@@ -25,5 +25,29 @@ private slots:
     void echoDrill();
 };
 
+class SendingWindowTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void straightKeyWordWithJitter();
+    void lateEventKeepsItsOwnTime();
+    void paddlesOnLeftAndRightCtrl_data();
+    void paddlesOnLeftAndRightCtrl();
+    void autorepeatIsIgnored();
+    void stuckKeyFallsSilentAndSaysSo();
+    void keysNeverReachAField_data();
+    void keysNeverReachAField();
+    void losingTheKeyboardLetsGo_data();
+    void losingTheKeyboardLetsGo();
+    void mouseKeying_data();
+    void mouseKeying();
+    void checkHandsOnTheOutcome();
+    void checkWithNothingKeyedRefuses();
+    void editorTextAsTarget();
+    void echoPlaysTheNextGroupOnlyAfterARightOne();
+    void resultWindowShowsTheFixture();
+    void screenshots();
+};
+
 // Decoded signs of known timings at a set dot of 60 ms (SendingCheckTests.cpp).
 std::vector<sending::Decoded> TimingFixture();
