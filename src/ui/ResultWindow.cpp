@@ -1,13 +1,10 @@
 #include "ui/ResultWindow.h"
 
-#include "training/Words.h"
 #include "ui/Fonts.h"
+#include "ui/ResultParts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPushButton>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -16,36 +13,6 @@ namespace {
 QString text(char32_t c)
 {
     return c == 0 ? QString() : QString::fromUcs4(&c, 1).toHtmlEscaped();
-}
-
-// Background colours of the marks; the mark itself is also written, so nothing depends on
-// telling the colours apart.
-const char *colourOf(training::Mark mark)
-{
-    switch (mark) {
-    case training::Mark::Right:
-        return "#c8ecc8";
-    case training::Mark::Wrong:
-        return "#f6b8b8";
-    case training::Mark::Missed:
-        return "#fde3a7";
-    case training::Mark::Extra:
-        return "#c9d9f5";
-    }
-    return "#ffffff";
-}
-
-QString cell(const QString &content, training::Mark mark, bool bold = false)
-{
-    return QStringLiteral("<td align=\"center\" bgcolor=\"%1\" width=\"22\">%2%3%4</td>")
-        .arg(QLatin1String(colourOf(mark)), bold ? QStringLiteral("<b>") : QString(),
-             content.isEmpty() ? QStringLiteral("&nbsp;") : content,
-             bold ? QStringLiteral("</b>") : QString());
-}
-
-QString signsWord(int n)
-{
-    return QString::fromUtf8(training::signsWord(n));
 }
 
 QString timesWord(int n)
@@ -60,17 +27,7 @@ QString timesWord(int n)
 
 QString ResultWindow::markOf(training::Mark mark)
 {
-    switch (mark) {
-    case training::Mark::Right:
-        return QStringLiteral("\u2713");
-    case training::Mark::Wrong:
-        return QStringLiteral("\u2717");
-    case training::Mark::Missed:
-        return QStringLiteral("\u2013");
-    case training::Mark::Extra:
-        return QStringLiteral("+");
-    }
-    return {};
+    return ui::markOf(mark);
 }
 
 ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -80,43 +37,23 @@ ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     setFont(SansFont(11));
     resize(560, 460);
 
-    scoreLabel = new QLabel(this);
-    scoreLabel->setObjectName(QStringLiteral("ScoreLabel"));
-    scoreLabel->setFont(SansFont(16, true));
+    scoreLabel = ui::newScoreLabel(this);
     speedLabel = new QLabel(this);
     speedLabel->setObjectName(QStringLiteral("SpeedLabel"));
-    groupsView = new QTextBrowser(this);
-    groupsView->setObjectName(QStringLiteral("GroupsView"));
-    groupsView->setFont(SansFont(13));
-    // A row stays one row when the scroll bar appears: the view scrolls sideways instead.
-    groupsView->setLineWrapMode(QTextEdit::NoWrap);
-    groupsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    groupsView = ui::newGroupsView(this);
     mistakesView = new QTextBrowser(this);
     mistakesView->setObjectName(QStringLiteral("MistakesView"));
     mistakesView->setFont(SansFont(12));
     mistakesView->setLineWrapMode(QTextEdit::NoWrap);
     mistakesView->setMaximumHeight(110);
-    recordNote = new QLabel(this);
-    recordNote->setObjectName(QStringLiteral("RecordNote"));
-    recordNote->setWordWrap(true);
-    recordNote->setStyleSheet(QStringLiteral("color: #a00000"));
-    recordNote->hide();
+    recordNote = ui::newRecordNote(this);
     lessonNote = new QLabel(this);
     lessonNote->setObjectName(QStringLiteral("LessonNote"));
     lessonNote->setWordWrap(true);
     lessonNote->setFont(SansFont(12, true));
     lessonNote->hide();
-    auto *legend = new QLabel(
-        QStringLiteral("%1 верно   %2 ошибка (принятое — жирным)   %3 пропущен   %4 лишний")
-            .arg(markOf(training::Mark::Right), markOf(training::Mark::Wrong),
-                 markOf(training::Mark::Missed), markOf(training::Mark::Extra)),
-        this);
+    auto *legend = new QLabel(ui::marksLegend(), this);
     legend->setObjectName(QStringLiteral("Legend"));
-    auto *close = new QPushButton(QStringLiteral("Закрыть"), this);
-    close->setObjectName(QStringLiteral("CloseButton"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scoreLabel);
@@ -128,21 +65,14 @@ ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(mistakesTitle);
     layout->addWidget(mistakesView);
     layout->addWidget(recordNote);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    layout->addLayout(ui::newCloseRow(this));
 }
 
 void ResultWindow::showResult(const training::CopyResult &result, double signsPerMinute,
                               double groupsPerMinute)
 {
     const QLocale russian(QLocale::Russian, QLocale::Russia);
-    scoreLabel->setText(QStringLiteral("Верно %1 %2 из %3: %4 %")
-                            .arg(result.right)
-                            .arg(signsWord(result.right))
-                            .arg(result.sent)
-                            .arg(russian.toString(result.scorePercent(), 'f', 0)));
+    scoreLabel->setText(ui::scoreText(result));
     QString details = QStringLiteral("Скорость: %1 зн/мин, %2 гр/мин")
                           .arg(russian.toString(signsPerMinute, 'f', 1),
                                russian.toString(groupsPerMinute, 'f', 1));
@@ -152,32 +82,8 @@ void ResultWindow::showResult(const training::CopyResult &result, double signsPe
                    .arg(result.extra);
     speedLabel->setText(details);
 
-    // One row per group: its number, the signs sent, the signs copied and the marks, each
-    // place in a column of its own.
-    QString html = QStringLiteral("<table cellspacing=\"2\" cellpadding=\"2\">");
-    html += QStringLiteral("<tr><td></td><td><i>передано</i></td><td width=\"12\"></td>"
-                           "<td><i>принято</i></td><td width=\"12\"></td>"
-                           "<td><i>отметки</i></td></tr>");
-    int number = 0;
-    for (const training::AlignedGroup &group : result.groups) {
-        ++number;
-        QString sent, copied, marks;
-        for (const training::AlignedSign &sign : group.signs) {
-            sent += cell(text(sign.sent), sign.mark);
-            copied += cell(text(sign.copied), sign.mark, sign.mark == training::Mark::Wrong);
-            marks += cell(markOf(sign.mark), sign.mark);
-        }
-        auto inner = [](const QString &cells) {
-            return QStringLiteral("<table cellspacing=\"1\" cellpadding=\"1\"><tr>%1</tr></table>")
-                .arg(cells);
-        };
-        html += QStringLiteral("<tr><td align=\"right\">%1</td><td>%2</td><td></td><td>%3</td>"
-                               "<td></td><td>%4</td></tr>")
-                    .arg(number)
-                    .arg(inner(sent), inner(copied), inner(marks));
-    }
-    html += QStringLiteral("</table>");
-    groupsView->setHtml(html);
+    groupsView->setHtml(
+        ui::alignmentHtml(result, QStringLiteral("передано"), QStringLiteral("принято")));
 
     QString mistakes;
     for (const training::Confusion &c : result.confusions()) {

@@ -1,4 +1,5 @@
 #include "UiTests.h"
+#include "WindowTestRun.h"
 
 #include "platform/AppDir.h"
 #include "platform/SystemServices.h"
@@ -884,18 +885,7 @@ void MainWindowTests::screenshots()
 {
     const QDir dir(QStringLiteral(TIKTON_SCREENSHOT_DIR));
     QVERIFY(dir.mkpath(QStringLiteral(".")));
-    auto save = [&dir](QWidget *window, const QString &name) {
-        const QImage image = window->grab().toImage();
-        QCOMPARE(image.size(), window->size());
-        // Not a blank picture: the controls drew something.
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 3) {
-            for (int x = 0; x < image.width(); x += 3)
-                colours.insert(image.pixel(x, y));
-        }
-        QVERIFY(colours.size() > 8);
-        QVERIFY(image.save(dir.filePath(name)));
-    };
+    auto save = [&dir](QWidget *window, const QString &name) { SaveScreenshot(window, dir, name); };
 
     QVERIFY(ShowActive(Form1));
     save(Form1, QStringLiteral("main-window.png"));
