@@ -48,8 +48,9 @@ public:
     // Sounds the key's changes due by nowMs and hands out the signs and word spaces that are
     // final by then.
     std::vector<Decoded> advance(double nowMs);
-    // When advance() has something to do next, if known: an element's end, a contact settling,
-    // the longest key-down, or a sign or word becoming final.
+    // When advance() has something to do next, if known: an element's end, a contact settling
+    // or the longest key-down. Signs and words become final as the key rests: a caller that
+    // shows them as they come calls advance() now and then meanwhile.
     std::optional<double> nextDueMs() const;
 
     // The key was held past the longest key-down since the last key down; its tone was stopped.

@@ -2,6 +2,7 @@
 
 #include "ui/CopySession.h"
 #include "ui/LearnerPath.h"
+#include "ui/SendingPractice.h"
 
 #include "platform/Codec1251.h"
 #include "platform/SystemServices.h"
@@ -37,6 +38,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     FCopySession->setBandConditions([this] { return FBand; });
     FCopyCheck = FCopySession;
     FLearnerPath = new LearnerPath(this, FCopySession);
+    FSendingPractice = new SendingPractice(this, FCopySession);
     // A long wait of a transmission ends at a click on stop or a close request.
     platform::endsLongWaits(SpeedButton3);
     platform::endsLongWaits(this);

@@ -35,6 +35,7 @@ class QStatusBar;
 class QToolButton;
 class CopySession;
 class LearnerPath;
+class SendingPractice;
 
 // Dot length in milliseconds as last read from the settings; 0 at start.
 extern std::int32_t DotTime;
@@ -107,6 +108,9 @@ public:
     // The way into the course, the remembered mode and layout, the transmission's keyboard
     // items (ui/LearnerPath.cpp); owned by the window.
     LearnerPath *FLearnerPath = nullptr;
+    // Sending practice: its menu item, window and results (ui/SendingPractice.cpp); owned by the
+    // window.
+    SendingPractice *FSendingPractice = nullptr;
 
     // Transmission requests polled before every sign.
     bool FStopped = false;

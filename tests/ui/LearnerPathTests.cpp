@@ -11,15 +11,20 @@
 #include "settings/Unit2.h"
 #include "ui/CopySession.h"
 #include "ui/LearnerPath.h"
+#include "ui/SendingPractice.h"
+#include "ui/SendingWindow.h"
 #include "ui/TrainingWindow.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -28,6 +33,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+#include "record/Record.h"
 
 class LearnerPathTests : public QObject
 {
@@ -339,6 +346,56 @@ private slots:
     }
 
     // A key's hints replace a loaded text; Ctrl+Z brings it back, also a long line whole.
+    // "Передача на ключе…" (Ctrl+K): the practice window keys with the settings window's dot
+    // and tone through the player's key tone, and its check goes into the record with each
+    // sign's keyed timing.
+    void sendingPracticeGoesIntoTheRecord()
+    {
+        QCOMPARE(form1->FSendingPractice->item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+        form1->FSendingPractice->item->trigger();
+        sending::SendingWindow *window = form1->FSendingPractice->window();
+        QVERIFY(window != nullptr && window->isVisible());
+        window->start();
+        // "ТЕ" at a dot of 30 ms: a dash of 90, a sign gap of 90, a dot of 30; either Ctrl keys.
+        const double start = services->clock.nowMs();
+        const std::vector<std::pair<double, bool>> changes{
+            {0, true}, {90, false}, {180, true}, {210, false}};
+        for (const auto &[at, down] : changes) {
+            services->clock.advance(start + at - services->clock.nowMs());
+            QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+                            down ? Qt::ControlModifier : Qt::NoModifier, 37, 0xffe3, 0);
+            event.setTimestamp(ulong(5000000 + at));
+            QApplication::sendEvent(window, &event);
+            window->advance();
+        }
+        for (int i = 0; i < 100; ++i) {
+            services->clock.advance(10);
+            window->advance();
+        }
+        QCOMPARE(window->decodedView->toPlainText().trimmed(), QStringLiteral("ТЕ"));
+        const auto &tones = services->sound.m_keyChanges;
+        QCOMPARE(tones.size(), std::size_t{4});
+        QCOMPARE(tones.front().tone.hz, 1000.0);
+        window->check();
+
+        const std::optional<record::SendingSession> &stored =
+            form1->FSendingPractice->lastSession();
+        QVERIFY(stored.has_value());
+        record::Record rec(dir->filePath(QStringLiteral("record.sqlite")));
+        const std::vector<record::SendingSession> sessions = rec.sendingSessions();
+        QCOMPARE(sessions.size(), std::size_t{1});
+        QCOMPARE(sessions.front().decoded, QStringLiteral("ТЕ"));
+        QCOMPARE(sessions.front().keyer, QStringLiteral("straight"));
+        QCOMPARE(sessions.front().source, QStringLiteral("digits")); // the menu's mode
+        QCOMPARE(sessions.front().signsSent, 50);
+        std::vector<std::vector<double>> elements;
+        for (const record::SendingPlace &place : rec.sendingPlaces(sessions.front().id))
+            if (!place.decoded.isEmpty())
+                elements.push_back(place.elementsMs);
+        const std::vector<std::vector<double>> keyed{{90.0}, {30.0}};
+        QCOMPARE(elements, keyed);
+    }
+
     void hintsCanBeTakenBack_data()
     {
         QTest::addColumn<QByteArray>("text");
