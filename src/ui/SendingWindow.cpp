@@ -182,9 +182,11 @@ SendingWindow::SendingWindow(SendingHooks hooks, QWidget *parent)
     targetView = textView(this, QStringLiteral("TargetView"), 24);
     targetView->setFocusPolicy(Qt::NoFocus);
     targetView->setMinimumHeight(90);
+    targetView->setAccessibleName(QStringLiteral("Передайте"));
     auto *decodedTitle = new QLabel(QStringLiteral("Принято:"), this);
     decodedView = textView(this, QStringLiteral("DecodedView"), 20);
     decodedView->setMinimumHeight(80);
+    decodedView->setAccessibleName(QStringLiteral("Принято"));
 
     auto *keyingBox = new QGroupBox(QStringLiteral("Ключ (мышь)"), this);
     keyingArea = new KeyingArea(keyingBox);

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # The program as a learner starts it on a desktop: a first start (no Morse.ini, no record) on a
 # private X display with a window manager, driven through the accessibility tree as a screen
-# reader sees it, playing into the test sound server. desktop_lesson.py picks "Начать урок" from
-# the transmission menu and checks what the sink heard.
-#   desktop_lesson_test.sh TIKTON
+# reader sees it, playing into the test sound server. The driver, a Python script, is handed the
+# program and a file to record the sink into, and checks what it heard: desktop_lesson.py picks
+# "Начать урок" from the transmission menu, desktop_sending.py keys a word in sending practice.
+#   desktop_test.sh DRIVER.py TIKTON
 # Skips (77) without a sound server unless TIKTON_E2E_REQUIRED is set.
 set -euo pipefail
-program=$1
+driver=$1
+program=$2
+name=$(basename "$driver" .py)
 here=$(cd "$(dirname "$0")" && pwd)
 if ! pactl info >/dev/null 2>&1; then
-    echo "desktop_lesson_test: no sound server" >&2
+    echo "$name: no sound server" >&2
     [ -n "${TIKTON_E2E_REQUIRED:-}" ] && exit 1
     exit 77
 fi
 for tool in Xvfb openbox dbus-run-session parecord /usr/libexec/at-spi-bus-launcher; do
-    command -v "$tool" >/dev/null || { echo "desktop_lesson_test: $tool is missing" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "$name: $tool is missing" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tikton-desktop.XXXXXX")
@@ -24,7 +27,7 @@ cleanup() {
         kill "${pids[i]}" 2>/dev/null || true
         wait "${pids[i]}" 2>/dev/null || true
     done
-    [ -n "${TIKTON_E2E_DUMP:-}" ] && cp "$work/lesson.wav" "$TIKTON_E2E_DUMP" 2>/dev/null
+    [ -n "${TIKTON_E2E_DUMP:-}" ] && cp "$work/recording.wav" "$TIKTON_E2E_DUMP" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,7 +44,7 @@ for _ in $(seq 100); do
     [ -s "$work/display" ] && break
     sleep 0.1
 done
-[ -s "$work/display" ] || { echo "desktop_lesson_test: Xvfb did not start" >&2; exit 1; }
+[ -s "$work/display" ] || { echo "$name: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$work/display")
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
@@ -54,4 +57,4 @@ dbus-run-session -- bash -c '
     /usr/bin/python3 "$1" "$2" "$3"
     status=$?
     kill $bus 2>/dev/null
-    exit $status' desktop "$here/desktop_lesson.py" "$work/tikton" "$work/lesson.wav"
+    exit $status' desktop "$here/$driver" "$work/tikton" "$work/recording.wav"
