@@ -19,55 +19,11 @@ import sys
 import time
 import wave
 
-import pyatspi
+from desktop import application, descendant, fail, top_level, wait_for
 
 WORD = "ТИК"
 CODES = {"Т": "-", "И": "..", "К": "-.-"}
 DOT_MS = 80  # 15 WPM
-
-
-def fail(message):
-    print("desktop_sending: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, find, timeout):
-    end = time.time() + timeout
-    while time.time() < end:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.1)
-    fail("no " + what + " after %d s" % timeout)
-
-
-def application(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == name:
-            return app
-    return None
-
-
-def top_level(app, name):
-    for i in range(app.childCount):
-        child = app.getChildAtIndex(i)
-        if child is not None and child.name == name:
-            return child
-    return None
-
-
-def descendant(node, role, name):
-    if node.getRoleName() == role and (name is None or node.name == name):
-        return node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            found = descendant(child, role, name)
-            if found is not None:
-                return found
-    return None
 
 
 class Keyboard:
@@ -162,8 +118,7 @@ def main():
         heard_text = text_of(decoded).strip()
         keyboard.key(RETURN, True)
         keyboard.key(RETURN, False)
-        result = wait_for("window Результат передачи",
-                          lambda: top_level(app, "Результат передачи"), 10)
+        wait_for("window Результат передачи", lambda: top_level(app, "Результат передачи"), 10)
         time.sleep(0.5)
     finally:
         recorder.send_signal(signal.SIGINT)
