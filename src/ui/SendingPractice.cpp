@@ -13,10 +13,14 @@
 #include "ui/CopySession.h"
 #include "ui/SendingResultWindow.h"
 #include "ui/SendingWindow.h"
+#ifdef TIKTON_SERIAL_KEY
+#include "ui/SerialKey.h"
+#endif
 #include "ui/Unit1.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -176,6 +180,39 @@ void SendingPractice::open()
     if (platform::SoundPlayer *player = platform::services().sound)
         player->prepare(44100);
     m_window->open();
+    openSerialKey();
+}
+
+void SendingPractice::openSerialKey()
+{
+    m_serialKey.reset();
+    const training::KeyingSettings &keying = m_form->FKeying;
+    if (keying.serialPort.isEmpty())
+        return;
+#ifdef TIKTON_SERIAL_KEY
+    sending::SendingWindow *window = m_window.get();
+    auto key = std::make_unique<sending::SerialKey>(
+        keying.serialKeyLine == training::SerialLine::Cts,
+        [window](sending::Paddle paddle, bool down, double atMs) {
+            window->externalContact(paddle, down, atMs);
+        },
+        [] { return platform::services().clock->nowMs(); });
+    QString error;
+    if (!key->open(keying.serialPort, &error)) {
+        window->noteLabel->setText(
+            QStringLiteral("Порт %1 не открылся: %2. Ключ — клавиатура и мышь.")
+                .arg(keying.serialPort, error));
+        return;
+    }
+    connect(key.get(), &sending::SerialKey::lost, window, [window, keying](const QString &why) {
+        window->noteLabel->setText(QStringLiteral("Порт %1 пропал (%2): ключ на нём отпущен.")
+                                       .arg(keying.serialPort, why));
+    });
+    m_serialKey = std::move(key);
+#else
+    m_window->noteLabel->setText(
+        QStringLiteral("Эта сборка без последовательных портов: ключ — клавиатура и мышь."));
+#endif
 }
 
 void SendingPractice::finished(const sending::SendingOutcome &outcome)

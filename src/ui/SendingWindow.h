@@ -153,6 +153,9 @@ public:
     // What the timer does: sounds and reads what is due by now. Tests on a virtual clock call it
     // after moving the clock.
     void advance();
+    // A contact of another input than the window's own (a serial port's lines), at atMs on the
+    // window's clock; as a key of the keyboard, it keys only while a session runs.
+    void externalContact(Paddle paddle, bool down, double atMs) { contact(paddle, down, atMs); }
 
     // A session is open: keys key.
     bool keying() const { return m_session != nullptr; }

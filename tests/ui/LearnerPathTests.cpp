@@ -396,6 +396,18 @@ private slots:
         QCOMPARE(elements, keyed);
     }
 
+    // A serial port of the keying tab that cannot be opened is said in the practice window; the
+    // keyboard keys as before.
+    void sendingPracticeSaysWhenItsPortDoesNotOpen()
+    {
+        form1->FKeying.serialPort = dir->filePath(QStringLiteral("no-such-port"));
+        form1->FSendingPractice->item->trigger();
+        sending::SendingWindow *window = form1->FSendingPractice->window();
+        QVERIFY(window != nullptr);
+        QVERIFY2(window->noteLabel->text().contains(QStringLiteral("клавиатура и мышь")),
+                 qPrintable(window->noteLabel->text()));
+    }
+
     void hintsCanBeTakenBack_data()
     {
         QTest::addColumn<QByteArray>("text");

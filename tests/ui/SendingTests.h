@@ -46,6 +46,7 @@ private slots:
     void editorTextAsTarget();
     void echoPlaysTheNextGroupOnlyAfterARightOne();
     void resultWindowShowsTheFixture();
+    void serialPortLinesKey();
     void screenshots();
 };
 

@@ -9,6 +9,9 @@
 #include "sending/SyntheticKeying.h"
 #include "ui/SendingResultWindow.h"
 #include "ui/SendingWindow.h"
+#ifdef TIKTON_SERIAL_KEY
+#include "ui/SerialKey.h"
+#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -633,4 +636,41 @@ void SendingWindowTests::screenshots()
     result.show();
     QVERIFY(QTest::qWaitForWindowExposed(&result));
     save(&result, QStringLiteral("sending-result.png"));
+}
+
+// A serial port's lines key as the keyboard does: CTS is the key in straight mode (DSR the dash
+// paddle), read each millisecond; a port that can no longer be read lets go and says so.
+void SendingWindowTests::serialPortLinesKey()
+{
+#ifndef TIKTON_SERIAL_KEY
+    QSKIP("built without serial ports");
+#else
+    Fixture f;
+    f.window->start();
+    sending::SerialKey key(
+        true,
+        [&f](sending::Paddle paddle, bool down, double atMs) {
+            f.window->externalContact(paddle, down, atMs);
+        },
+        [&f] { return f.services.clock.nowMs(); });
+    // The lines over time: CTS down for a dot (60 ms) at 100, then the port gone at 400.
+    key.openWith([&f]() -> std::optional<sending::SerialKey::Lines> {
+        const double now = f.services.clock.nowMs();
+        if (now >= 400)
+            return std::nullopt;
+        return sending::SerialKey::Lines{now >= 100 && now < 160, false};
+    });
+    bool lost = false;
+    QObject::connect(&key, &sending::SerialKey::lost, [&lost](const QString &) { lost = true; });
+    while (f.services.clock.nowMs() < 2000) {
+        f.services.clock.advance(1);
+        key.poll();
+        f.window->advance();
+    }
+    QVERIFY(lost && !key.isOpen());
+    QCOMPARE(f.decoded().trimmed(), QStringLiteral("\u0415")); // Е
+    // The tone follows each line once it has stood for the keyer's debounce of 1 ms.
+    const Tones expected{{true, 101}, {false, 161}};
+    QCOMPARE(f.tones(), expected);
+#endif
 }
