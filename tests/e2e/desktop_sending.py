@@ -90,6 +90,14 @@ def tones_heard(path):
     return [(b - a) * 1000 / rate for a, b in tones], rate
 
 
+def shoot(name):
+    """With TIKTON_E2E_SHOTS set, a screenshot of the display into that folder."""
+    folder = os.environ.get("TIKTON_E2E_SHOTS")
+    if folder:
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")],
+                       check=False)
+
+
 def text_of(node):
     text = node.queryText()
     return text.getText(0, text.characterCount)
@@ -116,10 +124,12 @@ def main():
         held, gaps = key_word(keyboard, rng)
         time.sleep(1.5)  # the last sign and the word end are read while the key rests
         heard_text = text_of(decoded).strip()
+        shoot("sending")
         keyboard.key(RETURN, True)
         keyboard.key(RETURN, False)
         wait_for("window Результат передачи", lambda: top_level(app, "Результат передачи"), 10)
         time.sleep(0.5)
+        shoot("result")
     finally:
         recorder.send_signal(signal.SIGINT)
         recorder.wait(10)
