@@ -474,9 +474,9 @@ void MainWindowTests::menu()
         QVERIFY(!modes[i]->actionGroup());
     }
     // After the copy check's items: the training window and the lesson, then the transmission
-    // buttons, each with its keys.
+    // buttons, then sending practice, each with its keys.
     const QList<QAction *> items = Form1->N2->actions();
-    QCOMPARE(items.size(), 15);
+    QCOMPARE(items.size(), 17);
     const struct
     {
         const char *name;
@@ -489,6 +489,8 @@ void MainWindowTests::menu()
         {"StartItem", "Начать передачу", QKeySequence(Qt::Key_F5)},
         {"PauseItem", "Пауза", QKeySequence(Qt::Key_F6)},
         {"StopItem", "Остановить", QKeySequence(Qt::Key_F7)},
+        {nullptr, nullptr, {}},
+        {"SendingItem", "Передача на ключе…", QKeySequence(Qt::CTRL | Qt::Key_K)},
     };
     QVERIFY(items[8]->isSeparator());
     for (std::size_t i = 0; i < std::size(beyond); ++i) {
