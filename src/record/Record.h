@@ -145,6 +145,36 @@ struct SendingSession
     std::vector<SendingPlace> places; // empty in what sendingSessions() returns
 };
 
+// One call of a callsign race as it was answered.
+struct RaceCall
+{
+    QString sent;        // the call as sent, Latin capitals ("UA3ABC/P")
+    QString typed;       // the answer, normalised (capitals, blanks out, Cyrillic twins Latin)
+    double wpm = 0;      // the speed it was sent at
+    int replays = 0;     // replays asked for
+    bool correct = false;
+    int points = 0;
+    double answerMs = 0; // from the end of the call's last sending to the answer
+};
+
+// One round of the callsign race ("Позывные на скорость").
+struct RaceRound
+{
+    std::int64_t id = 0; // set by the record
+    QDateTime started;   // when the first call began to sound, UTC
+    // The round ran to its last call; a round closed before its end is kept unfinished, with
+    // the calls answered by then, and never stands in the top list.
+    bool finished = false;
+    int score = 0;
+    double startWpm = 0;
+    double topWpm = 0; // the highest speed a call was answered right at; 0 with none
+    double endWpm = 0; // the speed the round ended at (the next call's)
+    int callsRight = 0;
+    std::int64_t durationMs = 0;
+    std::optional<BandConditions> band; // none: sent without band conditions
+    std::vector<RaceCall> calls;        // empty in what raceRounds() and raceTop() return
+};
+
 // Per sign, over the sending sessions of a period, the signs as heard as in SignSummary.
 //
 // The spread of a sign's timing is taken over its keyings decoded right, whose elements are known
