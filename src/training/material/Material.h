@@ -85,9 +85,9 @@ private:
 struct Request
 {
     Kind kind = Kind::Calls;
-    bool latin = false;     // words, abbreviations and QSOs in English practice; calls are
-                            // Latin whatever this says
-    int count = 10;         // calls, words or abbreviations; a radiogram's groups; QSOs
+    bool latin = false; // words, abbreviations and QSOs in English practice; calls are
+                        // Latin whatever this says
+    int count = 10;     // calls, words or abbreviations; a radiogram's groups; QSOs
     RadiogramGroups radiogram = RadiogramGroups::Letters;
     std::uint64_t seed = 0; // any value
 };
