@@ -14,6 +14,7 @@ packages=(
   desktop-file-utils appstream man-db file dpkg-dev
   pipewire pipewire-pulse wireplumber dbus-daemon
   openbox at-spi2-core python3-pyatspi
+  hunspell hunspell-ru hunspell-en-us
 )
 
 missing=()
