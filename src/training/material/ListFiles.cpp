@@ -78,7 +78,7 @@ public:
                                                              : QStringLiteral("латинского")));
         }
         if (text.size() < ShortestWord || text.size() > LongestWord)
-            failAt(line, QStringLiteral("в слове «%1» %2 букв, а нужно от %3 до %4")
+            failAt(line, QStringLiteral("в слове «%1» букв: %2, а нужно от %3 до %4")
                              .arg(text)
                              .arg(text.size())
                              .arg(ShortestWord)

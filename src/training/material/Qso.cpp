@@ -252,12 +252,10 @@ void appendQso(bool latin, sound::Draws &draws, Drawn &drawn)
     for (const QString &turn : text.split(QLatin1Char('|'))) {
         if (!drawn.groups.empty())
             drawn.breaks.push_back(drawn.groups.size() - 1);
-        for (const QString &word : turn.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const std::string key = word.toStdString();
-            const auto filled = fill.find(key);
-            const QString groups =
-                filled == fill.end() ? word : QString::fromStdString(filled->second);
-            for (const QString &group : groups.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (QString word : turn.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            for (const auto &[key, value] : fill)
+                word.replace(QLatin1String(key), QString::fromStdString(value));
+            for (const QString &group : word.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 drawn.groups.push_back(platform::toWindows1251(group));
         }
     }
