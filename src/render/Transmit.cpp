@@ -12,6 +12,7 @@
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
 #include "ui/Documents.h"
+#include "ui/OperatingDrills.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -44,16 +45,16 @@ namespace {
 
 constexpr const char *Help =
     "tikton-render text [OPTIONS] (TEXT | --file FILE) [--seed S] -o OUT [--key KEY]\n"
-    "tikton-render groups [OPTIONS] --mode digits|letters|mixed [--latin] [--groups N]\n"
-    "                     [--size K] [--seed S] -o OUT [--key KEY]\n"
+    "tikton-render groups [OPTIONS] --mode MODE [--latin] [--groups N] [--size K]\n"
+    "                     [--radiogram letters|digits|mixed] [--seed S] -o OUT [--key KEY]\n"
     "\n"
     "  text     sends a text as the program's text pass plays it: every letter, digit and\n"
     "           , / ? as its sign, a space as the pause between groups, other characters\n"
     "           silent. TEXT is UTF-8; a --file is UTF-8 too, or Windows-1251 with\n"
     "           --encoding windows-1251.\n"
-    "  groups   random groups as the program's group passes draw them; the groups are\n"
-    "           printed on standard output as the key to the file. The same --seed and\n"
-    "           settings give the same groups again.\n"
+    "  groups   random groups as the program's group passes draw them, or a drill's\n"
+    "           material; the groups are printed on standard output as the key to the\n"
+    "           file. The same --seed and settings give the same groups again.\n"
     "\n"
     "The output's extension picks the format: .wav (16-bit PCM), .flac, .ogg (Vorbis) or\n"
     ".mp3. The file appears only when it is complete. Its comment tag holds the key: the\n"
@@ -103,7 +104,12 @@ constexpr const char *Help =
     "                        bandwidth, qsb_depth, qsb_rate, qrm, qrn of [Band]\n"
     "  --groups N            groups: how many, 1 or more (10)\n"
     "  --size K              groups: signs in a group, 1 or more (5)\n"
-    "  --mode M              groups: digits, letters or mixed\n"
+    "  --mode M              groups: digits, letters or mixed; or a drill: calls (in\n"
+    "                        Latin letters, as written on the air), words, abbreviations,\n"
+    "                        qso or radiogram. --groups counts the calls, words or\n"
+    "                        abbreviations; a qso is one exchange; a radiogram has 50\n"
+    "                        groups of five unless --groups says otherwise\n"
+    "  --radiogram G         radiogram: letters, digits or mixed groups (letters)\n"
     "  --latin               groups: Latin letters instead of Cyrillic\n"
     "  --seed S              a number, 0 to 4611686018427387903 (the time of day): the\n"
     "                        groups drawn and the band conditions; the same seed and\n"
@@ -148,6 +154,8 @@ struct Request
     std::optional<std::string> textFile;
     std::string encoding = "utf-8";
     std::string mode;
+    std::string radiogram = "letters";
+    bool groupsGiven = false; // --groups on the command line
     bool latin = false;
     std::optional<std::int64_t> seed;
     BandTexts band; // the settings file's, those of the command line in their place
@@ -227,9 +235,17 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
             request.quiet = true;
         } else if (groups && option == "--mode") {
             request.mode = value();
-            if (request.mode != "digits" && request.mode != "letters" && request.mode != "mixed")
+            if (request.mode != "digits" && request.mode != "letters" && request.mode != "mixed" &&
+                !training::material::kindOfName(request.mode))
                 throw UsageProblem{"--mode: '" + request.mode +
-                                   "' is none of digits, letters, mixed"};
+                                   "' is none of digits, letters, mixed, calls, words, "
+                                   "abbreviations, qso, radiogram"};
+        } else if (groups && option == "--radiogram") {
+            request.radiogram = value();
+            if (request.radiogram != "letters" && request.radiogram != "digits" &&
+                request.radiogram != "mixed")
+                throw UsageProblem{"--radiogram: '" + request.radiogram +
+                                   "' is none of letters, digits, mixed"};
         } else if (groups && option == "--latin") {
             flag();
             request.latin = true;
@@ -267,12 +283,14 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
     }
     if (request.output.empty())
         throw UsageProblem{"no output file (-o OUT.wav|.flac|.ogg|.mp3)"};
+    request.groupsGiven = given.contains("--groups");
     if (given.contains("--wpm") && given.contains("--dot"))
         throw UsageProblem{"both --wpm and --dot given; the speed sets the dot"};
     if (request.keyFile && *request.keyFile == request.output)
         throw UsageProblem{"--key names the sound file '" + request.output + "'"};
     if (command == Command::Groups && request.mode.empty())
-        throw UsageProblem{"no --mode (digits, letters or mixed)"};
+        throw UsageProblem{"no --mode (digits, letters, mixed, calls, words, abbreviations, qso "
+                           "or radiogram)"};
     if (command == Command::Text && request.text.has_value() == request.textFile.has_value())
         throw UsageProblem{request.text ? "both a TEXT and --file given"
                                         : "no text (TEXT or --file FILE)"};
@@ -642,6 +660,14 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         if (command == Command::Text) {
             form1.N13Click();
             form1.Memo1->setText(text);
+        } else if (const std::optional<training::material::Kind> drill =
+                       training::material::kindOfName(request.mode)) {
+            form1.FDrills->check(*drill);
+            form1.FDrills->radiogramGroups =
+                request.radiogram == "digits"  ? training::material::RadiogramGroups::Digits
+                : request.radiogram == "mixed" ? training::material::RadiogramGroups::Mixed
+                                               : training::material::RadiogramGroups::Letters;
+            form1.FDrills->radiogramCount = request.groupsGiven ? setting("--groups").toInt() : 50;
         } else if (request.mode == "digits") {
             form1.N10Click();
         } else if (request.mode == "letters") {

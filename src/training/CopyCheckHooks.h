@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace training {
 
@@ -17,6 +18,10 @@ public:
     // A group pass of a checked transmission: true when its groups are kept by the check and
     // not written into the editor.
     virtual bool groupPassStarting(int listIndex) = 0;
+    // A drill's pass (mode: its name in the record, "calls", …): true when its groups are kept
+    // by the check as a group pass's are. meanings: what each group means, UTF-8, in the order
+    // the groups sound (abbreviations), or none.
+    virtual bool drillPassStarting(const char *mode, std::vector<std::string> meanings) = 0;
     // A text pass: the text to send (Windows-1251) when the transmission is checked.
     virtual std::optional<std::string> textPassStarting() = 0;
     // Throws platform::Error when a checked text transmission would send too many signs.

@@ -26,6 +26,8 @@ WindowState WindowState::load(const QString &iniPath)
         if (mode == ModeNames[std::size_t(i)])
             state.mode = i;
     }
+    if (!state.mode)
+        state.otherMode = mode;
     const QString layout =
         ini.readString(TrainingSettings::Section, LayoutKey, QString()).toLower();
     if (layout == QLatin1String("ru"))
@@ -38,7 +40,9 @@ WindowState WindowState::load(const QString &iniPath)
 void WindowState::save(const QString &iniPath) const
 {
     platform::ProfileFile ini(iniPath);
-    if (mode && *mode >= 0 && *mode < ModeCount)
+    if (!otherMode.isEmpty())
+        ini.writeString(TrainingSettings::Section, ModeKey, otherMode);
+    else if (mode && *mode >= 0 && *mode < ModeCount)
         ini.writeString(TrainingSettings::Section, ModeKey, ModeNames[std::size_t(*mode)]);
     if (layout != Layout::Start)
         ini.writeString(TrainingSettings::Section, LayoutKey,

@@ -7,6 +7,7 @@
 #include "platform/StrToInt.h"
 #include "settings/Unit2.h"
 #include "sound/Rhythm.h"
+#include "ui/OperatingDrills.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -58,6 +59,9 @@ void TForm1::SpeedButton1Click()
     // The signs the groups draw from; a set that leaves the mode nothing starts nothing.
     const training::GroupOptions Options = Form2->TabSheet7->GroupOptions();
     CheckGroupSigns(Options.signs);
+    // A drill's material, drawn before anything starts: a list that can't be used starts nothing.
+    const std::optional<training::material::Kind> Drill = FDrills->checked();
+    const training::material::Drawn Drawn = FDrills->drawNow();
     FCopyCheck->checkTextLength();
     SetFontColor(SpeedButton1, clRunning);
     std::optional<sound::ScopedBand> Band;
@@ -92,6 +96,8 @@ void TForm1::SpeedButton1Click()
         }
 
         if (N13->isChecked() && !TextPass())
+            return;
+        if (Drill && !DrillPass(Drawn, training::material::kindName(*Drill)))
             return;
         if (N10->isChecked() && !GroupPass(glDigits, SignsPerGroup, Groups, Progress, Options))
             return;

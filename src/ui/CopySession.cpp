@@ -74,16 +74,29 @@ const char *modeOf(int listIndex)
     }
 }
 
-// The conditions a session is sent through: none while they are off.
-std::optional<record::BandConditions> conditionsOf(const sound::BandSettings &band)
+// Each group sent once with its meaning, in the order first sent; none without meanings.
+std::vector<std::pair<QString, QString>> meaningsOf(const std::vector<std::u32string> &groups,
+                                                    const std::vector<std::string> &meanings)
+{
+    std::vector<std::pair<QString, QString>> shown;
+    for (std::size_t i = 0; i < groups.size() && i < meanings.size(); ++i) {
+        const QString group = fromU32(groups[i]);
+        if (std::none_of(shown.begin(), shown.end(),
+                         [&](const auto &s) { return s.first == group; }))
+            shown.emplace_back(group, QString::fromStdString(meanings[i]));
+    }
+    return shown;
+}
+
+} // namespace
+
+std::optional<record::BandConditions> CopySession::conditionsOf(const sound::BandSettings &band)
 {
     if (!band.on)
         return std::nullopt;
     return record::BandConditions{band.snrDb,        band.bandwidthHz, band.qsbDepthDb,
                                   band.qsbPerMinute, band.qrmStations, band.qrnPerMinute};
 }
-
-} // namespace
 
 CopySession::CopySession(TForm1 *form) : QObject(form), m_form(form)
 {
@@ -172,6 +185,8 @@ void CopySession::transmissionStarting()
     m_groups.clear();
     m_modes.clear();
     m_latin = false;
+    m_drill = false;
+    m_meanings.clear();
     m_heldText.reset();
     m_clearedPasses.clear();
     m_passes = 0;
@@ -187,6 +202,19 @@ bool CopySession::groupPassStarting(int listIndex)
         return false;
     m_modes.insert(QLatin1String(modeOf(listIndex)));
     m_latin = m_latin || listIndex == glLatin || listIndex == glMixedLatin;
+    prepareEditor();
+    return true;
+}
+
+bool CopySession::drillPassStarting(const char *mode, std::vector<std::string> meanings)
+{
+    if (suspended && m_passes++ > 0)
+        m_clearedPasses += m_form->Memo1->text();
+    if (!m_collecting)
+        return false;
+    m_modes.insert(QLatin1String(mode));
+    m_drill = true;
+    m_meanings = std::move(meanings);
     prepareEditor();
     return true;
 }
@@ -329,7 +357,7 @@ void CopySession::showChecked(training::CopyResult checked)
     session.mode = m_modes.size() == 1 ? *m_modes.begin() : QStringLiteral("mixed");
     session.latin = m_latin;
     // The lesson the groups were drawn from; a text is no lesson's.
-    if (Form2 != nullptr && !m_heldText)
+    if (Form2 != nullptr && !m_heldText && !m_drill)
         session.lesson = Form2->TabSheet7->startedLesson();
     session.dotMs = m_dotMs;
     session.band = m_band;
@@ -367,6 +395,7 @@ void CopySession::showChecked(training::CopyResult checked)
         placeBeside(m_resultWindow, m_form);
     }
     m_resultWindow->showResult(result, session.signsPerMinute, session.groupsPerMinute);
+    m_resultWindow->setMeanings(meaningsOf(m_groups, m_meanings));
     m_resultWindow->show();
     m_resultWindow->raise();
 

@@ -53,6 +53,9 @@ public:
         m_readBand = std::move(read);
     }
 
+    // The conditions a session is sent through, as the record keeps them: none while off.
+    static std::optional<record::BandConditions> conditionsOf(const sound::BandSettings &band);
+
     // While set, transmissions are not checked: a sound file being saved writes its groups into
     // the editor as with the check off.
     bool suspended = false;
@@ -68,6 +71,8 @@ public:
     // A text pass of a checked transmission: holds the editor's text aside, clears, enables and
     // focuses the editor, and returns the text to send (Windows-1251); none when unchecked.
     std::optional<std::string> textPassStarting() override;
+    // A drill's pass, as a group pass; the meanings go to the result window.
+    bool drillPassStarting(const char *mode, std::vector<std::string> meanings) override;
     // Throws platform::Error when a checked text transmission would send more than
     // MaxTextSigns signs: no copy of a session.
     void checkTextLength() const override;
@@ -126,6 +131,8 @@ private:
     std::string m_clearedPasses;
     int m_passes = 0; // group passes of this transmission
     std::set<QString> m_modes;
+    bool m_drill = false;                // a drill's pass sent groups: no lesson's
+    std::vector<std::string> m_meanings; // of a drill's groups, in order
     bool m_latin = false;
     QDateTime m_started;
     double m_startMs = 0, m_endMs = 0;

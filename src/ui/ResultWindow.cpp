@@ -64,6 +64,15 @@ ResultWindow::ResultWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *mistakesTitle = new QLabel(QStringLiteral("Пропущенные и перепутанные знаки:"), this);
     layout->addWidget(mistakesTitle);
     layout->addWidget(mistakesView);
+    meaningsTitle = new QLabel(QStringLiteral("Сокращения:"), this);
+    meaningsTitle->hide();
+    layout->addWidget(meaningsTitle);
+    meaningsView = new QTextBrowser(this);
+    meaningsView->setObjectName(QStringLiteral("MeaningsView"));
+    meaningsView->setFont(SansFont(12));
+    meaningsView->setMaximumHeight(110);
+    meaningsView->hide();
+    layout->addWidget(meaningsView);
     layout->addWidget(recordNote);
     layout->addLayout(ui::newCloseRow(this));
 }
@@ -101,6 +110,17 @@ void ResultWindow::setRecordNote(const QString &text)
 {
     recordNote->setText(text);
     recordNote->setVisible(!text.isEmpty());
+}
+
+void ResultWindow::setMeanings(const std::vector<std::pair<QString, QString>> &meanings)
+{
+    QString html;
+    for (const auto &[group, meaning] : meanings)
+        html += QStringLiteral("<b>%1</b> — %2<br>")
+                    .arg(group.toHtmlEscaped(), meaning.toHtmlEscaped());
+    meaningsView->setHtml(html);
+    meaningsTitle->setVisible(!meanings.empty());
+    meaningsView->setVisible(!meanings.empty());
 }
 
 void ResultWindow::setLessonNote(const QString &text)

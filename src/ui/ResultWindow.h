@@ -2,7 +2,11 @@
 
 #include "training/CopyCheck.h"
 
+#include <QString>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QTextBrowser;
@@ -21,6 +25,8 @@ public:
     // A line about the record under the result (a session that could not be stored); empty
     // for none.
     void setRecordNote(const QString &text);
+    // The abbreviations sent and what they mean, in the order sent; hidden when none.
+    void setMeanings(const std::vector<std::pair<QString, QString>> &meanings);
     // A line about the lesson under the score (the step to the next one); empty for none.
     void setLessonNote(const QString &text);
 
@@ -30,6 +36,8 @@ public:
     QTextBrowser *mistakesView = nullptr;
     QLabel *recordNote = nullptr;
     QLabel *lessonNote = nullptr;
+    QLabel *meaningsTitle = nullptr;
+    QTextBrowser *meaningsView = nullptr;
 
     // The marks, as the window writes them (tests look for them).
     static QString markOf(training::Mark mark);

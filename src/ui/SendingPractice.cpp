@@ -11,6 +11,7 @@
 #include "training/Draw.h"
 #include "training/KeyingSettings.h"
 #include "ui/CopySession.h"
+#include "ui/OperatingDrills.h"
 #include "ui/SendingResultWindow.h"
 #include "ui/SendingWindow.h"
 #ifdef TIKTON_SERIAL_KEY
@@ -112,6 +113,8 @@ SendingPractice::~SendingPractice() = default;
 std::vector<std::string> SendingPractice::drawGroups() const
 {
     TForm1 &form = *m_form;
+    if (form.FDrills->checked())
+        return form.FDrills->drawNow().groups;
     const bool latin = form.BitBtn4->isHidden();
     int list = latin ? glLatin : glCyrillic;
     if (form.N10->isChecked())
@@ -220,11 +223,14 @@ void SendingPractice::finished(const sending::SendingOutcome &outcome)
     TForm1 &form = *m_form;
     record::SendingSession session;
     session.started = outcome.started;
+    const std::optional<training::material::Kind> drill = form.FDrills->checked();
     session.source = m_window->editorSource->isChecked() ? QStringLiteral("text")
-                     : form.N10->isChecked()             ? QStringLiteral("digits")
-                     : form.N12->isChecked()             ? QStringLiteral("mixed")
-                                                         : QStringLiteral("letters");
-    session.latin = form.BitBtn4->isHidden();
+                     : drill ? QString::fromLatin1(training::material::kindName(*drill))
+                     : form.N10->isChecked() ? QStringLiteral("digits")
+                     : form.N12->isChecked() ? QStringLiteral("mixed")
+                                             : QStringLiteral("letters");
+    // Calls are written in Latin letters whatever the layout.
+    session.latin = form.BitBtn4->isHidden() || drill == training::material::Kind::Calls;
     session.keyer = keyerNameOf(outcome.mode);
     session.wpmSet = outcome.setWpm;
     session.wpmKeyed = outcome.sentWpm;

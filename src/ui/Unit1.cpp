@@ -2,6 +2,7 @@
 
 #include "ui/CopySession.h"
 #include "ui/LearnerPath.h"
+#include "ui/OperatingDrills.h"
 #include "ui/SendingPractice.h"
 
 #include "platform/Codec1251.h"
@@ -34,6 +35,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     CreateControls();
     ConnectHandlers();
+    // Right after the window's own modes in the transmission menu.
+    FDrills = new OperatingDrills(this);
     FCopySession = new CopySession(this);
     FCopySession->setBandConditions([this] { return FBand; });
     FCopyCheck = FCopySession;

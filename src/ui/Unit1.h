@@ -9,6 +9,7 @@
 #include "training/CopyCheckHooks.h"
 #include "training/Draw.h"
 #include "training/KeyingSettings.h"
+#include "training/material/Material.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -34,6 +35,8 @@ class QSlider;
 class QStatusBar;
 class QToolButton;
 class CopySession;
+class OperatingDrills;
+class CallRacePractice;
 class LearnerPath;
 class SendingPractice;
 
@@ -111,6 +114,11 @@ public:
     // Sending practice: its menu item, window and results (ui/SendingPractice.cpp); owned by the
     // window.
     SendingPractice *FSendingPractice = nullptr;
+    // The operating drills as transmission modes after the four (ui/OperatingDrills.cpp); owned
+    // by the window.
+    OperatingDrills *FDrills = nullptr;
+    // The callsign race: its menu item and window (ui/CallRacePractice.cpp); owned by the window.
+    CallRacePractice *FCallRace = nullptr;
 
     // Transmission requests polled before every sign.
     bool FStopped = false;
@@ -205,6 +213,8 @@ private:
     // Throws when the sign set leaves nothing to draw in every pass of the checked mode.
     void CheckGroupSigns(const training::SignSet &Signs) const;
     bool TextPass();
+    // A drill's material (transmission/DrillPass.cpp); mode: its name in the record.
+    bool DrillPass(const training::material::Drawn &Drawn, const char *Mode);
 
     std::array<QPushButton *, 46> FButtons{};
 };

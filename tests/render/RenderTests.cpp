@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -790,6 +791,66 @@ private slots:
                      latin.out.constData());
     }
 
+    // A drill's material as groups: printed as the key, the same again for the same seed, and
+    // what the file sounds.
+    void drillGroupsKeyAndSeed_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("group"); // every group of the key matches it
+        QTest::addColumn<int>("groups");    // how many; -1: more than 50
+        QTest::newRow("calls, in Latin letters without --latin")
+            << QStringList{"--mode", "calls", "--groups", "5"}
+            << "^[A-Z0-9]{1,3}[0-9][A-Z]{1,4}(/[A-Z]+)?$" << 5;
+        QTest::newRow("words") << QStringList{"--mode", "words", "--groups", "5"} << "^[А-ЯЁ]{2,8}$"
+                               << 5;
+        QTest::newRow("English words")
+            << QStringList{"--mode", "words", "--latin", "--groups", "5"} << "^[A-Z]{2,8}$" << 5;
+        QTest::newRow("abbreviations, Latin")
+            << QStringList{"--mode", "abbreviations", "--latin", "--groups", "4"} << "^[A-Z0-9/?]+$"
+            << 4;
+        QTest::newRow("radiogram of digits: 50 groups and a header")
+            << QStringList{"--mode", "radiogram", "--radiogram", "digits"} << "^[A-ZА-Я0-9/]+$"
+            << -1;
+        QTest::newRow("a QSO in English practice")
+            << QStringList{"--mode", "qso", "--latin"} << "^[A-Z0-9/?,]+$" << -2;
+    }
+    void drillGroupsKeyAndSeed()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, group);
+        QFETCH(int, groups);
+        QTemporaryDir dir;
+        const QStringList common =
+            QStringList{"groups", "--seed", "4321", "--intro", "off", "--end", "off"} + options;
+        const Run first = RunRender(QStringList(common) << "-o" << dir.filePath("a.wav"));
+        const Run again = RunRender(QStringList(common) << "-o" << dir.filePath("b.wav"));
+        const Run other = RunRender(QStringList(common).replaceInStrings("4321", "4322")
+                                    << "-o" << dir.filePath("c.wav"));
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.err.isEmpty(), first.err.constData());
+        QCOMPARE(again.out, first.out);
+        QVERIFY(other.out != first.out);
+        const QStringList key = QString::fromUtf8(first.out).split(
+            QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (groups >= 0)
+            QCOMPARE(key.size(), groups);
+        else if (groups == -1)
+            QVERIFY2(key.size() > 50, first.out.constData());
+        else
+            QVERIFY2(key.size() > 15, first.out.constData()); // a whole exchange
+        const QRegularExpression valid(group);
+        for (const QString &g : key)
+            QVERIFY2(valid.match(g).hasMatch(), qPrintable(g));
+        // The file sounds the key's signs (a Latin letter as its Cyrillic twin).
+        const SoundFileInfo info = Reopen(dir.filePath("a.wav"));
+        QVERIFY(info.opened);
+        std::string signs;
+        for (const char c : platform::toWindows1251(key.join(' ')))
+            signs += c == ' ' ? ' ' : CharSymvol(c);
+        QCOMPARE(QByteArray::fromStdString(Decode(info.samples, 44100, 30).text),
+                 QByteArray::fromStdString(signs));
+    }
+
     // --key: the key in a file of its own, as the trainer writes it beside a saved sound; the
     // sound file's comment tag holds it too.
     void keyFile()
@@ -867,6 +928,12 @@ private slots:
         QTest::newRow("rate") << text({"--rate", "48000"}) << 2 << "'48000' is none of";
         QTest::newRow("missing value") << QStringList{"text", "abc", "-o", "OUT.wav", "--dot"} << 2
                                        << "missing value after --dot";
+        QTest::newRow("mode none of the seven")
+            << QStringList{"groups", "--mode", "morse", "-o", "OUT.wav"} << 2
+            << "--mode: 'morse' is none of digits, letters, mixed, calls, words";
+        QTest::newRow("radiogram groups none of the three")
+            << QStringList{"groups", "--mode", "radiogram", "--radiogram", "words", "-o", "OUT.wav"}
+            << 2 << "--radiogram: 'words' is none of letters, digits, mixed";
         QTest::newRow("unknown extension")
             << QStringList{"text", "abc", "-o", "OUT.aiff"} << 2 << "unknown extension";
         QTest::newRow("MP3 at 96000")

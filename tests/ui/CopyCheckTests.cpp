@@ -249,9 +249,10 @@ private slots:
         QVERIFY(!session().checkOption->isChecked()); // no file: off
         QCOMPARE(session().checkOption->text(), QStringLiteral("с проверкой приёма"));
         const QList<QAction *> items = form1->N2->actions();
-        QCOMPARE(items.indexOf(session().checkOption), 5); // after the modes and a separator
-        QCOMPARE(items.indexOf(session().checkCopy), 6);
-        QCOMPARE(items.indexOf(session().statisticsItem), 7);
+        // After the modes (the window's four and the drills' five) and a separator.
+        QCOMPARE(items.indexOf(session().checkOption), 10);
+        QCOMPARE(items.indexOf(session().checkCopy), 11);
+        QCOMPARE(items.indexOf(session().statisticsItem), 12);
         QCOMPARE(session().checkCopy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
 
         session().checkOption->trigger();

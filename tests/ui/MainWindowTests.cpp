@@ -460,10 +460,18 @@ void MainWindowTests::menu()
     QVERIFY(Form1->N8->isSeparator());
     QCOMPARE(Form1->N9->text(), QStringLiteral("Выход"));
 
-    // The four modes come first; the copy check's items follow after a separator.
+    // The four modes come first, then the drills' five; the copy check's items follow after a
+    // separator.
     const QList<QAction *> modes = Form1->N2->actions().mid(0, 4);
     QCOMPARE(modes, (QList<QAction *>{Form1->N10, Form1->N11, Form1->N12, Form1->N13}));
-    QVERIFY(Form1->N2->actions().value(4) && Form1->N2->actions().value(4)->isSeparator());
+    QStringList drills;
+    for (const QAction *drill : Form1->N2->actions().mid(4, 5)) {
+        QVERIFY(drill->isCheckable() && !drill->isChecked());
+        drills << drill->objectName();
+    }
+    QCOMPARE(drills, (QStringList{"Drill_calls", "Drill_words", "Drill_abbreviations",
+                                  "Drill_qso", "Drill_radiogram"}));
+    QVERIFY(Form1->N2->actions().value(9) && Form1->N2->actions().value(9)->isSeparator());
     const QStringList captions{QStringLiteral("только цифры"), QStringLiteral("только буквы"),
                                QStringLiteral("смешанный"), QStringLiteral("текст в окне")};
     for (int i = 0; i < 4; ++i) {
@@ -476,7 +484,7 @@ void MainWindowTests::menu()
     // After the copy check's items: the training window and the lesson, then the transmission
     // buttons, then sending practice, each with its keys.
     const QList<QAction *> items = Form1->N2->actions();
-    QCOMPARE(items.size(), 17);
+    QCOMPARE(items.size(), 22);
     const struct
     {
         const char *name;
@@ -492,9 +500,9 @@ void MainWindowTests::menu()
         {nullptr, nullptr, {}},
         {"SendingItem", "Передача на ключе…", QKeySequence(Qt::CTRL | Qt::Key_K)},
     };
-    QVERIFY(items[8]->isSeparator());
+    QVERIFY(items[13]->isSeparator());
     for (std::size_t i = 0; i < std::size(beyond); ++i) {
-        QAction *item = items[int(9 + i)];
+        QAction *item = items[int(14 + i)];
         if (beyond[i].name == nullptr) {
             QVERIFY(item->isSeparator());
             continue;

@@ -1,0 +1,301 @@
+// The operating drills as transmission modes of the main window: their items after the window's
+// own four, one mode of the nine at a time and remembered; their material in the editor, in the
+// copy check and the record, in sending practice; a list that can't be used refused.
+
+#include "platform/AppDir.h"
+#include "platform/Codec1251.h"
+#include "platform/Error.h"
+#include "platform/testing/Doubles.h"
+#include "platform/widgets/Application.h"
+#include "record/Record.h"
+#include "settings/Unit2.h"
+#include "ui/CopySession.h"
+#include "ui/OperatingDrills.h"
+#include "ui/ResultWindow.h"
+#include "ui/SendingPractice.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <memory>
+
+namespace material = training::material;
+
+class DrillsTests : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<platform::testing::TestServices> services;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+
+    QString recordPath() const { return dir->filePath(QStringLiteral("record.sqlite")); }
+    OperatingDrills &drills() const { return *form1->FDrills; }
+    CopySession &session() const { return *form1->FCopySession; }
+    QAction *item(material::Kind kind) const { return drills().items[std::size_t(kind)]; }
+
+    // A new start of the program over the same Morse.ini.
+    void start()
+    {
+        form1.reset();
+        form2.reset();
+        Form2 = nullptr;
+        form1 = std::make_unique<TForm1>();
+        form1->FCopySession->recordPath = recordPath();
+        form1->FDrills->setListFolder(QStringLiteral(TIKTON_DATA_DIR));
+        form2 = std::make_unique<TForm2>();
+        Form2 = form2.get();
+        form1->FormActivate();
+        Form2->Edit1->setText(QStringLiteral("1000"));
+        Form2->Edit2->setText(QStringLiteral("30"));
+        Form2->Edit5->setText(QStringLiteral("5"));
+        Form2->Edit4->setText(QStringLiteral("6"));
+        Form2->ComboBox1->setCurrentText(QStringLiteral("3/1"));
+        Form2->CheckBox1->setChecked(false);
+        Form2->CheckBox2->setChecked(false);
+    }
+
+    // The modes checked now, by their captions.
+    QStringList checkedModes() const
+    {
+        QStringList checked;
+        for (QAction *action : form1->N2->actions())
+            if (action->isCheckable() && action->isChecked() && action != session().checkOption)
+                checked << action->text();
+        return checked;
+    }
+
+    // The groups of the editor (blanks and line breaks between them).
+    QStringList editorGroups() const
+    {
+        return platform::fromWindows1251(form1->Memo1->text())
+            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    }
+
+    void writeList(const QString &folder, const QString &name, const QByteArray &bytes)
+    {
+        QFile file(folder + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private slots:
+    void init()
+    {
+        services = std::make_unique<platform::testing::TestServices>();
+        dir = std::make_unique<QTemporaryDir>();
+        platform::setAppDirForTesting(dir->path());
+        start();
+    }
+
+    void cleanup()
+    {
+        form1.reset();
+        form2.reset();
+        Form2 = nullptr;
+        services.reset();
+        platform::setAppDirForTesting(QString());
+        dir.reset();
+    }
+
+    // The five items follow the window's own four modes, and one mode of all nine is checked,
+    // whichever is clicked and whether by the learner or by code.
+    void itemsFollowTheFourModesAndOneIsChecked()
+    {
+        const QList<QAction *> actions = form1->N2->actions();
+        const qsizetype four = actions.indexOf(form1->N13);
+        QVERIFY(four >= 0);
+        QStringList following;
+        for (int i = 1; i <= OperatingDrills::KindCount; ++i)
+            following << actions.at(four + i)->text();
+        QCOMPARE(following, (QStringList{"Позывные", "Слова", "Сокращения", "QSO", "Радиограмма"}));
+
+        QCOMPARE(checkedModes(), QStringList{"только цифры"});
+        item(material::Kind::Words)->trigger();
+        QCOMPARE(checkedModes(), QStringList{"Слова"});
+        QCOMPARE(drills().checked(), std::optional(material::Kind::Words));
+        item(material::Kind::Qso)->trigger();
+        QCOMPARE(checkedModes(), QStringList{"QSO"});
+        form1->N13->trigger();
+        QCOMPARE(checkedModes(), QStringList{"текст в окне"});
+        QCOMPARE(drills().checked(), std::nullopt);
+        item(material::Kind::Calls)->trigger();
+        form1->N11Click(); // as the lesson's start checks letters
+        QCOMPARE(checkedModes(), QStringList{"только буквы"});
+    }
+
+    void drillSurvivesARestart_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("calls") << int(material::Kind::Calls);
+        QTest::newRow("words") << int(material::Kind::Words);
+        QTest::newRow("abbreviations") << int(material::Kind::Abbreviations);
+        QTest::newRow("qso") << int(material::Kind::Qso);
+        QTest::newRow("radiogram") << int(material::Kind::Radiogram);
+    }
+    void drillSurvivesARestart()
+    {
+        QFETCH(int, kind);
+        item(material::Kind(kind))->trigger();
+        start();
+        QCOMPARE(drills().checked(), std::optional(material::Kind(kind)));
+        QCOMPARE(checkedModes().size(), 1);
+        // And back to a mode of the window's own.
+        form1->N12->trigger();
+        start();
+        QCOMPARE(checkedModes(), QStringList{"смешанный"});
+    }
+
+    // Unchecked, a drill's start writes its material into the editor, as group passes do.
+    void materialGoesIntoTheEditor_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("latin");
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<QString>("pattern"); // every group matches it
+        QTest::newRow("calls, Cyrillic layout: still Latin")
+            << int(material::Kind::Calls) << false << 6
+            << "^[A-Z0-9]{1,3}[0-9][A-Z]{1,4}(/[A-Z]+)?$";
+        QTest::newRow("words, Cyrillic")
+            << int(material::Kind::Words) << false << 6 << "^[А-ЯЁ]{2,8}$";
+        QTest::newRow("words, Latin") << int(material::Kind::Words) << true << 6 << "^[A-Z]{2,8}$";
+        QTest::newRow("radiogram of letters, Cyrillic")
+            << int(material::Kind::Radiogram) << false << -1 << "^[А-Я0-9/]+$";
+    }
+    void materialGoesIntoTheEditor()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, latin);
+        QFETCH(int, groups);
+        QFETCH(QString, pattern);
+        if (latin)
+            form1->BitBtn4Click();
+        item(material::Kind(kind))->trigger();
+        form1->SpeedButton1Click();
+        const QStringList written = editorGroups();
+        if (groups >= 0)
+            QCOMPARE(written.size(), groups);
+        else
+            QVERIFY2(written.size() > 50, qPrintable(written.join(' '))); // 50 and a header
+        const QRegularExpression valid(pattern);
+        for (const QString &group : written)
+            QVERIFY2(valid.match(group).hasMatch(), qPrintable(group));
+        // Every sign sounded: one tone or more a sign, and the gauge's end reached.
+        QVERIFY(!services->sound.m_played.empty());
+        QVERIFY(form1->Gauge1->isHidden());
+    }
+
+    // Checked, a drill's groups are the copy check's, the session goes into the record as the
+    // drill's, and an abbreviation's meaning is shown with the result.
+    void checkedDrillGoesIntoTheRecord()
+    {
+        session().checkOption->setChecked(true);
+        item(material::Kind::Abbreviations)->trigger();
+        form1->SpeedButton1Click();
+        QStringList sent;
+        for (const std::u32string &group : session().sentGroups())
+            sent << QString::fromStdU32String(group);
+        QCOMPARE(sent.size(), 6);
+        QVERIFY(form1->Memo1->text().empty()); // the learner copies into the cleared editor
+        form1->Memo1->setPlainText(sent.join(' ').toLower());
+        session().checkCopyClick();
+        QCOMPARE(session().lastResult()->right, session().lastResult()->sent);
+
+        const std::vector<record::Session> stored = record::Record(recordPath()).sessions();
+        QCOMPARE(stored.size(), std::size_t{1});
+        QCOMPARE(stored.back().mode, QStringLiteral("abbreviations"));
+        QCOMPARE(stored.back().lesson, std::nullopt);
+
+        const ResultWindow *result = session().resultWindow();
+        QVERIFY(result != nullptr && !result->meaningsView->isHidden());
+        const QString meanings = result->meaningsView->toPlainText();
+        for (const QString &group : sent)
+            QVERIFY2(meanings.contains(group + QStringLiteral(" — ")), qPrintable(meanings));
+        // Random groups show no meanings.
+        form1->N11->trigger();
+        form1->SpeedButton1Click();
+        form1->Memo1->setPlainText(QStringLiteral("x"));
+        session().checkCopyClick();
+        QVERIFY(result->meaningsView->isHidden());
+    }
+
+    // A word list that can't be used refuses the words with a message naming it; nothing
+    // starts, and the calls still work.
+    void damagedListIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("words"); // words-ru.txt; null: missing
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("not UTF-8") << QByteArray("\xCC\xC0\xCC\xC0\n");
+        QTest::newRow("a word of a sign not sent") << QByteArray("мама\nобъём\n");
+    }
+    void damagedListIsRefused()
+    {
+        QFETCH(QByteArray, words);
+        QTemporaryDir lists;
+        for (const char *name : {"words-en.txt", "abbreviations.txt"}) {
+            QFile source(QStringLiteral(TIKTON_DATA_DIR "/") + QLatin1String(name));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            writeList(lists.path(), QLatin1String(name), source.readAll());
+        }
+        if (!words.isNull())
+            writeList(lists.path(), QStringLiteral("words-ru.txt"), words);
+        drills().setListFolder(lists.path());
+        form1->Memo1->setText("\xF2\xE5\xEA\xF1\xF2"); // the learner's text
+        item(material::Kind::Words)->trigger();
+        const bool editorEnabled = form1->Memo1->isEnabled();
+        try {
+            form1->SpeedButton1Click();
+            QFAIL("the words were sent");
+        } catch (const platform::Error &error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.contains(QStringLiteral("Слова")) &&
+                         message.contains(QStringLiteral("words-ru.txt")),
+                     qPrintable(message));
+        }
+        QVERIFY(services->sound.m_played.empty());
+        QCOMPARE(form1->Memo1->text(), std::string("\xF2\xE5\xEA\xF1\xF2"));
+        QVERIFY(form1->Gauge1->isHidden());
+        QCOMPARE(form1->Memo1->isEnabled(), editorEnabled);
+        QCOMPARE(form1->CheckBox1->isEnabled(), true);
+
+        item(material::Kind::Calls)->trigger();
+        form1->SpeedButton1Click();
+        QCOMPARE(editorGroups().size(), 6);
+    }
+
+    // Sending practice draws its target from the drill checked, and records it as the drill's.
+    void sendingPracticeDrawsTheDrill()
+    {
+        item(material::Kind::Calls)->trigger();
+        const std::vector<std::string> groups = form1->FSendingPractice->drawGroups();
+        QCOMPARE(groups.size(), std::size_t{6});
+        const QRegularExpression call(QStringLiteral("^[A-Z0-9]{1,3}[0-9][A-Z]{1,4}(/[A-Z]+)?$"));
+        for (const std::string &group : groups)
+            QVERIFY2(call.match(QString::fromStdString(group)).hasMatch(), group.c_str());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    platform::Application app(argc, argv);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    DrillsTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+#include "DrillsTests.moc"
