@@ -18,7 +18,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 id=org.tikton.Tikton
 for f in bin/tikton bin/tikton-render share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$id.svg share/man/man1/tikton.1.gz \
-    share/man/man1/tikton-render.1.gz share/doc/tikton/copyright; do
+    share/man/man1/tikton-render.1.gz share/doc/tikton/copyright share/tikton/words-ru.txt \
+    share/tikton/words-en.txt share/tikton/abbreviations.txt; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -29,6 +30,11 @@ for size in 16 22 24 32 48 64 128 256; do
         fail "the ${size}x${size} icon is $(file -b "$icon")"
     fi
 done
+
+# The installed programs find the drills' lists in the share folder beside their own.
+words=$("$prefix/bin/tikton-render" groups --mode words --groups 3 --seed 1 --quiet \
+    -o "$work/words.wav" 2>&1) || fail "tikton-render found no word list: $words"
+[ "$(wc -w <<<"$words")" -eq 3 ] || fail "words drawn: '$words'"
 
 # Validators: silent and successful.
 out=$(desktop-file-validate "$prefix/share/applications/$id.desktop" 2>&1) || fail "desktop-file-validate: $out"
