@@ -47,8 +47,9 @@ QTableWidget *tableOf(QWidget *parent, const QString &name, const QStringList &h
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
+    // The number in front as narrow as it can be, the rest sharing the width.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table->verticalHeader()->setDefaultSectionSize(22);
     return table;
 }
@@ -96,7 +97,7 @@ RaceResultWindow::RaceResultWindow(QWidget *parent) : QWidget(parent, Qt::Window
     setObjectName(QStringLiteral("RaceResultWindow"));
     setWindowTitle(QStringLiteral("Позывные на скорость: результат"));
     setFont(SansFont(11));
-    resize(900, 720);
+    resize(900, 780);
 
     scoreLabel = ui::newScoreLabel(this);
     summaryLabel = new QLabel(this);
@@ -255,13 +256,16 @@ void RaceResultWindow::drawChart(const record::RaceRound &round)
     calls->setLabelsFont(SansFont(10));
     calls->setRange(0.5, std::max<double>(2, double(round.calls.size())) + 0.5);
     calls->setTickType(QValueAxis::TicksDynamic);
-    calls->setTickAnchor(1);
-    calls->setTickInterval(round.calls.size() > 20 ? 5 : 1);
+    // Every call numbered in a short round, every fifth in a long one.
+    const bool longRound = round.calls.size() > 20;
+    calls->setTickAnchor(longRound ? 0 : 1);
+    calls->setTickInterval(longRound ? 5 : 1);
     auto *wpm = new QValueAxis;
     wpm->setTitleText(QStringLiteral("слов/мин"));
     wpm->setLabelFormat(QStringLiteral("%d"));
     wpm->setLabelsFont(SansFont(10));
     wpm->setRange(std::floor(low) - 1, std::ceil(high) + 1);
+    wpm->applyNiceNumbers();
     chart->addAxis(calls, Qt::AlignBottom);
     chart->addAxis(wpm, Qt::AlignLeft);
     for (QAbstractSeries *series : chart->series()) {

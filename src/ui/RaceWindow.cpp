@@ -62,7 +62,7 @@ RaceWindow::RaceWindow(RaceHooks hooks, QWidget *parent)
     setObjectName(QStringLiteral("RaceWindow"));
     setWindowTitle(QStringLiteral("Позывные на скорость"));
     setFont(SansFont(12));
-    resize(640, 480);
+    resize(640, 420);
     const training::RaceSettings rules;
 
     auto *speedTitle = new QLabel(QStringLiteral("Начальная скорость:"), this);
