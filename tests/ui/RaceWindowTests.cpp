@@ -499,7 +499,7 @@ void RaceWindowTests::resultWindow_data()
     QTest::addColumn<int>("markedRow");
 
     QTest::newRow("in the top list, second: marked") << "with it" << 3 << 1;
-    QTest::newRow("not in the list, another of the same score: none marked")
+    QTest::newRow("not in the list, another of the same outcome: none marked")
         << "without it" << 2 << -1;
     QTest::newRow("record error: said, the round still shown") << "record error" << 0 << -1;
 }
@@ -523,7 +523,11 @@ void RaceWindowTests::resultWindow()
             stored.calls.clear();
             top.push_back(stored);
         }
-        top.push_back(listedRound(round.score, dayBefore.addSecs(-60)));
+        // Another round of the same outcome, a day before: not this one.
+        record::RaceRound alike = listedRound(round.score, dayBefore.addSecs(-60));
+        alike.callsRight = round.callsRight;
+        alike.durationMs = round.durationMs;
+        top.push_back(alike);
         return top;
     };
     if (list == QStringLiteral("record error"))
