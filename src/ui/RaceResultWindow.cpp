@@ -164,7 +164,7 @@ void RaceResultWindow::showRound(const record::RaceRound &round, int roundCalls,
                  training::wpmText(round.startWpm), training::wpmText(round.endWpm),
                  durationText(round.durationMs)));
     leftLabel->setVisible(!round.finished);
-    leftLabel->setText(QStringLiteral("Раунд остановлен: отвечено на %1 позывных из %2. В таблицу "
+    leftLabel->setText(QStringLiteral("Раунд остановлен после %1-го позывного из %2. В таблицу "
                                       "лучших входят только раунды, пройденные до конца.")
                            .arg(answered)
                            .arg(roundCalls));

@@ -46,6 +46,17 @@ QString rulesText(const training::RaceSettings &rules)
         .arg(step, training::wpmText(rules.minWpm), training::wpmText(rules.maxWpm));
 }
 
+// "1 очко", "3 очка", "12 очков".
+QString pointsText(int points)
+{
+    const int tens = points % 100, ones = points % 10;
+    const char *word = tens >= 11 && tens <= 14 ? "очков"
+                       : ones == 1              ? "очко"
+                       : ones >= 2 && ones <= 4 ? "очка"
+                                                : "очков";
+    return QStringLiteral("%1 %2").arg(points).arg(QString::fromUtf8(word));
+}
+
 QLabel *figureLabel(QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(parent);
@@ -122,6 +133,9 @@ RaceWindow::RaceWindow(RaceHooks hooks, QWidget *parent)
     rulesLabel->setFrameStyle(QFrame::StyledPanel);
     rulesLabel->setMargin(6);
 
+    // Between rounds the figures show what the next round starts with.
+    connect(speedBox, &QDoubleSpinBox::valueChanged, this, &RaceWindow::showState);
+    connect(callsBox, &QSpinBox::valueChanged, this, &RaceWindow::showState);
     connect(startButton, &QPushButton::clicked, this, platform::guarded(this, &RaceWindow::start));
     connect(answerField, &QLineEdit::returnPressed, this,
             platform::guarded(this, &RaceWindow::answer));
@@ -199,9 +213,9 @@ void RaceWindow::start()
     m_pendingReplay = false;
     answerField->clear();
     answerField->setReadOnly(false);
-    answerField->setFocus();
     queueSending();
     showState();
+    answerField->setFocus();
 }
 
 void RaceWindow::answer()
@@ -396,11 +410,9 @@ void RaceWindow::showState()
         const QString typed = QString::fromStdString(m_last->typed).toHtmlEscaped();
         verdictLabel->setText(
             m_last->right
-                ? QStringLiteral("<span style=\"color:#006e00\">✓ %1 — верно, +%2 очков "
+                ? QStringLiteral("<span style=\"color:#006e00\">✓ %1 — верно, +%2 "
                                  "(%3 слов/мин)</span>")
-                      .arg(sent)
-                      .arg(m_last->points)
-                      .arg(training::wpmText(m_last->wpm))
+                      .arg(sent, pointsText(m_last->points), training::wpmText(m_last->wpm))
                 : QStringLiteral("<span style=\"color:#a00000\">✗ передано %1, принято %2 — "
                                  "неверно, 0 очков (%3 слов/мин)</span>")
                       .arg(sent, typed, training::wpmText(m_last->wpm)));

@@ -36,7 +36,7 @@ namespace race {
 
 class RaceResultWindow;
 
-// What the window is handed.
+// What the window is handed; all are needed but band.
 struct RaceHooks
 {
     // Sounds the call at wpm through the program's player, in Latin capitals; returns once its

@@ -177,20 +177,31 @@ void RaceWindowTests::roundOfRightAndWrongCalls_data()
     QTest::addColumn<QList<int>>("points");
     QTest::addColumn<double>("topWpm");
     QTest::addColumn<double>("endWpm");
+    QTest::addColumn<QStringList>("verdicts"); // shown after each answer
 
     // UA3ABC has 6 signs, DL1XY 5, W1AW 4; a step is 4 %.
     QTest::newRow("three right from 20: up 4 % a call")
         << 20.0 << QStringList{"UA3ABC", "DL1XY", "W1AW"} << QList<double>{20, 20.8, 21.632}
-        << QList<int>{120, 104, 87} << 21.632 << 22.49728;
+        << QList<int>{120, 104, 87} << 21.632 << 22.49728
+        << QStringList{"✓ UA3ABC — верно, +120 очков (20 слов/мин)",
+                       "✓ DL1XY — верно, +104 очка (20,8 слов/мин)",
+                       "✓ W1AW — верно, +87 очков (21,6 слов/мин)"};
     QTest::newRow("wrong, then right twice: down a step and back up")
         << 20.0 << QStringList{"UA3ABD", "DL1XY", "W1AW"} << QList<double>{20, 20 / 1.04, 20}
-        << QList<int>{0, 96, 80} << 20.0 << 20.8;
+        << QList<int>{0, 96, 80} << 20.0 << 20.8
+        << QStringList{"✗ передано UA3ABC, принято UA3ABD — неверно, 0 очков (20 слов/мин)",
+                       "✓ DL1XY — верно, +96 очков (19,2 слов/мин)",
+                       "✓ W1AW — верно, +80 очков (20 слов/мин)"};
     QTest::newRow("right at the top speed: it stays at 80")
         << 80.0 << QStringList{"UA3ABC", "DL1XY"} << QList<double>{80, 80} << QList<int>{480, 400}
-        << 80.0 << 80.0;
+        << 80.0 << 80.0
+        << QStringList{"✓ UA3ABC — верно, +480 очков (80 слов/мин)",
+                       "✓ DL1XY — верно, +400 очков (80 слов/мин)"};
     QTest::newRow("wrong at the lowest speed: it stays at 8, no top speed")
         << 8.0 << QStringList{"UA3AB", "DL1"} << QList<double>{8, 8} << QList<int>{0, 0} << 0.0
-        << 8.0;
+        << 8.0
+        << QStringList{"✗ передано UA3ABC, принято UA3AB — неверно, 0 очков (8 слов/мин)",
+                       "✗ передано DL1XY, принято DL1 — неверно, 0 очков (8 слов/мин)"};
 }
 
 void RaceWindowTests::roundOfRightAndWrongCalls()
@@ -201,13 +212,17 @@ void RaceWindowTests::roundOfRightAndWrongCalls()
     QFETCH(QList<int>, points);
     QFETCH(double, topWpm);
     QFETCH(double, endWpm);
+    QFETCH(QStringList, verdicts);
 
     Fixture f;
     f.start(startWpm, int(answers.size()));
     QVERIFY(f.window->running());
     QVERIFY(!f.window->startButton->isEnabled());
-    for (const QString &answer : answers)
-        f.answer(answer);
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        f.answer(answers[i]);
+        QVERIFY2(f.window->verdictLabel->text().contains(verdicts[i]),
+                 qPrintable(f.window->verdictLabel->text()));
+    }
 
     QCOMPARE(int(f.sent.size()), int(answers.size()));
     for (qsizetype i = 0; i < answers.size(); ++i) {
@@ -481,7 +496,7 @@ void RaceWindowTests::stopEndsTheRoundAndShowsIt()
     QVERIFY(result);
     QVERIFY(result->isVisible());
     QVERIFY(!result->leftLabel->isHidden());
-    QVERIFY(result->leftLabel->text().contains(QStringLiteral("2 позывных из 10")));
+    QVERIFY(result->leftLabel->text().contains(QStringLiteral("после 2-го позывного из 10")));
     QCOMPARE(result->topTable->rowCount(), 1);
     QCOMPARE(result->markedRow(), -1);
 
