@@ -264,8 +264,12 @@ void RaceResultWindow::drawChart(const record::RaceRound &round)
     wpm->setTitleText(QStringLiteral("слов/мин"));
     wpm->setLabelFormat(QStringLiteral("%d"));
     wpm->setLabelsFont(SansFont(10));
-    wpm->setRange(std::floor(low) - 1, std::ceil(high) + 1);
-    wpm->applyNiceNumbers();
+    // Lines on round speeds, with a little room beyond the lowest and the highest mark.
+    const double step = high - low > 40 ? 10 : high - low > 12 ? 5 : 2;
+    const double bottom = std::max(0.0, std::floor((low - step / 4) / step) * step);
+    const double top = std::ceil((high + step / 4) / step) * step;
+    wpm->setRange(bottom, top);
+    wpm->setTickCount(int(std::lround((top - bottom) / step)) + 1);
     chart->addAxis(calls, Qt::AlignBottom);
     chart->addAxis(wpm, Qt::AlignLeft);
     for (QAbstractSeries *series : chart->series()) {
