@@ -283,8 +283,11 @@ void RaceWindow::sendDue()
     try {
         m_hooks.send(call, wpm);
     } catch (...) {
-        if (self)
+        // The call did not sound; F2 sends it again.
+        if (self) {
             m_sending = false;
+            showState();
+        }
         throw;
     }
     if (!self)
