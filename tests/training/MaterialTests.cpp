@@ -634,6 +634,9 @@ private slots:
         QTest::newRow("Russian words not UTF-8, on line 3")
             << "words-ru.txt" << QByteArray("дом\nлес\n\xF0\xEE\xE4\n") << Kind::Words << false
             << "строка 3";
+        QTest::newRow("a letter cut short at the end of line 2")
+            << "words-en.txt" << QByteArray("house\nday\xD0\nnight\n") << Kind::Words << true
+            << "строка 2: не в кодировке UTF-8";
         QTest::newRow("a Russian word with Ъ") << "words-ru.txt" << QByteArray("дом\nобъект\n")
                                                << Kind::Words << false << "строка 2: знак «Ъ»";
         QTest::newRow("a Greek letter in an English word")

@@ -86,7 +86,7 @@ constexpr std::array Blocks{
 };
 // clang-format on
 
-std::vector<std::string_view> words(std::string_view text)
+std::vector<std::string_view> prefixesOf(std::string_view text)
 {
     std::vector<std::string_view> out;
     while (!text.empty()) {
@@ -142,7 +142,7 @@ Call drawCall(sound::Draws &draws)
     static const WeightedPick portable(PortableShares);
 
     const Block &block = Blocks[blockPick().next(draws)];
-    const std::vector<std::string_view> prefixes = words(block.prefixes);
+    const std::vector<std::string_view> prefixes = prefixesOf(block.prefixes);
     Call call;
     call.area = block.area;
     call.country = block.country;

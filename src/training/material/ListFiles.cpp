@@ -15,11 +15,6 @@ constexpr int ShortestWord = 2; // letters
 constexpr int LongestWord = 8;  // letters
 constexpr int LongestCode = 8;  // signs of an abbreviation
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
 QString shownChar(QChar ch)
 {
     return ch == QLatin1Char('\t') ? QStringLiteral("табуляция") : QStringLiteral("«%1»").arg(ch);
@@ -44,12 +39,13 @@ public:
 
     [[noreturn]] void fail(const QString &why) const
     {
-        throw ListError(
-            utf8(QStringLiteral("Файл «%1»: %2").arg(QDir::toNativeSeparators(m_path), why)));
+        throw ListError(QStringLiteral("Файл «%1»: %2")
+                            .arg(QDir::toNativeSeparators(m_path), why)
+                            .toStdString());
     }
     [[noreturn]] void failAt(int line, const QString &why) const
     {
-        fail(QStringLiteral("строка %1: %2").arg(line).arg(why));
+        fail(QStringLiteral("строка %1: %2").arg(QString::number(line), why));
     }
 
     // The text in capitals as sent (Ё as Е); fails on a sign the program doesn't send.
@@ -60,7 +56,7 @@ public:
         for (const QChar ch : upper) {
             const char byte = platform::toWindows1251Char(ch);
             if (ch.isSpace())
-                failAt(line, QStringLiteral("пробел внутри «%1»: на строке одно слово").arg(text));
+                failAt(line, QStringLiteral("пробел внутри «%1»").arg(text));
             if (CharSymvol(byte) == 0)
                 failAt(line, QStringLiteral("знак %1 программа не передаёт").arg(shownChar(ch)));
         }
@@ -70,7 +66,7 @@ public:
     Entry word(int line, const QString &text) const
     {
         const bool russian = m_file == ListFile::RussianWords;
-        sendable(line, text);
+        const std::string group = sendable(line, text);
         for (const QChar ch : text) {
             if (!(russian ? isRussianLetter(ch) : isLatinLetter(ch)))
                 failAt(line, QStringLiteral("%1 — не буква %2 алфавита")
@@ -79,11 +75,9 @@ public:
         }
         if (text.size() < ShortestWord || text.size() > LongestWord)
             failAt(line, QStringLiteral("в слове «%1» букв: %2, а нужно от %3 до %4")
-                             .arg(text)
-                             .arg(text.size())
-                             .arg(ShortestWord)
-                             .arg(LongestWord));
-        return Entry{sendable(line, text), {}, russian};
+                             .arg(text, QString::number(text.size()), QString::number(ShortestWord),
+                                  QString::number(LongestWord)));
+        return Entry{group, {}, russian};
     }
 
     Entry abbreviation(int line, const QString &text) const
@@ -98,9 +92,9 @@ public:
         if (meaning.isEmpty())
             failAt(line, QStringLiteral("у сокращения «%1» нет значения").arg(code));
         if (code.size() > LongestCode)
-            failAt(line,
-                   QStringLiteral("сокращение «%1» длиннее %2 знаков").arg(code).arg(LongestCode));
-        Entry entry{sendable(line, code), utf8(meaning), false};
+            failAt(line, QStringLiteral("сокращение «%1» длиннее %2 знаков")
+                             .arg(code, QString::number(LongestCode)));
+        Entry entry{sendable(line, code), meaning.toStdString(), false};
         for (const QChar ch : code)
             entry.cyrillic = entry.cyrillic || isRussianLetter(ch);
         return entry;
@@ -137,7 +131,8 @@ std::vector<Entry> readList(const QString &path, ListFile file)
     const QByteArray bytes = in.readAll();
 
     std::vector<Entry> entries;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut short at the end of a line is an error of that line.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     int number = 0;
     for (const QByteArray &raw : bytes.split('\n')) {
         ++number;

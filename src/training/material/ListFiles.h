@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct Lists::Loaded
         std::vector<Entry> entries;
         std::string error; // UTF-8; set when the file can't be used
     };
-    File files[3]; // by ListFile
+    std::array<File, 3> files; // by ListFile
 };
 
 // The lists of a Lists, read when first asked for.

@@ -91,17 +91,33 @@ struct City
     std::string_view country;
     std::string_view latin;
     std::string_view russian;
+    std::string_view districts = {}; // the call's district digits it stands for; empty: all
 };
 
 // clang-format off
 constexpr std::array Cities{
-    City{"RU", "MOSCOW", "МОСКВА"}, City{"RU", "KAZAN", "КАЗАНЬ"}, City{"RU", "SAMARA", "САМАРА"},
-    City{"RU", "OMSK", "ОМСК"}, City{"RU", "TULA", "ТУЛА"}, City{"RU", "PERM", "ПЕРМЬ"},
-    City{"RU", "TVER", "ТВЕРЬ"}, City{"RU", "KURSK", "КУРСК"}, City{"RU", "SOCHI", "СОЧИ"},
-    City{"RU", "PENZA", "ПЕНЗА"}, City{"RU", "TOMSK", "ТОМСК"}, City{"RU", "IRKUTSK", "ИРКУТСК"},
-    City{"RU", "CHITA", "ЧИТА"}, City{"RU", "VORONEZH", "ВОРОНЕЖ"},
-    City{"RU", "NOVOSIBIRSK", "НОВОСИБИРСК"}, City{"RU", "MURMANSK", "МУРМАНСК"},
-    City{"RU", "ROSTOV", "РОСТОВ"}, City{"RU", "KALUGA", "КАЛУГА"},
+    // Russia's cities by the district digit of the call: 1 the north-west, 2 Kaliningrad,
+    // 3 the centre, 4 the Volga, 5 to 7 the south, 8 and 9 the Urals and western Siberia,
+    // 0 eastern Siberia and the Far East.
+    City{"RU", "MURMANSK", "МУРМАНСК", "1"}, City{"RU", "PSKOV", "ПСКОВ", "1"},
+    City{"RU", "VOLOGDA", "ВОЛОГДА", "1"}, City{"RU", "ARKHANGELSK", "АРХАНГЕЛЬСК", "1"},
+    City{"RU", "KALININGRAD", "КАЛИНИНГРАД", "2"},
+    City{"RU", "MOSCOW", "МОСКВА", "3"}, City{"RU", "TULA", "ТУЛА", "3"},
+    City{"RU", "TVER", "ТВЕРЬ", "3"}, City{"RU", "KURSK", "КУРСК", "3"},
+    City{"RU", "VORONEZH", "ВОРОНЕЖ", "3"}, City{"RU", "KALUGA", "КАЛУГА", "3"},
+    City{"RU", "YAROSLAVL", "ЯРОСЛАВЛЬ", "3"},
+    City{"RU", "KAZAN", "КАЗАНЬ", "4"}, City{"RU", "SAMARA", "САМАРА", "4"},
+    City{"RU", "PENZA", "ПЕНЗА", "4"}, City{"RU", "SARATOV", "САРАТОВ", "4"},
+    City{"RU", "ULYANOVSK", "УЛЬЯНОВСК", "4"},
+    City{"RU", "ROSTOV", "РОСТОВ", "567"}, City{"RU", "SOCHI", "СОЧИ", "567"},
+    City{"RU", "KRASNODAR", "КРАСНОДАР", "567"}, City{"RU", "VOLGOGRAD", "ВОЛГОГРАД", "567"},
+    City{"RU", "STAVROPOL", "СТАВРОПОЛЬ", "567"},
+    City{"RU", "PERM", "ПЕРМЬ", "89"}, City{"RU", "OMSK", "ОМСК", "89"},
+    City{"RU", "TOMSK", "ТОМСК", "89"}, City{"RU", "NOVOSIBIRSK", "НОВОСИБИРСК", "89"},
+    City{"RU", "TYUMEN", "ТЮМЕНЬ", "89"}, City{"RU", "CHELYABINSK", "ЧЕЛЯБИНСК", "89"},
+    City{"RU", "IRKUTSK", "ИРКУТСК", "0"}, City{"RU", "CHITA", "ЧИТА", "0"},
+    City{"RU", "KRASNOYARSK", "КРАСНОЯРСК", "0"}, City{"RU", "KHABAROVSK", "ХАБАРОВСК", "0"},
+    City{"RU", "VLADIVOSTOK", "ВЛАДИВОСТОК", "0"},
     City{"UA", "KYIV", "КИЕВ"}, City{"UA", "LVIV", "ЛЬВОВ"}, City{"UA", "ODESA", "ОДЕССА"},
     City{"UA", "KHARKIV", "ХАРЬКОВ"}, City{"UA", "POLTAVA", "ПОЛТАВА"},
     City{"BY", "MINSK", "МИНСК"}, City{"BY", "GOMEL", "ГОМЕЛЬ"}, City{"BY", "BREST", "БРЕСТ"},
@@ -186,9 +202,12 @@ const T &pick(const std::array<T, N> &items, sound::Draws &draws)
 
 std::string_view cityOf(const Call &call, bool latin, sound::Draws &draws)
 {
+    const std::size_t digit = call.text.find_last_of("0123456789");
+    const char district = digit == std::string::npos ? 0 : call.text[digit];
     std::vector<const City *> cities;
     for (const City &city : Cities) {
-        if (city.country == call.country)
+        if (city.country == call.country &&
+            (city.districts.empty() || city.districts.find(district) != std::string_view::npos))
             cities.push_back(&city);
     }
     const City &city = *pick(std::span<const City *const>(cities), draws);
