@@ -61,7 +61,7 @@ struct Drawn
     std::vector<std::string> meanings;
 };
 
-// The lists the words, abbreviations and QSOs are drawn from, read from a folder (the data
+// The lists the words and abbreviations are drawn from, read from a folder (the data
 // folder: "words-ru.txt", "words-en.txt", "abbreviations.txt"). Read when first needed;
 // a list that can't be used throws ListError from the draw that needs it, every time.
 class Lists
