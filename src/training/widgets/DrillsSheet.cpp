@@ -42,8 +42,11 @@ DrillsSheet::DrillsSheet()
     column->setSpacing(8);
 
     radiogramBox = named(new QGroupBox(QStringLiteral("Радиограмма"), this), "RadiogramBox");
-    auto *row = new QHBoxLayout(radiogramBox);
+    // The kinds on one row, the count below them: on one row they would not fit the window.
+    auto *rows = new QVBoxLayout(radiogramBox);
+    auto *row = new QHBoxLayout;
     row->setSpacing(12);
+    rows->addLayout(row);
     const std::array<QString, 3> captions{QStringLiteral("&буквы"), QStringLiteral("&цифры"),
                                           QStringLiteral("с&мешанные")};
     const std::array<const char *, 3> names{"RadiogramLetters", "RadiogramDigits",
@@ -57,6 +60,8 @@ DrillsSheet::DrillsSheet()
         });
     }
     row->addStretch(1);
+    auto *countRow = new QHBoxLayout;
+    rows->addLayout(countRow);
     auto *countCaption =
         named(new QLabel(QStringLiteral("&групп:"), radiogramBox), "RadiogramGroupsLabel");
     countEdit = named(new QSpinBox(radiogramBox), "RadiogramGroupsEdit");
@@ -64,8 +69,9 @@ DrillsSheet::DrillsSheet()
     countEdit->setSingleStep(10);
     countEdit->setMinimumWidth(64);
     countCaption->setBuddy(countEdit);
-    row->addWidget(countCaption);
-    row->addWidget(countEdit);
+    countRow->addWidget(countCaption);
+    countRow->addWidget(countEdit);
+    countRow->addStretch(1);
     connect(countEdit, &QSpinBox::valueChanged, this, [this] {
         if (!m_loading)
             emit changed();
@@ -73,9 +79,9 @@ DrillsSheet::DrillsSheet()
 
     // A no-break space keeps each "…" with the word before it.
     helpLabel = named(
-        new QLabel(QStringLiteral("Сначала заголовок «НР\u00a0… ГР\u00a0…» (в латинице "
-                                  "«NR\u00a0… GR\u00a0…»): номер радиограммы и число групп; затем "
-                                  "группы по пять знаков, с новой строки каждые десять групп."),
+        new QLabel(QStringLiteral("Передаётся заголовок «НР\u00a0… ГР\u00a0…» (в латинице "
+                                  "«NR\u00a0… GR\u00a0…») с номером радиограммы и числом групп, "
+                                  "затем группы по пять знаков, по десять в строке."),
                    this),
         "RadiogramHelpLabel");
     helpLabel->setWordWrap(true);
