@@ -3,8 +3,10 @@
 
 #include "settings/Unit2.h"
 #include "training/widgets/BandSheet.h"
+#include "training/widgets/DrillsSheet.h"
 #include "training/widgets/KeyingSheet.h"
 #include "ui/LearnerPath.h"
+#include "ui/OperatingDrills.h"
 #include "ui/TrainingWindow.h"
 #include "ui/Unit1.h"
 
@@ -37,6 +39,9 @@ void TForm1::FormActivate()
         FBand = Form2->TabSheet9->settings();
         Form2->TabSheet10->load(Ini);
         FKeying = Form2->TabSheet10->settings();
+        Form2->TabSheet11->load(Ini);
+        FDrills->radiogramGroups = Form2->TabSheet11->radiogramGroups();
+        FDrills->radiogramCount = Form2->TabSheet11->radiogramCount();
     }
     // A copy being taken keeps the keys in the editor.
     if (FCopyCheck->keepsCopy())
@@ -55,8 +60,8 @@ void TForm1::N3Click()
 
 void TForm2::ConnectTraining()
 {
-    TrainingWindow1 =
-        new TrainingWindow(TabSheet7, TabSheet8, TabSheet9, TabSheet10, [this] { SaveTraining(); });
+    TrainingWindow1 = new TrainingWindow(TabSheet7, TabSheet8, TabSheet9, TabSheet10, TabSheet11,
+                                         [this] { SaveTraining(); });
     if (Form1 != nullptr)
         Form1->FLearnerPath->connectSheet(TabSheet7);
     // The keyer and the transmissions read the rhythm from the main window; the speed on the
@@ -76,6 +81,13 @@ void TForm2::ConnectTraining()
     connect(TabSheet10, &training::KeyingSheet::changed, this, [this] {
         if (Form1 != nullptr)
             Form1->FKeying = TabSheet10->settings();
+    });
+    // And what the radiogram drill sends.
+    connect(TabSheet11, &training::DrillsSheet::changed, this, [this] {
+        if (Form1 != nullptr) {
+            Form1->FDrills->radiogramGroups = TabSheet11->radiogramGroups();
+            Form1->FDrills->radiogramCount = TabSheet11->radiogramCount();
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/SettingsLocation.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "training/widgets/BandSheet.h"
+#include "training/widgets/DrillsSheet.h"
 #include "training/widgets/KeyingSheet.h"
 #include "ui/Unit1.h"
 
@@ -219,6 +220,7 @@ TForm2::TForm2(QWidget *parent)
             Form1->ListenToBand(Settings);
     });
     TabSheet10 = new training::KeyingSheet({Edit2, Edit1});
+    TabSheet11 = new training::DrillsSheet;
     ConnectTraining();
     connect(TabSheet7, &TTrainingSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
@@ -227,6 +229,8 @@ TForm2::TForm2(QWidget *parent)
     connect(TabSheet9, &training::BandSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
     connect(TabSheet10, &training::KeyingSheet::changed, this,
+            platform::guarded(this, &TForm2::SaveTraining));
+    connect(TabSheet11, &training::DrillsSheet::changed, this,
             platform::guarded(this, &TForm2::SaveTraining));
 
     setTabOrder(Edit1, RadioGroup1);
@@ -269,6 +273,7 @@ void TForm2::FormClose()
     TabSheet8->Save(Ini);
     TabSheet9->save(Ini);
     TabSheet10->save(Ini);
+    TabSheet11->save(Ini);
     Ini.flush();
 }
 
@@ -286,6 +291,7 @@ void TForm2::SaveTraining()
     TabSheet8->Save(Ini);
     TabSheet9->save(Ini);
     TabSheet10->save(Ini);
+    TabSheet11->save(Ini);
     Ini.flush();
 }
 

@@ -13,6 +13,7 @@ class QTabWidget;
 class TrainingWindow;
 namespace training {
 class BandSheet;
+class DrillsSheet;
 class KeyingSheet;
 } // namespace training
 
@@ -44,13 +45,14 @@ public:
     TRhythmSheet *TabSheet8 = nullptr;        // spacing and edges: in the training window
     training::BandSheet *TabSheet9 = nullptr; // band conditions: in the training window
     training::KeyingSheet *TabSheet10 = nullptr; // keying: in the training window
+    training::DrillsSheet *TabSheet11 = nullptr; // the drills: in the training window
     // "Тренировка", the window of the settings beyond these; a window of its own, owned here.
     TrainingWindow *TrainingWindow1 = nullptr;
 
     // The training window, the training tab handed the main window's mode and its copy
     // check's record, the rhythm tab's options handed to the keyer and the transmissions, the
-    // band and keying tabs' settings to the main window (settings/Settings.cpp); the main window
-    // is made before this one.
+    // band and keying tabs' settings and the drills tab's radiogram to the main window
+    // (settings/Settings.cpp); the main window is made before this one.
     void ConnectTraining();
 
     // Saves the seven stored settings to Morse.ini; throws platform::Error when it can't.

@@ -57,27 +57,6 @@ bool readFlag(const platform::ProfileFile &ini, const QString &key, bool fallbac
     return fallback;
 }
 
-// One of texts; a missing key is fallback, an unknown text too, with a note naming the texts.
-template <std::size_t N>
-std::size_t readChoice(const platform::ProfileFile &ini, const QString &key,
-                       const std::array<const char *, N> &texts, std::size_t fallback,
-                       QStringList &notes)
-{
-    const QString text = ini.readString(KeyingSettings::Section, key, QString());
-    if (text.isEmpty())
-        return fallback;
-    QStringList known;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (text == QLatin1String(texts[i]))
-            return i;
-        known << QString::fromLatin1(texts[i]);
-    }
-    notes << QStringLiteral("«%1» = «%2» не из %3: взято %4.")
-                 .arg(key, text, known.join(QStringLiteral(", ")),
-                      QString::fromLatin1(texts[fallback]));
-    return fallback;
-}
-
 // The straight key's code: a whole number that Qt gives a key, Escape aside (it cancels the
 // choice of a key, so it can't be one); anything else is the default, with a note.
 int readKeyCode(const platform::ProfileFile &ini, int fallback, QStringList &notes)
@@ -159,10 +138,11 @@ KeyingSettings KeyingSettings::load(const platform::ProfileFile &ini, QStringLis
 {
     const KeyingSettings defaults;
     KeyingSettings s;
-    s.mode = KeyingMode(readChoice(ini, ModeKey, ModeTexts, std::size_t(defaults.mode), notes));
+    s.mode = KeyingMode(readChoiceKey(ini, KeyingSettings::Section, ModeKey, ModeTexts,
+                                      std::size_t(defaults.mode), notes));
     s.straightKey.key = readKeyCode(ini, defaults.straightKey.key, notes);
-    const auto side =
-        KeySide(readChoice(ini, SideKey, SideTexts, std::size_t(defaults.straightKey.side), notes));
+    const auto side = KeySide(readChoiceKey(ini, KeyingSettings::Section, SideKey, SideTexts,
+                                            std::size_t(defaults.straightKey.side), notes));
     // A side of a key without sides means nothing.
     s.straightKey.side = hasSides(s.straightKey.key) ? side : KeySide::Either;
     s.swapPaddles = readFlag(ini, SwapKey, defaults.swapPaddles, notes);
@@ -179,8 +159,9 @@ KeyingSettings KeyingSettings::load(const platform::ProfileFile &ini, QStringLis
         int(readNumberKey(ini, Section, DebounceKey,
                           {0, MaxDebounceMs, double(defaults.debounceMs), 0, "мс"}, notes));
     s.serialPort = ini.readString(Section, SerialPortKey, QString());
-    s.serialKeyLine = SerialLine(
-        readChoice(ini, SerialLineKey, LineTexts, std::size_t(defaults.serialKeyLine), notes));
+    s.serialKeyLine =
+        SerialLine(readChoiceKey(ini, KeyingSettings::Section, SerialLineKey, LineTexts,
+                                 std::size_t(defaults.serialKeyLine), notes));
     return s;
 }
 

@@ -73,4 +73,23 @@ double readNumberKey(const platform::ProfileFile &ini, const QString &section, c
     return value;
 }
 
+std::size_t readChoiceKey(const platform::ProfileFile &ini, const QString &section,
+                          const QString &key, std::span<const char *const> texts,
+                          std::size_t fallback, QStringList &notes)
+{
+    const QString text = ini.readString(section, key, QString());
+    if (text.isEmpty())
+        return fallback;
+    QStringList known;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (text == QLatin1String(texts[i]))
+            return i;
+        known << QString::fromLatin1(texts[i]);
+    }
+    notes << QStringLiteral("«%1» = «%2» не из %3: взято %4.")
+                 .arg(key, text, known.join(QStringLiteral(", ")),
+                      QString::fromLatin1(texts[fallback]));
+    return fallback;
+}
+
 } // namespace training

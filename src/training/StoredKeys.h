@@ -53,4 +53,11 @@ QString numberText(double value, int decimals);
 double readNumberKey(const platform::ProfileFile &ini, const QString &section, const QString &key,
                      const NumberRange &range, QStringList &notes);
 
+// The index of key's text in section among texts: fallback when the key is missing; when the
+// text is none of them, fallback and a note naming them ("«mode» = «x» не из straight, …: взято
+// straight.").
+std::size_t readChoiceKey(const platform::ProfileFile &ini, const QString &section,
+                          const QString &key, std::span<const char *const> texts,
+                          std::size_t fallback, QStringList &notes);
+
 } // namespace training

@@ -2,12 +2,10 @@
 
 #include "platform/Error.h"
 #include "platform/Paths.h"
-#include "platform/ProfileFile.h"
 #include "platform/Services.h"
 #include "platform/StrToInt.h"
 #include "platform/widgets/HandlerGuard.h"
 #include "settings/Unit2.h"
-#include "training/TrainingSettings.h"
 #include "training/WindowState.h"
 #include "ui/Unit1.h"
 
@@ -28,8 +26,6 @@ constexpr std::array<material::Kind, OperatingDrills::KindCount> Kinds{
     material::Kind::Calls, material::Kind::Words, material::Kind::Abbreviations,
     material::Kind::Qso, material::Kind::Radiogram};
 
-const QString RadiogramKey = QStringLiteral("radiogram");
-const QString RadiogramGroupsKey = QStringLiteral("radiogram_groups");
 constexpr int MaxItems = 500;
 
 } // namespace
@@ -108,18 +104,6 @@ void OperatingDrills::clicked(material::Kind kind)
 
 void OperatingDrills::restore()
 {
-    const platform::ProfileFile ini(SettingsFileName());
-    const QString section = training::TrainingSettings::Section;
-    const QString groups = ini.readString(section, RadiogramKey, QString()).trimmed().toLower();
-    if (groups == QLatin1String("digits"))
-        radiogramGroups = material::RadiogramGroups::Digits;
-    else if (groups == QLatin1String("mixed"))
-        radiogramGroups = material::RadiogramGroups::Mixed;
-    bool ok = false;
-    const int count = ini.readString(section, RadiogramGroupsKey, QString()).trimmed().toInt(&ok);
-    if (ok)
-        radiogramCount = std::clamp(count, 1, MaxItems);
-
     const training::WindowState state = training::WindowState::load(SettingsFileName());
     if (const std::optional<material::Kind> kind =
             material::kindOfName(state.otherMode.toStdString()))

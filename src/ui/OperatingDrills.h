@@ -36,9 +36,9 @@ public:
     std::optional<training::material::Kind> checked() const;
     void check(training::material::Kind kind); // as a click on its item does
 
-    // A radiogram's groups and how many, as Morse.ini's "Training" section says when the window
-    // is made ("radiogram": letters, digits or mixed; "radiogram_groups": 1 to 500): letters
-    // and 50 when missing.
+    // A radiogram's groups and how many: handed in by the training window's drills tab at every
+    // load and change (Morse.ini's "Training" keys "radiogram" and "radiogram_groups"); letters
+    // and 50 until then.
     training::material::RadiogramGroups radiogramGroups =
         training::material::RadiogramGroups::Letters;
     int radiogramCount = 50;

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/HandlerGuard.h"
 #include "training/widgets/BandSheet.h"
+#include "training/widgets/DrillsSheet.h"
 #include "training/widgets/KeyingSheet.h"
 #include "training/widgets/RhythmSheet.h"
 #include "training/widgets/TrainingSheet.h"
@@ -23,11 +24,12 @@ constexpr int SheetTop = 96; // the sheet's controls lie below the lines on how 
 
 TrainingWindow::TrainingWindow(training::TrainingSheet *signs, training::RhythmSheet *rhythm,
                                training::BandSheet *band, training::KeyingSheet *keying,
-                               std::function<void()> save)
+                               training::DrillsSheet *drills, std::function<void()> save)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      signs(signs), rhythm(rhythm), band(band), keying(keying), m_save(std::move(save))
+      signs(signs), rhythm(rhythm), band(band), keying(keying), drills(drills),
+      m_save(std::move(save))
 {
     setObjectName(QStringLiteral("TrainingWindow"));
     setWindowTitle(QStringLiteral("Тренировка"));
@@ -66,6 +68,7 @@ TrainingWindow::TrainingWindow(training::TrainingSheet *signs, training::RhythmS
     pages->addTab(rhythm, QStringLiteral("Ритм"));
     pages->addTab(band, QStringLiteral("Эфир"));
     pages->addTab(keying, QStringLiteral("Ключ"));
+    pages->addTab(drills, QStringLiteral("Упражнения"));
 
     // The menu item's keys work here too.
     auto *lessonKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);

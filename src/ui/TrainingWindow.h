@@ -10,6 +10,7 @@ class QTabWidget;
 
 namespace training {
 class BandSheet;
+class DrillsSheet;
 class KeyingSheet;
 class RhythmSheet;
 class TrainingSheet;
@@ -19,9 +20,9 @@ class TrainingSheet;
 // first tab, "Знаки и уроки", begins with a few lines on how to start learning beside the button
 // that starts a lesson, above the sign sets and lessons; the second, "Ритм", holds the spacing
 // and the tones' edges; the third, "Эфир", the band conditions; the fourth, "Ключ", how the
-// learner keys when sending. Their values are stored in Morse.ini as soon as they change, and
-// once more when the window closes (Escape closes it too), so that going back to the main
-// window, which reloads the file, loses nothing.
+// learner keys when sending; the fifth, "Упражнения", what the radiogram drill sends. Their values
+// are stored in Morse.ini as soon as they change, and once more when the window closes (Escape
+// closes it too), so that going back to the main window, which reloads the file, loses nothing.
 class TrainingWindow : public QWidget
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
     // platform::Error when the file cannot be written.
     TrainingWindow(training::TrainingSheet *signs, training::RhythmSheet *rhythm,
                    training::BandSheet *band, training::KeyingSheet *keying,
-                   std::function<void()> save);
+                   training::DrillsSheet *drills, std::function<void()> save);
 
     QTabWidget *pages = nullptr;
     QWidget *signsPage = nullptr;       // "Знаки и уроки"
@@ -40,6 +41,7 @@ public:
     training::RhythmSheet *rhythm = nullptr; // "Ритм"
     training::BandSheet *band = nullptr;     // "Эфир"
     training::KeyingSheet *keying = nullptr; // "Ключ"
+    training::DrillsSheet *drills = nullptr; // "Упражнения"
 
     // Shows the window, or raises it when it is open.
     void open();

@@ -15,8 +15,10 @@
 #include "settings/Unit2.h"
 #include "training/Lessons.h"
 #include "training/widgets/BandSheet.h"
+#include "training/widgets/DrillsSheet.h"
 #include "training/widgets/KeyingSheet.h"
 #include "ui/CopySession.h"
+#include "ui/OperatingDrills.h"
 #include "ui/ResultWindow.h"
 #include "ui/TrainingWindow.h"
 #include "ui/Unit1.h"
@@ -31,9 +33,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -344,7 +348,7 @@ private slots:
     void rhythmIsTheSecondTab()
     {
         QTabWidget *pages = Form2->TrainingWindow1->pages;
-        QCOMPARE(pages->count(), 4); // and "Эфир" and "Ключ" after it
+        QCOMPARE(pages->count(), 5); // and "Эфир", "Ключ" and "Упражнения" after it
         QCOMPARE(pages->tabText(1), QString("Ритм"));
         QCOMPARE(pages->widget(1), static_cast<QWidget *>(&rhythm()));
         QCOMPARE(Form2->PageControl1->indexOf(&rhythm()), -1);
@@ -537,6 +541,88 @@ private slots:
         QCOMPARE(keying.wpmEdit->geometry(), speedPlace); // the rows below the mode's stay put
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!window->isVisible());
+    }
+
+    // The window's tabs in their order, each the settings window's sheet and none of them in the
+    // settings window; shown, every tab's caption whole on the bar, no scrolling.
+    void tabsStandInOrder()
+    {
+        TrainingWindow *window = Form2->TrainingWindow1;
+        QTabWidget *pages = window->pages;
+        const QList<QWidget *> sheets{window->signsPage, Form2->TabSheet8, Form2->TabSheet9,
+                                      Form2->TabSheet10, Form2->TabSheet11};
+        const QStringList captions{"Знаки и уроки", "Ритм", "Эфир", "Ключ", "Упражнения"};
+        QCOMPARE(pages->count(), sheets.size());
+        for (int i = 0; i < pages->count(); ++i) {
+            QCOMPARE(pages->tabText(i), captions[i]);
+            QCOMPARE(pages->widget(i), sheets[i]);
+            QCOMPARE(Form2->PageControl1->indexOf(sheets[i]), -1);
+        }
+        window->open();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QTabBar *bar = pages->tabBar();
+        const QRect last = bar->tabRect(pages->count() - 1);
+        QVERIFY2(bar->tabRect(0).left() >= 0 && last.right() < bar->width() &&
+                     bar->mapTo(window, last.topRight()).x() < window->width(),
+                 qPrintable(QStringLiteral("the last tab ends at %1 of %2")
+                                .arg(bar->mapTo(window, last.topRight()).x())
+                                .arg(window->width())));
+        for (QToolButton *scroll : bar->findChildren<QToolButton *>())
+            QVERIFY(scroll->isHidden());
+        window->hide();
+    }
+
+    // The drills tab is the training window's fifth; the radiogram it sets reaches the main
+    // window's drills with the "Config" keys and at every change, and a change is stored at once.
+    void drillsAreHandedToTheMainWindow()
+    {
+        training::DrillsSheet &drills = *Form2->TabSheet11;
+        TrainingWindow *window = Form2->TrainingWindow1;
+        QCOMPARE(window->pages->widget(4), static_cast<QWidget *>(&drills));
+        QCOMPARE(window->pages->tabText(4), QString("Упражнения"));
+        WriteBytes(iniPath(),
+                   "[Config]\r\nLong=48\r\nfreg=800\r\ntime_znak=1\r\ntime_slow=1\r\n"
+                   "tire/tck=3/1\r\ngroup=4\r\nzn_group=5\r\n[Training]\r\nradiogram=mixed\r\n"
+                   "radiogram_groups=900\r\n");
+        OperatingDrills &handed = *form1->FDrills;
+        QCOMPARE(handed.radiogramGroups, training::material::RadiogramGroups::Letters);
+        QCOMPARE(handed.radiogramCount, 50);
+        form1->FormActivate();
+        QCOMPARE(handed.radiogramGroups, training::material::RadiogramGroups::Mixed);
+        QCOMPARE(handed.radiogramCount, 500);
+        QCOMPARE(drills.noteLabel->text(),
+                 QString("«radiogram_groups» = 900 взято как 500 (от 1 до 500)."));
+
+        drills.groupsButtons[std::size_t(training::material::RadiogramGroups::Digits)]->click();
+        QCOMPARE(handed.radiogramGroups, training::material::RadiogramGroups::Digits);
+        QCOMPARE(handed.radiogramCount, 500);
+        drills.countEdit->setValue(20);
+        QCOMPARE(handed.radiogramGroups, training::material::RadiogramGroups::Digits);
+        QCOMPARE(handed.radiogramCount, 20);
+        {
+            const platform::ProfileFile ini(iniPath());
+            QCOMPARE(ini.readString("Training", "radiogram", ""), QString("digits"));
+            QCOMPARE(ini.readString("Training", "radiogram_groups", ""), QString("20"));
+        }
+        // The file changed behind the window: the next activation hands its values on.
+        WriteBytes(iniPath(), "[Config]\r\nLong=48\r\n[Training]\r\nradiogram=letters\r\n"
+                              "radiogram_groups=7\r\n");
+        form1->FormActivate();
+        QCOMPARE(handed.radiogramGroups, training::material::RadiogramGroups::Letters);
+        QCOMPARE(handed.radiogramCount, 7);
+
+        // Shown with the longest note: every text whole and inside the tab and its group.
+        WriteBytes(iniPath(), "[Config]\r\nLong=48\r\n[Training]\r\nradiogram=five\r\n"
+                              "radiogram_groups=9999999\r\n");
+        form1->FormActivate();
+        QCOMPARE(drills.noteLabel->text().count(QLatin1Char('.')), 2);
+        window->open();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->pages->setCurrentIndex(4);
+        QCoreApplication::processEvents();
+        CheckLaidOut(drills);
+        CheckLaidOut(*drills.radiogramBox);
+        window->hide();
     }
 
     void rhythmIsStoredOnCloseAndOnlyWhenNeeded()

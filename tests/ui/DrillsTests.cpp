@@ -9,6 +9,7 @@
 #include "platform/widgets/Application.h"
 #include "record/Record.h"
 #include "settings/Unit2.h"
+#include "training/widgets/DrillsSheet.h"
 #include "ui/CopySession.h"
 #include "ui/OperatingDrills.h"
 #include "ui/ResultWindow.h"
@@ -24,7 +25,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -157,6 +160,46 @@ private slots:
         form1->N12->trigger();
         start();
         QCOMPARE(checkedModes(), QStringList{"смешанный"});
+    }
+
+    // A radiogram is sent as the training window's drills tab sets it, and after a restart as
+    // the tab stored it.
+    void radiogramAsTheTabSetsIt_data()
+    {
+        QTest::addColumn<int>("groups"); // material::RadiogramGroups
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("pattern"); // every group after the header matches it
+        QTest::newRow("digits, 12 groups")
+            << int(material::RadiogramGroups::Digits) << 12 << "^[0-9]{5}$";
+        QTest::newRow("mixed, 3 groups: a letter and a digit in each")
+            << int(material::RadiogramGroups::Mixed) << 3 << "^(?=.*[0-9])(?=.*[А-Я])[А-Я0-9]{5}$";
+        QTest::newRow("letters, 25 groups")
+            << int(material::RadiogramGroups::Letters) << 25 << "^[А-Я]{5}$";
+    }
+    void radiogramAsTheTabSetsIt()
+    {
+        QFETCH(int, groups);
+        QFETCH(int, count);
+        QFETCH(QString, pattern);
+        training::DrillsSheet *tab = Form2->TabSheet11;
+        tab->groupsButtons[std::size_t(groups)]->click();
+        tab->countEdit->setValue(count);
+        item(material::Kind::Radiogram)->trigger();
+        form1->SpeedButton1Click();
+        const QStringList written = editorGroups();
+        QCOMPARE(written.size(), 4 + count);
+        QCOMPARE(written[0], QStringLiteral("НР"));
+        QCOMPARE(written[2], QStringLiteral("ГР"));
+        QCOMPARE(written[3], QString::number(count));
+        const QRegularExpression valid(pattern);
+        for (const QString &group : written.mid(4))
+            QVERIFY2(valid.match(group).hasMatch(), qPrintable(group));
+
+        start();
+        QCOMPARE(drills().radiogramGroups, material::RadiogramGroups(groups));
+        QCOMPARE(drills().radiogramCount, count);
+        QVERIFY(Form2->TabSheet11->groupsButtons[std::size_t(groups)]->isChecked());
+        QCOMPARE(Form2->TabSheet11->countEdit->value(), count);
     }
 
     // Unchecked, a drill's start writes its material into the editor, as group passes do.

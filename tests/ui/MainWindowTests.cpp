@@ -469,8 +469,8 @@ void MainWindowTests::menu()
         QVERIFY(drill->isCheckable() && !drill->isChecked());
         drills << drill->objectName();
     }
-    QCOMPARE(drills, (QStringList{"Drill_calls", "Drill_words", "Drill_abbreviations",
-                                  "Drill_qso", "Drill_radiogram"}));
+    QCOMPARE(drills, (QStringList{"Drill_calls", "Drill_words", "Drill_abbreviations", "Drill_qso",
+                                  "Drill_radiogram"}));
     QVERIFY(Form1->N2->actions().value(9) && Form1->N2->actions().value(9)->isSeparator());
     const QStringList captions{QStringLiteral("только цифры"), QStringLiteral("только буквы"),
                                QStringLiteral("смешанный"), QStringLiteral("текст в окне")};
@@ -925,6 +925,8 @@ void MainWindowTests::screenshots()
     save(Form2->TrainingWindow1, QStringLiteral("training-window.png"));
     Form2->TrainingWindow1->pages->setCurrentIndex(1);
     save(Form2->TrainingWindow1, QStringLiteral("training-window-rhythm.png"));
+    Form2->TrainingWindow1->pages->setCurrentIndex(4);
+    save(Form2->TrainingWindow1, QStringLiteral("training-window-drills.png"));
     Form2->TrainingWindow1->pages->setCurrentIndex(0);
     Form2->TrainingWindow1->hide();
 }
