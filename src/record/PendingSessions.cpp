@@ -21,6 +21,8 @@ const QString Format = QStringLiteral("tikton-pending-sessions");
 constexpr int PlainVersion = 1;
 // The version that adds them, without sending sessions.
 constexpr int BandVersion = 2;
+// The version that adds the sending sessions, without race rounds.
+constexpr int SendingVersion = 3;
 
 // The keys of a session's band conditions, in the order of BandConditions.
 const char *const SnrKey = "snrDb";
@@ -236,6 +238,52 @@ std::optional<SendingSession> sendingFromJson(const QJsonValue &value)
     return s;
 }
 
+QJsonObject toJson(const RaceRound &r)
+{
+    QJsonArray calls;
+    for (const RaceCall &call : r.calls)
+        calls.append(QJsonObject{{"sent", call.sent},
+                                 {"typed", call.typed},
+                                 {"wpm", call.wpm},
+                                 {"replays", call.replays},
+                                 {"correct", call.correct},
+                                 {"points", call.points},
+                                 {"answerMs", call.answerMs}});
+    return QJsonObject{
+        {"started", isoUtc(r.started)},
+        {"finished", r.finished},
+        {"score", r.score},
+        {"startWpm", r.startWpm},
+        {"topWpm", r.topWpm},
+        {"endWpm", r.endWpm},
+        {"callCount", r.callCount},
+        {"callsRight", r.callsRight},
+        {"durationMs", qint64(r.durationMs)},
+        {"band", bandToJson(r.band)},
+        {"calls", calls},
+    };
+}
+
+std::optional<RaceCall> raceCallFromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    for (const char *key : {"sent", "typed"})
+        if (!o.value(QLatin1String(key)).isString())
+            return std::nullopt;
+    for (const char *key : {"wpm", "replays", "points", "answerMs"})
+        if (!o.value(QLatin1String(key)).isDouble())
+            return std::nullopt;
+    if (!o.value(QLatin1String("correct")).isBool())
+        return std::nullopt;
+    return RaceCall{
+        o.value(QLatin1String("sent")).toString(),    o.value(QLatin1String("typed")).toString(),
+        o.value(QLatin1String("wpm")).toDouble(),     o.value(QLatin1String("replays")).toInt(),
+        o.value(QLatin1String("correct")).toBool(),   o.value(QLatin1String("points")).toInt(),
+        o.value(QLatin1String("answerMs")).toDouble()};
+}
+
 // Reads each value of the array list into out; false when it is no array or one of its values
 // can't be read.
 template <class Kept, class Read>
@@ -252,15 +300,46 @@ bool listFromJson(const QJsonValue &list, Read read, std::vector<Kept> &out)
     return true;
 }
 
+std::optional<RaceRound> raceFromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    for (const char *key :
+         {"score", "startWpm", "topWpm", "endWpm", "callCount", "callsRight", "durationMs"})
+        if (!o.value(QLatin1String(key)).isDouble())
+            return std::nullopt;
+    if (!o.value(QLatin1String("started")).isString() ||
+        !o.value(QLatin1String("finished")).isBool())
+        return std::nullopt;
+    RaceRound r;
+    r.started = QDateTime::fromString(o.value(QLatin1String("started")).toString(), Qt::ISODate);
+    if (!r.started.isValid())
+        return std::nullopt;
+    r.finished = o.value(QLatin1String("finished")).toBool();
+    r.score = o.value(QLatin1String("score")).toInt();
+    r.startWpm = o.value(QLatin1String("startWpm")).toDouble();
+    r.topWpm = o.value(QLatin1String("topWpm")).toDouble();
+    r.endWpm = o.value(QLatin1String("endWpm")).toDouble();
+    r.callCount = o.value(QLatin1String("callCount")).toInt();
+    r.callsRight = o.value(QLatin1String("callsRight")).toInt();
+    r.durationMs = o.value(QLatin1String("durationMs")).toInteger();
+    if (!bandFromJson(o.value(QLatin1String("band")), r.band) ||
+        !listFromJson(o.value(QLatin1String("calls")), raceCallFromJson, r.calls))
+        return std::nullopt;
+    return r;
+}
+
 } // namespace
 
 QByteArray pendingFileBytes(const PendingFile &kept)
 {
     const bool withBand = std::any_of(kept.sessions.begin(), kept.sessions.end(),
                                       [](const Session &s) { return s.band.has_value(); });
-    const int version = !kept.sendingSessions.empty() ? PendingSessions::FormatVersion
-                        : withBand                    ? BandVersion
-                                                      : PlainVersion;
+    const int version = !kept.raceRounds.empty()        ? PendingSessions::FormatVersion
+                        : !kept.sendingSessions.empty() ? SendingVersion
+                        : withBand                      ? BandVersion
+                                                        : PlainVersion;
     QJsonArray list;
     for (const Session &s : kept.sessions)
         list.append(toJson(s, version));
@@ -270,6 +349,12 @@ QByteArray pendingFileBytes(const PendingFile &kept)
         for (const SendingSession &s : kept.sendingSessions)
             sending.append(toJson(s));
         file.insert(QLatin1String("sendingSessions"), sending);
+    }
+    if (version > SendingVersion) {
+        QJsonArray rounds;
+        for (const RaceRound &r : kept.raceRounds)
+            rounds.append(toJson(r));
+        file.insert(QLatin1String("raceRounds"), rounds);
     }
     return QJsonDocument(file).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -291,6 +376,9 @@ std::optional<PendingFile> pendingFromBytes(const QByteArray &bytes)
         return std::nullopt;
     if (version > BandVersion && !listFromJson(file.value(QLatin1String("sendingSessions")),
                                                sendingFromJson, kept.sendingSessions))
+        return std::nullopt;
+    if (version > SendingVersion &&
+        !listFromJson(file.value(QLatin1String("raceRounds")), raceFromJson, kept.raceRounds))
         return std::nullopt;
     return kept;
 }
@@ -319,6 +407,8 @@ void PendingSessions::load()
         m_kept.sessions.push_back(std::move(s));
     for (SendingSession &s : read->sendingSessions)
         m_kept.sendingSessions.push_back(std::move(s));
+    for (RaceRound &r : read->raceRounds)
+        m_kept.raceRounds.push_back(std::move(r));
 }
 
 namespace {
@@ -375,6 +465,12 @@ bool PendingSessions::append(const SendingSession &session)
     return save();
 }
 
+bool PendingSessions::append(const RaceRound &round)
+{
+    appendTo(m_kept.raceRounds, round);
+    return save();
+}
+
 bool PendingSessions::dropFirst()
 {
     return !moveFirst(m_kept.sessions, m_written.sessions) || save();
@@ -383,6 +479,11 @@ bool PendingSessions::dropFirst()
 bool PendingSessions::dropFirstSending()
 {
     return !moveFirst(m_kept.sendingSessions, m_written.sendingSessions) || save();
+}
+
+bool PendingSessions::dropFirstRace()
+{
+    return !moveFirst(m_kept.raceRounds, m_written.raceRounds) || save();
 }
 
 bool PendingSessions::save()
@@ -414,6 +515,7 @@ void PendingSessions::takeIn(const PendingFile &onDisk)
 {
     takeInto(m_kept.sessions, m_written.sessions, onDisk.sessions);
     takeInto(m_kept.sendingSessions, m_written.sendingSessions, onDisk.sendingSessions);
+    takeInto(m_kept.raceRounds, m_written.raceRounds, onDisk.raceRounds);
 }
 
 bool sameSession(const Session &a, const Session &b)
@@ -428,6 +530,13 @@ bool sameSession(const SendingSession &a, const SendingSession &b)
     return a.started == b.started && a.source == b.source && a.keyer == b.keyer &&
            a.durationMs == b.durationMs && a.signsSent == b.signsSent &&
            a.signsRight == b.signsRight;
+}
+
+bool sameSession(const RaceRound &a, const RaceRound &b)
+{
+    return a.started == b.started && a.finished == b.finished && a.score == b.score &&
+           a.callCount == b.callCount && a.callsRight == b.callsRight &&
+           a.durationMs == b.durationMs;
 }
 
 } // namespace record

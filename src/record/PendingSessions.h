@@ -1,8 +1,8 @@
 #pragma once
 
 // Sessions that could not be written to the record yet (another program held it locked), copy
-// sessions and sending sessions, kept in memory and in a file beside the record, each kind
-// oldest first, until they are written.
+// sessions, sending sessions and race rounds, kept in memory and in a file beside the record,
+// each kind oldest first, until they are written.
 //
 // The file, "record.sqlite.pending", is UTF-8 JSON, replaced as a whole on every change and
 // removed when nothing waits. Several runs of the program may keep sessions in it at once: each
@@ -26,6 +26,15 @@
 //        "target": "ЖЮ", "decoded": "ЖЮ", "signsSent": 2, "signsRight": 2, "durationMs": 4321,
 //        "echo": false, "places": [{"target": "Ж", "decoded": "Ж", "correct": true,
 //        "group": 0, "elementsMs": [61.5, 58.2, 60, 182], "gapsMs": [0, 60, 59.5, 61]}, ...]}]
+//   Version 4 adds the rounds of the callsign race, after the sending sessions, and is written
+//   only when one waits (its sessions of both kinds are as in version 3, "sendingSessions"
+//   there even when empty):
+//      "raceRounds": [{"started": "2026-12-24T01:02:03Z", "finished": true, "score": 5120,
+//        "startWpm": 20, "topWpm": 31.5, "endWpm": 30.3, "callCount": 50, "callsRight": 41,
+//        "durationMs": 312000, "band": null, "calls": [{"sent": "UA3ABC/P",
+//        "typed": "UA3ABC/P", "wpm": 20, "replays": 1, "correct": true, "points": 80,
+//        "answerMs": 850.5}, ...]}]
+//   "band" as in a copy session.
 //   A file of a later version, or one that can't be read as this, is renamed aside
 //   ("record.sqlite.pending.damaged-20261224-010203") and left alone.
 
@@ -44,13 +53,14 @@ struct PendingFile
 {
     std::vector<Session> sessions;
     std::vector<SendingSession> sendingSessions;
+    std::vector<RaceRound> raceRounds;
 };
 
 class PendingSessions
 {
 public:
     // The latest version of the file this program reads and writes.
-    static constexpr int FormatVersion = 3;
+    static constexpr int FormatVersion = 4;
 
     // recordPath: the record the sessions wait for; the file is beside it.
     explicit PendingSessions(const QString &recordPath);
@@ -61,14 +71,21 @@ public:
     // (it waits in memory).
     bool append(const Session &session);
     bool append(const SendingSession &session);
+    bool append(const RaceRound &round);
     // The first session of its kind was written to the record: drops it. False when the file
     // could not be written.
     bool dropFirst();
     bool dropFirstSending();
+    bool dropFirstRace();
 
     const std::vector<Session> &sessions() const { return m_kept.sessions; }
     const std::vector<SendingSession> &sendingSessions() const { return m_kept.sendingSessions; }
-    bool empty() const { return m_kept.sessions.empty() && m_kept.sendingSessions.empty(); }
+    const std::vector<RaceRound> &raceRounds() const { return m_kept.raceRounds; }
+    bool empty() const
+    {
+        return m_kept.sessions.empty() && m_kept.sendingSessions.empty() &&
+               m_kept.raceRounds.empty();
+    }
     const QString &path() const { return m_path; }
     // Where a file that could not be read was put; empty when none was.
     const QString &movedAside() const { return m_movedAside; }
@@ -87,6 +104,7 @@ private:
 // The same session, by what the record tells sessions apart by.
 bool sameSession(const Session &a, const Session &b);
 bool sameSession(const SendingSession &a, const SendingSession &b);
+bool sameSession(const RaceRound &a, const RaceRound &b);
 
 // The file's bytes for these sessions, and back; nullopt for bytes that are not such a file.
 QByteArray pendingFileBytes(const PendingFile &kept);

@@ -185,12 +185,48 @@ const std::vector<MigrationStep> &migrationSteps()
             " gaps TEXT NOT NULL,"
             " PRIMARY KEY(session_id, position)) WITHOUT ROWID",
         },
+        // 5 -> 6: the rounds of the callsign race, with their calls.
+        {
+            "CREATE TABLE race_rounds("
+            " id INTEGER PRIMARY KEY,"
+            " started TEXT NOT NULL,"
+            " finished INTEGER NOT NULL,"
+            " score INTEGER NOT NULL,"
+            " start_wpm REAL NOT NULL,"
+            " top_wpm REAL NOT NULL,"
+            " end_wpm REAL NOT NULL,"
+            " calls INTEGER NOT NULL,"
+            " calls_right INTEGER NOT NULL,"
+            " duration_ms INTEGER NOT NULL,"
+            " band_on INTEGER NOT NULL,"
+            " snr_db REAL,"
+            " bandwidth_hz REAL,"
+            " qsb_depth_db REAL,"
+            " qsb_rate REAL,"
+            " qrm INTEGER,"
+            " qrn_rate REAL)",
+            "CREATE INDEX race_rounds_started ON race_rounds(started)",
+            // The top list reads the best finished rounds from here in its order.
+            "CREATE INDEX race_rounds_top ON race_rounds(finished, score DESC, top_wpm DESC,"
+            " started)",
+            "CREATE TABLE race_calls("
+            " round_id INTEGER NOT NULL REFERENCES race_rounds(id) ON DELETE CASCADE,"
+            " position INTEGER NOT NULL,"
+            " sent TEXT NOT NULL,"
+            " typed TEXT NOT NULL,"
+            " wpm REAL NOT NULL,"
+            " replays INTEGER NOT NULL,"
+            " correct INTEGER NOT NULL,"
+            " points INTEGER NOT NULL,"
+            " answer_ms REAL NOT NULL,"
+            " PRIMARY KEY(round_id, position)) WITHOUT ROWID",
+        },
     };
     return steps;
 }
 
-// The columns of sessions that hold its band conditions (since version 4), in the order
-// readSessions reads them.
+// The columns of sessions (since version 4) and of race_rounds that hold band conditions, in the
+// order bandAt reads them.
 QStringList bandColumns()
 {
     return {"band_on", "snr_db", "bandwidth_hz", "qsb_depth_db", "qsb_rate", "qrm", "qrn_rate"};
@@ -229,6 +265,14 @@ bool hasSchema(QSqlDatabase &db, int version)
          !hasColumns(QStringLiteral("sending_signs"),
                      {"session_id", "position", "target", "decoded", "correct", "group_no",
                       "elements", "gaps"})))
+        return false;
+    if (version >= 6 &&
+        (!hasColumns(QStringLiteral("race_rounds"),
+                     QStringList{"id", "started", "finished", "score", "start_wpm", "top_wpm",
+                                 "end_wpm", "calls", "calls_right", "duration_ms"}
+                         << bandColumns()) ||
+         !hasColumns(QStringLiteral("race_calls"), {"round_id", "position", "sent", "typed", "wpm",
+                                                    "replays", "correct", "points", "answer_ms"})))
         return false;
     return true;
 }
@@ -516,7 +560,8 @@ Record::~Record()
 
 int Record::pendingCount() const
 {
-    return int(m_pending->sessions().size() + m_pending->sendingSessions().size());
+    return int(m_pending->sessions().size() + m_pending->sendingSessions().size() +
+               m_pending->raceRounds().size());
 }
 
 QString Record::pendingMovedAside() const
@@ -720,6 +765,13 @@ std::int64_t Record::addSendingSession(SendingSession &session)
     return session.id;
 }
 
+std::int64_t Record::addRaceRound(RaceRound &round)
+{
+    round.callCount = int(round.calls.size());
+    round.id = add(round);
+    return round.id;
+}
+
 bool Record::checkDone()
 {
     m_checkedElsewhere = false;
@@ -773,7 +825,8 @@ bool Record::writePending()
         return true;
     // Each kind in its own table, oldest first.
     return writeKept(m_pending->sessions(), [this] { m_pending->dropFirst(); }) &&
-           writeKept(m_pending->sendingSessions(), [this] { m_pending->dropFirstSending(); });
+           writeKept(m_pending->sendingSessions(), [this] { m_pending->dropFirstSending(); }) &&
+           writeKept(m_pending->raceRounds(), [this] { m_pending->dropFirstRace(); });
 }
 
 namespace {
@@ -819,6 +872,17 @@ bool Record::isStored(const SendingSession &session) const
          session.signsSent, session.signsRight});
 }
 
+bool Record::isStored(const RaceRound &round) const
+{
+    return countsAny(
+        m_connection, m_path,
+        QStringLiteral(
+            "SELECT count(*) FROM race_rounds WHERE started = ? AND finished = ? AND score = ?"
+            " AND calls = ? AND calls_right = ? AND duration_ms = ?"),
+        {isoUtc(round.started), round.finished ? 1 : 0, round.score, round.callCount,
+         round.callsRight, qint64(round.durationMs)});
+}
+
 void Record::keep(const Session &session)
 {
     m_pending->append(session);
@@ -827,6 +891,11 @@ void Record::keep(const Session &session)
 void Record::keep(const SendingSession &session)
 {
     m_pending->append(session);
+}
+
+void Record::keep(const RaceRound &round)
+{
+    m_pending->append(round);
 }
 
 namespace {
@@ -890,6 +959,26 @@ QString notNull(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+// The values of BandColumnsBound: without conditions, band_on is 0 and the conditions are NULL.
+void bindBand(QSqlQuery &query, const std::optional<BandConditions> &band)
+{
+    const auto condition = [&band](auto BandConditions::*field) {
+        using Value = std::remove_cvref_t<decltype((*band).*field)>;
+        return band ? QVariant::fromValue((*band).*field) : QVariant(QMetaType::fromType<Value>());
+    };
+    query.bindValue(QStringLiteral(":band_on"), band ? 1 : 0);
+    query.bindValue(QStringLiteral(":snr"), condition(&BandConditions::snrDb));
+    query.bindValue(QStringLiteral(":bandwidth"), condition(&BandConditions::bandwidthHz));
+    query.bindValue(QStringLiteral(":qsb_depth"), condition(&BandConditions::qsbDepthDb));
+    query.bindValue(QStringLiteral(":qsb_rate"), condition(&BandConditions::qsbPerMinute));
+    query.bindValue(QStringLiteral(":qrm"), condition(&BandConditions::qrmStations));
+    query.bindValue(QStringLiteral(":qrn_rate"), condition(&BandConditions::qrnPerMinute));
+}
+
+// The placeholders bindBand binds, in the order of bandColumns().
+const char *const BandColumnsBound = ":band_on, :snr, :bandwidth, :qsb_depth, :qsb_rate, :qrm,"
+                                     " :qrn_rate";
+
 // Keyed timings as sending_signs keeps them: "61.5,182.0".
 QString timingsText(const std::vector<double> &timesMs)
 {
@@ -931,12 +1020,12 @@ std::int64_t Record::insertSession(const Session &session)
         m_connection,
         QStringLiteral("Занятие не сохранено в %1").arg(QDir::toNativeSeparators(m_path)));
     QSqlQuery &query = writing.query();
-    query.prepare(QStringLiteral(
-        "INSERT INTO sessions(started, mode, latin, dot_ms, signs_per_minute, signs_sent,"
-        " signs_right, groups_per_minute, duration_ms, lesson, band_on, snr_db, bandwidth_hz,"
-        " qsb_depth_db, qsb_rate, qrm, qrn_rate)"
-        " VALUES(:started, :mode, :latin, :dot_ms, :spm, :sent, :right, :gpm, :duration,"
-        " :lesson, :band_on, :snr, :bandwidth, :qsb_depth, :qsb_rate, :qrm, :qrn_rate)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO sessions(started, mode, latin, dot_ms, signs_per_minute,"
+                       " signs_sent, signs_right, groups_per_minute, duration_ms, lesson, %1)"
+                       " VALUES(:started, :mode, :latin, :dot_ms, :spm, :sent, :right, :gpm,"
+                       " :duration, :lesson, %2)")
+            .arg(bandColumns().join(QStringLiteral(", ")), QLatin1String(BandColumnsBound)));
     query.bindValue(QStringLiteral(":started"), isoUtc(session.started));
     query.bindValue(QStringLiteral(":mode"), session.mode);
     query.bindValue(QStringLiteral(":latin"), session.latin ? 1 : 0);
@@ -949,19 +1038,7 @@ std::int64_t Record::insertSession(const Session &session)
     query.bindValue(QStringLiteral(":lesson"), session.lesson
                                                    ? QVariant(*session.lesson)
                                                    : QVariant(QMetaType::fromType<int>()));
-    // Without conditions, band_on is 0 and the conditions are NULL.
-    const std::optional<BandConditions> &band = session.band;
-    const auto condition = [&band](auto BandConditions::*field) {
-        using Value = std::remove_cvref_t<decltype((*band).*field)>;
-        return band ? QVariant::fromValue((*band).*field) : QVariant(QMetaType::fromType<Value>());
-    };
-    query.bindValue(QStringLiteral(":band_on"), band ? 1 : 0);
-    query.bindValue(QStringLiteral(":snr"), condition(&BandConditions::snrDb));
-    query.bindValue(QStringLiteral(":bandwidth"), condition(&BandConditions::bandwidthHz));
-    query.bindValue(QStringLiteral(":qsb_depth"), condition(&BandConditions::qsbDepthDb));
-    query.bindValue(QStringLiteral(":qsb_rate"), condition(&BandConditions::qsbPerMinute));
-    query.bindValue(QStringLiteral(":qrm"), condition(&BandConditions::qrmStations));
-    query.bindValue(QStringLiteral(":qrn_rate"), condition(&BandConditions::qrnPerMinute));
+    bindBand(query, session.band);
     writing.exec();
     const std::int64_t id = query.lastInsertId().toLongLong();
 
@@ -1043,6 +1120,52 @@ std::int64_t Record::insertSession(const SendingSession &session)
     return id;
 }
 
+std::int64_t Record::insertSession(const RaceRound &round)
+{
+    refuseReadOnly();
+    Transaction writing(
+        m_connection,
+        QStringLiteral("Заезд не сохранён в %1").arg(QDir::toNativeSeparators(m_path)));
+    QSqlQuery &query = writing.query();
+    query.prepare(
+        QStringLiteral("INSERT INTO race_rounds(started, finished, score, start_wpm,"
+                       " top_wpm, end_wpm, calls, calls_right, duration_ms, %1)"
+                       " VALUES(:started, :finished, :score, :start_wpm, :top_wpm,"
+                       " :end_wpm, :calls, :calls_right, :duration, %2)")
+            .arg(bandColumns().join(QStringLiteral(", ")), QLatin1String(BandColumnsBound)));
+    query.bindValue(QStringLiteral(":started"), isoUtc(round.started));
+    query.bindValue(QStringLiteral(":finished"), round.finished ? 1 : 0);
+    query.bindValue(QStringLiteral(":score"), round.score);
+    query.bindValue(QStringLiteral(":start_wpm"), round.startWpm);
+    query.bindValue(QStringLiteral(":top_wpm"), round.topWpm);
+    query.bindValue(QStringLiteral(":end_wpm"), round.endWpm);
+    query.bindValue(QStringLiteral(":calls"), qint64(round.calls.size()));
+    query.bindValue(QStringLiteral(":calls_right"), round.callsRight);
+    query.bindValue(QStringLiteral(":duration"), qint64(round.durationMs));
+    bindBand(query, round.band);
+    writing.exec();
+    const std::int64_t id = query.lastInsertId().toLongLong();
+
+    query.prepare(QStringLiteral("INSERT INTO race_calls(round_id, position, sent, typed, wpm,"
+                                 " replays, correct, points, answer_ms)"
+                                 " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int position = 0;
+    for (const RaceCall &call : round.calls) {
+        query.bindValue(0, qint64(id));
+        query.bindValue(1, position++);
+        query.bindValue(2, notNull(call.sent));
+        query.bindValue(3, notNull(call.typed));
+        query.bindValue(4, call.wpm);
+        query.bindValue(5, call.replays);
+        query.bindValue(6, call.correct ? 1 : 0);
+        query.bindValue(7, call.points);
+        query.bindValue(8, call.answerMs);
+        writing.exec();
+    }
+    writing.commit();
+    return id;
+}
+
 namespace {
 
 // The query of a read over a period, run: since bound to its one parameter, every session's
@@ -1056,6 +1179,17 @@ QSqlQuery querySince(QSqlDatabase &db, const QString &statement, const QDateTime
     if (!query.exec())
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
     return query;
+}
+
+// The band conditions of the query's columns from first on, bandColumns(); none when band_on
+// is 0.
+std::optional<BandConditions> bandAt(const QSqlQuery &query, int first)
+{
+    if (query.value(first).toInt() == 0)
+        return std::nullopt;
+    return BandConditions{query.value(first + 1).toDouble(), query.value(first + 2).toDouble(),
+                          query.value(first + 3).toDouble(), query.value(first + 4).toDouble(),
+                          query.value(first + 5).toInt(),    query.value(first + 6).toDouble()};
 }
 
 } // namespace
@@ -1090,10 +1224,7 @@ std::vector<Session> readSessions(QSqlDatabase &db, int version, const QDateTime
         s.signsRight = query.value(9).toInt();
         if (!query.value(10).isNull())
             s.lesson = query.value(10).toInt();
-        if (query.value(11).toInt() != 0)
-            s.band = BandConditions{query.value(12).toDouble(), query.value(13).toDouble(),
-                                    query.value(14).toDouble(), query.value(15).toDouble(),
-                                    query.value(16).toInt(),    query.value(17).toDouble()};
+        s.band = bandAt(query, 11);
         result.push_back(std::move(s));
     }
     return result;
@@ -1249,6 +1380,40 @@ std::vector<SendingSignSummary> readSendingSignSummaries(QSqlDatabase &db, int v
     return tally.summaries();
 }
 
+namespace {
+
+// The rounds a query of race_rounds reads, RaceRoundColumns, without their calls.
+std::vector<RaceRound> raceRoundsOf(QSqlQuery &query)
+{
+    std::vector<RaceRound> result;
+    while (query.next()) {
+        RaceRound r;
+        r.id = query.value(0).toLongLong();
+        r.started = QDateTime::fromString(query.value(1).toString(), Qt::ISODate);
+        r.finished = query.value(2).toInt() != 0;
+        r.score = query.value(3).toInt();
+        r.startWpm = query.value(4).toDouble();
+        r.topWpm = query.value(5).toDouble();
+        r.endWpm = query.value(6).toDouble();
+        r.callCount = query.value(7).toInt();
+        r.callsRight = query.value(8).toInt();
+        r.durationMs = query.value(9).toLongLong();
+        r.band = bandAt(query, 10);
+        result.push_back(std::move(r));
+    }
+    return result;
+}
+
+// The columns of race_rounds that raceRoundsOf reads, in its order.
+QString raceRoundColumns()
+{
+    return QStringLiteral("id, started, finished, score, start_wpm, top_wpm, end_wpm, calls,"
+                          " calls_right, duration_ms, ") +
+           bandColumns().join(QStringLiteral(", "));
+}
+
+} // namespace
+
 std::int64_t Record::lastSessionId() const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
@@ -1348,6 +1513,55 @@ std::vector<SendingSignSummary> Record::sendingSignSummaries(const QDateTime &si
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     return readSendingSignSummaries(db, m_version, since);
+}
+
+std::vector<RaceRound> Record::raceRounds(const QDateTime &since) const
+{
+    if (m_version < 6)
+        return {};
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query = querySince(db,
+                                 QStringLiteral("SELECT %1 FROM race_rounds WHERE started >= ?"
+                                                " ORDER BY started, id")
+                                     .arg(raceRoundColumns()),
+                                 since);
+    return raceRoundsOf(query);
+}
+
+std::vector<RaceCall> Record::raceCalls(std::int64_t roundId) const
+{
+    if (m_version < 6)
+        return {};
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT sent, typed, wpm, replays, correct, points, answer_ms"
+                                 " FROM race_calls WHERE round_id = ? ORDER BY position"));
+    query.bindValue(0, qint64(roundId));
+    if (!query.exec())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    std::vector<RaceCall> calls;
+    while (query.next())
+        calls.push_back({query.value(0).toString(), query.value(1).toString(),
+                         query.value(2).toDouble(), query.value(3).toInt(),
+                         query.value(4).toInt() != 0, query.value(5).toInt(),
+                         query.value(6).toDouble()});
+    return calls;
+}
+
+std::vector<RaceRound> Record::raceTop(int n) const
+{
+    // LIMIT takes a negative count for no limit at all.
+    if (m_version < 6 || n <= 0)
+        return {};
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM race_rounds WHERE finished = 1"
+                                 " ORDER BY score DESC, top_wpm DESC, started, id LIMIT ?")
+                      .arg(raceRoundColumns()));
+    query.bindValue(0, n);
+    if (!query.exec())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    return raceRoundsOf(query);
 }
 
 void Record::exportCsv(QIODevice &out) const

@@ -1,7 +1,7 @@
 #pragma once
 
-// The learner's record: every checked copy session and every sending session, kept in an
-// SQLite file through Qt SQL.
+// The learner's record: every checked copy session, every sending session and every round of
+// the callsign race, kept in an SQLite file through Qt SQL.
 //
 // Tables (other tools may read them; the schema's version is in PRAGMA user_version):
 //   sessions(id INTEGER PRIMARY KEY, started TEXT, mode TEXT, latin INTEGER, dot_ms INTEGER,
@@ -46,8 +46,25 @@
 //     key-up time before its element, so the first is the gap since the last element of the sign
 //     before (0 for the first sign keyed) and the others the gaps inside the sign. Both are ''
 //     for a missed sign.
+//   race_rounds(id INTEGER PRIMARY KEY, started TEXT, finished INTEGER, score INTEGER,
+//               start_wpm REAL, top_wpm REAL, end_wpm REAL, calls INTEGER, calls_right INTEGER,
+//               duration_ms INTEGER, band_on INTEGER, snr_db REAL, bandwidth_hz REAL,
+//               qsb_depth_db REAL, qsb_rate REAL, qrm INTEGER, qrn_rate REAL)
+//     (since version 6) the rounds of the callsign race. started: as in sessions, when the
+//     first call began to sound; finished: 1 when the round ran to its last call, 0 when it was
+//     closed before (with the calls answered by then); score: the points of its calls;
+//     start_wpm, top_wpm (the highest speed a call was answered right at, 0 with none) and
+//     end_wpm (the speed the next call would have had) in words a minute (PARIS); calls: the
+//     calls answered, calls_right: of them right; the band columns as in sessions.
+//   race_calls(round_id INTEGER, position INTEGER, sent TEXT, typed TEXT, wpm REAL,
+//              replays INTEGER, correct INTEGER, points INTEGER, answer_ms REAL)
+//     (since version 6) one row per call of a round, in the order they were sent from 0. sent:
+//     the call in Latin capitals, "/" included; typed: the answer as it was read (capitals,
+//     blanks taken out, Cyrillic letters as their Latin twins); wpm: the speed it was sent at;
+//     replays: the replays asked for; correct: 1 when the answer counts as the call; points:
+//     what it scored; answer_ms: from the end of its last sending to the answer.
 //
-// A session is written in one transaction. All texts are UTF-8.
+// A session or a round is written in one transaction. All texts are UTF-8.
 
 #include <QDateTime>
 #include <QString>
@@ -148,10 +165,10 @@ struct SendingSession
 // One call of a callsign race as it was answered.
 struct RaceCall
 {
-    QString sent;        // the call as sent, Latin capitals ("UA3ABC/P")
-    QString typed;       // the answer, normalised (capitals, blanks out, Cyrillic twins Latin)
-    double wpm = 0;      // the speed it was sent at
-    int replays = 0;     // replays asked for
+    QString sent;    // the call as sent, Latin capitals ("UA3ABC/P")
+    QString typed;   // the answer, normalised (capitals, blanks out, Cyrillic twins Latin)
+    double wpm = 0;  // the speed it was sent at
+    int replays = 0; // replays asked for
     bool correct = false;
     int points = 0;
     double answerMs = 0; // from the end of the call's last sending to the answer
@@ -169,6 +186,9 @@ struct RaceRound
     double startWpm = 0;
     double topWpm = 0; // the highest speed a call was answered right at; 0 with none
     double endWpm = 0; // the speed the round ended at (the next call's)
+    // The calls answered: what raceRounds() and raceTop() read, which leave the calls out.
+    // addRaceRound counts it from calls.
+    int callCount = 0;
     int callsRight = 0;
     std::int64_t durationMs = 0;
     std::optional<BandConditions> band; // none: sent without band conditions
@@ -220,7 +240,7 @@ struct SignErrorRate
 class Record
 {
 public:
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 6;
     // How many of each sign's last copies sign_tallies keeps.
     static constexpr int KeptCopies = 200;
 
@@ -235,7 +255,8 @@ public:
     // the upgrade is committed. When the upgrade fails, the file stays as it was and the copy
     // stays beside it; the record is then read as it is, like a read-only older record (what
     // its version lacks is absent: no lesson before version 2, no band conditions before
-    // version 4, no sending sessions before version 5), and addSession throws.
+    // version 4, no sending sessions before version 5, no race rounds before version 6), and
+    // addSession throws.
     //
     // The file's integrity is checked as it is opened, unless checkAndUpgrade found it sound in
     // the last 24 hours.
@@ -278,6 +299,9 @@ public:
     // its id (0 when it is kept for later, as there; the sessions of both kinds kept wait in the
     // same file).
     std::int64_t addSendingSession(SendingSession &session);
+    // Stores a race round with its calls in the same way, and sets its id and callCount (the id
+    // 0 when it is kept for later, in the same file as the sessions).
+    std::int64_t addRaceRound(RaceRound &round);
 
     // The record was locked by another program when last tried: it is open, but could not be
     // read.
@@ -285,7 +309,7 @@ public:
     // An older record whose upgrade met another program's lock: it is read as it is, and the
     // sessions are kept for later as while busy, until a retry() upgrades it.
     bool upgradeWaits() const { return m_upgradeWaits; }
-    // Sessions kept for later, not yet in the record, of both kinds.
+    // Sessions and race rounds kept for later, not yet in the record.
     int pendingCount() const;
     // A file of sessions kept for later that could not be read, renamed aside; empty when none.
     QString pendingMovedAside() const;
@@ -322,6 +346,16 @@ public:
     // Every sign of the targets of the sending sessions since then, most often keyed first.
     std::vector<SendingSignSummary> sendingSignSummaries(const QDateTime &since = {}) const;
 
+    // Race rounds started at or after since (all when since is invalid), oldest first, without
+    // their calls; none in a record before version 6.
+    std::vector<RaceRound> raceRounds(const QDateTime &since = {}) const;
+    // The calls of a round, in the order they were sent; none for an id not in the record.
+    std::vector<RaceCall> raceCalls(std::int64_t roundId) const;
+    // The n best finished rounds, without their calls: the highest score first, of equal scores
+    // the higher top speed, then the earlier start. Rounds closed before their end never stand
+    // in it.
+    std::vector<RaceRound> raceTop(int n = 10) const;
+
 private:
     // Opens the file as the constructor says; a lock held by another program leaves it busy.
     void open();
@@ -336,12 +370,14 @@ private:
     // before it could drop it from the file had written it; dropFirst drops the first of them
     // once written. False when the record is busy.
     template <class Kept, class Drop> bool writeKept(const std::vector<Kept> &kept, Drop dropFirst);
-    // addSession and addSendingSession.
+    // addSession, addSendingSession and addRaceRound.
     template <class Kept> std::int64_t add(const Kept &session);
     bool isStored(const Session &session) const;
     bool isStored(const SendingSession &session) const;
+    bool isStored(const RaceRound &round) const;
     void keep(const Session &session);
     void keep(const SendingSession &session);
+    void keep(const RaceRound &round);
     void migrate();
     // Upgrades the open record from version `from`; returns the version it is then read by.
     int upgrade(int from);
@@ -352,6 +388,7 @@ private:
     void refuseReadOnly() const;
     std::int64_t insertSession(const Session &session);
     std::int64_t insertSession(const SendingSession &session);
+    std::int64_t insertSession(const RaceRound &round);
 
     QString m_path;
     QString m_connection;

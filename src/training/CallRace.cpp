@@ -93,9 +93,8 @@ bool CallRace::replay()
     return true;
 }
 
-// An answer after the round is over scores nothing and changes nothing: the window may pass on
-// an Enter that came in after the last call; it gets the last call back (an empty call when the
-// round had none).
+// An answer after the round is over changes nothing: the window may pass on an Enter that came
+// in after the last call.
 const RaceCall &CallRace::answer(std::string_view typed, double atMs)
 {
     if (finished()) {

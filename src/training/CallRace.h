@@ -33,13 +33,13 @@ struct RaceSettings
 // One call of a round as it was answered.
 struct RaceCall
 {
-    std::string sent;        // the call as sent, in Latin capitals, "/" included ("UA3ABC/P")
-    std::string typed;       // what was answered, normalised as sameCall reads it
-    double wpm = 0;          // the speed it was sent at
-    int replays = 0;         // replays asked for before the answer
-    bool right = false;      // the answer counts as the call (sameCall)
-    int points = 0;          // as the header says
-    double answerMs = 0;     // from the end of the call's last sending to the answer
+    std::string sent;    // the call as sent, in Latin capitals, "/" included ("UA3ABC/P")
+    std::string typed;   // what was answered, normalised as sameCall reads it
+    double wpm = 0;      // the speed it was sent at
+    int replays = 0;     // replays asked for before the answer
+    bool right = false;  // the answer counts as the call (sameCall)
+    int points = 0;      // as the header says
+    double answerMs = 0; // from the end of the call's last sending to the answer
 };
 
 // Whether a typed answer counts as the call sent, as the copy check reads a copy: either case,
@@ -71,7 +71,10 @@ public:
     bool replay();
     int replays() const { return m_replays; }
     // The learner's answer at atMs: the call now is scored, the speed steps, the next call is
-    // drawn (unless the round is over). Returns the scored call.
+    // drawn (unless the round is over). Returns the scored call. Its answerMs is 0 when the
+    // answer came before the end of the last sounded() (or before any). Once the round is over
+    // an answer scores nothing and changes nothing: it returns the last call scored (an empty
+    // call for a round of no calls).
     const RaceCall &answer(std::string_view typed, double atMs);
 
     const std::vector<RaceCall> &calls() const { return m_calls; }

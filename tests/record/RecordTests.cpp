@@ -1,8 +1,8 @@
 // The learner's record: its schema and the upgrade of older records, one transaction per
 // session (also under a kill), damaged and unusable files moved aside with nothing lost,
 // read-only files, a record locked by another process (sessions kept for later, creators
-// racing), the failures told in words, the queries, and the sending sessions with their keyed
-// timings.
+// racing), the failures told in words, the queries, the sending sessions with their keyed
+// timings, and the rounds of the callsign race with their calls and top list.
 
 #include "record/PendingSessions.h"
 #include "record/Record.h"
@@ -241,14 +241,6 @@ QString describe(const record::Session &s)
            describe(s.band);
 }
 
-QStringList describe(const std::vector<record::Session> &sessions)
-{
-    QStringList out;
-    for (const record::Session &s : sessions)
-        out << describe(s);
-    return out;
-}
-
 // The sessions of writeSchemaOneRecord as sessions() returns them.
 const QStringList SchemaOneRead{
     "1 2026-11-01T09:00:00Z letters 0 60 40.5 8.1 22000 3 2 -",
@@ -256,9 +248,10 @@ const QStringList SchemaOneRead{
     "5 2026-11-03T20:15:00Z mixed 0 70 35.25 7.05 30500 3 1 -",
 };
 
-// A record of an older version (1 to 4) as that version left it: the sessions of
+// A record of an older version (1 to 5) as that version left it: the sessions of
 // writeSchemaOneRecord, from version 2 the second of them in lesson 7, from version 3 each
-// sign's tally of its copies, from version 4 the third sent through OlderBand.
+// sign's tally of its copies, from version 4 the third sent through OlderBand, from version 5
+// the tables of sending sessions, with none in them.
 void writeOlderRecord(const QString &path, int version);
 
 const record::BandConditions OlderBand{-3.5, 500, 10, 6, 2, 30};
@@ -340,6 +333,35 @@ QStringList storedTallies(const QString &path)
     return Peek(path).rows(QStringLiteral("SELECT sign, recent FROM sign_tallies ORDER BY sign"));
 }
 
+// The tables version 5 added, as it made them.
+const char *const SendingTablesOfVersionFive[] = {
+    "CREATE TABLE sending_sessions("
+    " id INTEGER PRIMARY KEY,"
+    " started TEXT NOT NULL,"
+    " source TEXT NOT NULL,"
+    " latin INTEGER NOT NULL,"
+    " keyer TEXT NOT NULL,"
+    " wpm_set REAL NOT NULL,"
+    " wpm_keyed REAL NOT NULL,"
+    " target TEXT NOT NULL,"
+    " decoded TEXT NOT NULL,"
+    " signs_sent INTEGER NOT NULL,"
+    " signs_right INTEGER NOT NULL,"
+    " duration_ms INTEGER NOT NULL,"
+    " echo INTEGER NOT NULL)",
+    "CREATE INDEX sending_sessions_started ON sending_sessions(started)",
+    "CREATE TABLE sending_signs("
+    " session_id INTEGER NOT NULL REFERENCES sending_sessions(id) ON DELETE CASCADE,"
+    " position INTEGER NOT NULL,"
+    " target TEXT NOT NULL,"
+    " decoded TEXT NOT NULL,"
+    " correct INTEGER NOT NULL,"
+    " group_no INTEGER NOT NULL,"
+    " elements TEXT NOT NULL,"
+    " gaps TEXT NOT NULL,"
+    " PRIMARY KEY(session_id, position)) WITHOUT ROWID",
+};
+
 void writeOlderRecord(const QString &path, int version)
 {
     writeSchemaOneRecord(path);
@@ -368,6 +390,10 @@ void writeOlderRecord(const QString &path, int version)
                                          " qrm = ?, qrn_rate = ? WHERE id = 5"),
                           {OlderBand.snrDb, OlderBand.bandwidthHz, OlderBand.qsbDepthDb,
                            OlderBand.qsbPerMinute, OlderBand.qrmStations, OlderBand.qrnPerMinute}));
+    }
+    if (version >= 5) {
+        for (const char *statement : SendingTablesOfVersionFive)
+            QVERIFY(peek.exec(QLatin1String(statement)));
     }
     QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
 }
@@ -459,14 +485,6 @@ QString describe(const record::SendingSession &s)
         .arg(s.signsRight)
         .arg(s.durationMs)
         .arg(s.echo ? 1 : 0);
-}
-
-QStringList describe(const std::vector<record::SendingSession> &sessions)
-{
-    QStringList out;
-    for (const record::SendingSession &s : sessions)
-        out << describe(s);
-    return out;
 }
 
 // "target|decoded|correct|group|elements|gaps", the timings as numbers read back.
@@ -582,15 +600,111 @@ QByteArray pendingSendingFile(const char *timings)
         .replace("%1", timings);
 }
 
+// A call of a race round, right when the answer is the call.
+record::RaceCall raceCall(const char *sent, const char *typed, double wpm, int replays, int points,
+                          double answerMs)
+{
+    return {QString::fromUtf8(sent),
+            QString::fromUtf8(typed),
+            wpm,
+            replays,
+            qstrcmp(sent, typed) == 0,
+            points,
+            answerMs};
+}
+
+// A round of these calls, its figures as the calls make them: it began at 20 WPM and ended at
+// 22.5, and took a minute and a second.
+record::RaceRound makeRaceRound(const QDateTime &started, std::vector<record::RaceCall> calls,
+                                bool finished = true)
+{
+    record::RaceRound r;
+    r.started = started;
+    r.finished = finished;
+    r.startWpm = 20;
+    r.endWpm = 22.5;
+    r.durationMs = 61000;
+    for (const record::RaceCall &call : calls) {
+        r.score += call.points;
+        if (call.correct) {
+            ++r.callsRight;
+            r.topWpm = std::max(r.topWpm, call.wpm);
+        }
+    }
+    r.calls = std::move(calls);
+    return r;
+}
+
+// A round as raceRounds() returns it, field by field, without its calls; its band conditions
+// after, when it has any.
+QString describe(const record::RaceRound &r)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+               .arg(r.id)
+               .arg(record::isoUtc(r.started))
+               .arg(r.finished ? QStringLiteral("finished") : QStringLiteral("closed"))
+               .arg(r.score)
+               .arg(r.startWpm)
+               .arg(r.topWpm)
+               .arg(r.endWpm)
+               .arg(r.callCount)
+               .arg(r.callsRight)
+               .arg(r.durationMs) +
+           describe(r.band);
+}
+
+// Sessions of either kind or race rounds, each as describe() gives it.
+template <class Described> QStringList describe(const std::vector<Described> &all)
+{
+    QStringList out;
+    for (const Described &one : all)
+        out << describe(one);
+    return out;
+}
+
+// "sent|typed|wpm|replays|correct|points|answerMs"
+QStringList describe(const std::vector<record::RaceCall> &calls)
+{
+    QStringList out;
+    for (const record::RaceCall &c : calls)
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                   .arg(c.sent, c.typed)
+                   .arg(c.wpm)
+                   .arg(c.replays)
+                   .arg(c.correct ? 1 : 0)
+                   .arg(c.points)
+                   .arg(c.answerMs);
+    return out;
+}
+
+// What raceRounds() reads of a round stored with this id.
+QString describeStored(record::RaceRound r, std::int64_t id)
+{
+    r.id = id;
+    r.callCount = int(r.calls.size());
+    return describe(r);
+}
+
+// Three calls at 20 to 20.8 WPM: one right at once, one wrong, one portable call right after a
+// replay.
+std::vector<record::RaceCall> threeCalls()
+{
+    return {raceCall("UA3ABC", "UA3ABC", 20, 0, 120, 850.5),
+            raceCall("DL1XY", "DL1XV", 20.8, 0, 0, 1200),
+            raceCall("R3A/P", "R3A/P", 20, 1, 50, 640.25)};
+}
+
 using Band = std::optional<record::BandConditions>;
 using Bands = std::vector<Band>;
 using SendingPlaces = std::vector<record::SendingPlace>;
+using RaceCalls = std::vector<record::RaceCall>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Band)
 Q_DECLARE_METATYPE(Bands)
 Q_DECLARE_METATYPE(SendingPlaces)
+Q_DECLARE_METATYPE(RaceCalls)
 
 class RecordTests : public QObject
 {
@@ -607,7 +721,7 @@ private slots:
             QVERIFY(!rec.readOnly());
         }
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
         QCOMPARE(
             peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
             (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
@@ -628,6 +742,18 @@ private slots:
             peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sending_signs')")),
             (QStringList{"session_id|INTEGER", "position|INTEGER", "target|TEXT", "decoded|TEXT",
                          "correct|INTEGER", "group_no|INTEGER", "elements|TEXT", "gaps|TEXT"}));
+        QCOMPARE(
+            peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('race_rounds')")),
+            (QStringList{"id|INTEGER", "started|TEXT", "finished|INTEGER", "score|INTEGER",
+                         "start_wpm|REAL", "top_wpm|REAL", "end_wpm|REAL", "calls|INTEGER",
+                         "calls_right|INTEGER", "duration_ms|INTEGER", "band_on|INTEGER",
+                         "snr_db|REAL", "bandwidth_hz|REAL", "qsb_depth_db|REAL", "qsb_rate|REAL",
+                         "qrm|INTEGER", "qrn_rate|REAL"}));
+        QCOMPARE(
+            peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('race_calls')")),
+            (QStringList{"round_id|INTEGER", "position|INTEGER", "sent|TEXT", "typed|TEXT",
+                         "wpm|REAL", "replays|INTEGER", "correct|INTEGER", "points|INTEGER",
+                         "answer_ms|REAL"}));
         QCOMPARE(peek.value(QStringLiteral(
                                 "SELECT pk FROM pragma_table_info('sessions') WHERE name='id'"))
                      .toInt(),
@@ -844,11 +970,13 @@ private slots:
         QTest::addColumn<QStringList>("sessions");
         QTest::addColumn<int>("signs");
         QTest::addColumn<QByteArray>("csvEnd");
+        QTest::addColumn<QStringList>("rounds");
         QTest::newRow("a record of this version")
             << false << QStringList{"1 2026-12-01T10:00:00Z digits 0 60 42.5 8.5 12345 2 2 3"} << 2
-            << QByteArray(",100.0,3\r\n");
-        QTest::newRow("a version 1 record, read without lessons")
-            << true << SchemaOneRead << 6 << QByteArray(",33.3,\r\n");
+            << QByteArray(",100.0,3\r\n")
+            << QStringList{"1 2026-12-01T10:05:00Z finished 170 20 20 22.5 3 2 61000"};
+        QTest::newRow("a version 1 record, read without lessons or race rounds")
+            << true << SchemaOneRead << 6 << QByteArray(",33.3,\r\n") << QStringList{};
     }
 
     void readOnlyRecordIsReadNotWritten()
@@ -857,6 +985,7 @@ private slots:
         QFETCH(QStringList, sessions);
         QFETCH(int, signs);
         QFETCH(QByteArray, csvEnd);
+        QFETCH(QStringList, rounds);
         QTemporaryDir dir;
         QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
         const QString path = dir.filePath(QStringLiteral("record.sqlite"));
@@ -867,6 +996,8 @@ private slots:
             record::Session s = makeSession(Day1, {{"1", "1"}, {"2", "2"}});
             s.lesson = 3;
             rec.addSession(s);
+            record::RaceRound round = makeRaceRound(Day1.addSecs(300), threeCalls());
+            rec.addRaceRound(round);
         }
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                         QFileDevice::ReadOther);
@@ -886,6 +1017,13 @@ private slots:
             QVERIFY2(csv.data().endsWith(csvEnd), csv.data().constData());
             QVERIFY_THROWS_EXCEPTION(record::Error,
                                      rec.addSession(makeSession(Day1, {{"1", "1"}})));
+            QCOMPARE(describe(rec.raceRounds()), rounds);
+            QCOMPARE(describe(rec.raceTop()), rounds);
+            QCOMPARE(int(rec.raceCalls(1).size()), rounds.isEmpty() ? 0 : 3);
+            record::RaceRound refused = makeRaceRound(Day1.addDays(1), threeCalls());
+            QVERIFY_THROWS_EXCEPTION(record::Error, rec.addRaceRound(refused));
+            QCOMPARE(refused.id, std::int64_t(0));
+            QCOMPARE(rec.pendingCount(), 0);
         }
         QCOMPARE(readAll(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
@@ -1303,6 +1441,181 @@ private slots:
                  (QStringList{describe(first), describe(refused)}));
     }
 
+    void raceRoundIsStoredWithItsCalls_data()
+    {
+        QTest::addColumn<RaceCalls>("calls");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<Band>("conditions");
+        QTest::addColumn<QString>("stored");          // race_rounds' row
+        QTest::addColumn<QStringList>("storedCalls"); // race_calls: position ... answer_ms
+        QTest::newRow("a finished round through band conditions: right, wrong and replayed calls")
+            << threeCalls() << true << Band(band(-6))
+            << "1|2026-12-01T10:00:00Z|1|170|20.0|20.0|22.5|3|2|61000|1|-6.0|750.0|12.5|7.25|3|"
+               "45.5"
+            << QStringList{"0|UA3ABC|UA3ABC|20.0|0|1|120|850.5", "1|DL1XY|DL1XV|20.8|0|0|0|1200.0",
+                           "2|R3A/P|R3A/P|20.0|1|1|50|640.25"};
+        QTest::newRow("a round closed early, without conditions, its one call unanswered")
+            << RaceCalls{raceCall("UA9CDE", "", 20, 2, 0, 0)} << false << Band()
+            << "1|2026-12-01T10:00:00Z|0|0|20.0|0.0|22.5|1|0|61000|0|NULL|NULL|NULL|NULL|NULL|NULL"
+            << QStringList{"0|UA9CDE||20.0|2|0|0|0.0"};
+        QTest::newRow("a round closed before its first call")
+            << RaceCalls{} << false << Band()
+            << "1|2026-12-01T10:00:00Z|0|0|20.0|0.0|22.5|0|0|61000|0|NULL|NULL|NULL|NULL|NULL|NULL"
+            << QStringList{};
+    }
+
+    // A race round is stored with its calls beside the sessions, which it leaves as they are,
+    // and read back as it was, by this record, another connection and the next run.
+    void raceRoundIsStoredWithItsCalls()
+    {
+        QFETCH(RaceCalls, calls);
+        QFETCH(bool, finished);
+        QFETCH(Band, conditions);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, storedCalls);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        rec.addSession(makeSession(Day1, {{"1", "1"}, {"2", "3"}}));
+        const QStringList tallies = storedTallies(path);
+        record::RaceRound round = makeRaceRound(Day1, calls, finished);
+        round.band = conditions;
+        const std::int64_t id = rec.addRaceRound(round);
+        QCOMPARE(id, std::int64_t(1));
+        QCOMPARE(round.id, id);
+        QCOMPARE(round.callCount, int(calls.size()));
+
+        Peek peek(path);
+        QCOMPARE(peek.rows(QStringLiteral(
+                     "SELECT id, started, finished, score, quote(start_wpm), quote(top_wpm),"
+                     " quote(end_wpm), calls, calls_right, duration_ms, band_on, quote(snr_db),"
+                     " quote(bandwidth_hz), quote(qsb_depth_db), quote(qsb_rate), quote(qrm),"
+                     " quote(qrn_rate) FROM race_rounds")),
+                 QStringList{stored});
+        QCOMPARE(peek.rows(QStringLiteral("SELECT position, sent, typed, quote(wpm), replays,"
+                                          " correct, points, quote(answer_ms) FROM race_calls"
+                                          " WHERE round_id = 1 ORDER BY position")),
+                 storedCalls);
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM race_calls WHERE typed IS NULL"))
+                     .toInt(),
+                 0);
+
+        const QString expected = describe(round);
+        QCOMPARE(describe(rec.raceRounds()), QStringList{expected});
+        QVERIFY(rec.raceRounds().front().calls.empty());
+        QCOMPARE(describe(rec.raceCalls(id)), describe(calls));
+        QVERIFY(rec.raceCalls(id + 1).empty());
+        QCOMPARE(describe(rec.raceTop()), finished ? QStringList{expected} : QStringList{});
+        const record::Record next(path);
+        QCOMPARE(describe(next.raceRounds()), QStringList{expected});
+        QCOMPARE(describe(next.raceCalls(id)), describe(calls));
+
+        QCOMPARE(int(rec.sessions().size()), 1);
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM signs")).toInt(), 2);
+        QCOMPARE(storedTallies(path), tallies);
+        QVERIFY(rec.sendingSessions().empty());
+    }
+
+    // A round that fails half-way leaves nothing of itself, and the record goes on.
+    void raceRoundIsOneTransaction()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record rec(path);
+        QVERIFY(Peek(path).exec(QStringLiteral(
+            "CREATE TRIGGER third_call BEFORE INSERT ON race_calls WHEN NEW.position = 2"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        record::RaceRound refused = makeRaceRound(Day1, threeCalls());
+        QVERIFY_THROWS_EXCEPTION(record::Error, rec.addRaceRound(refused));
+        QCOMPARE(refused.id, std::int64_t(0));
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM race_rounds")).toInt(), 0);
+        QCOMPARE(peek.value(QStringLiteral("SELECT count(*) FROM race_calls")).toInt(), 0);
+        QCOMPARE(rec.pendingCount(), 0);
+        QVERIFY(peek.exec(QStringLiteral("DROP TRIGGER third_call")));
+        QCOMPARE(rec.addRaceRound(refused), std::int64_t(1));
+        QCOMPARE(describe(rec.raceCalls(1)), describe(threeCalls()));
+    }
+
+    void raceRoundsOverAPeriod()
+    {
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        QStringList all;
+        // Stored out of the order they began in: read oldest first.
+        for (const int day : {2, 0, 1}) {
+            record::RaceRound r = makeRaceRound(Day1.addDays(day), threeCalls(), day != 1);
+            rec.addRaceRound(r);
+            all << describe(r);
+        }
+        QCOMPARE(describe(rec.raceRounds()), (QStringList{all[1], all[2], all[0]}));
+        QCOMPARE(describe(rec.raceRounds(Day1.addDays(1))), (QStringList{all[2], all[0]}));
+        QCOMPARE(describe(rec.raceRounds(Day1.addDays(3))), QStringList{});
+    }
+
+    void raceTopOrder_data()
+    {
+        // Each round "name finished|closed score top-WPM minutes-after-Day1", stored in this
+        // order.
+        QTest::addColumn<QStringList>("rounds");
+        QTest::addColumn<int>("n"); // 0: the default
+        QTest::addColumn<QStringList>("top");
+        QTest::newRow("the highest score first")
+            << QStringList{"A finished 300 20 0", "B finished 500 20 1", "C finished 400 20 2"} << 0
+            << QStringList{"B", "C", "A"};
+        QTest::newRow("of equal scores, the faster top speed first")
+            << QStringList{"A finished 400 24 0", "B finished 400 26.5 1", "C finished 400 25 2"}
+            << 0 << QStringList{"B", "C", "A"};
+        QTest::newRow("of equal scores and top speeds, the earlier start first")
+            << QStringList{"A finished 400 24 5", "B finished 400 24 1", "C finished 400 24 3"} << 0
+            << QStringList{"B", "C", "A"};
+        QTest::newRow("a round closed early stays out, however high its score")
+            << QStringList{"A closed 900 40 0", "B finished 100 20 1", "C closed 50 20 2"} << 0
+            << QStringList{"B"};
+        QTest::newRow("only rounds closed early: none")
+            << QStringList{"A closed 100 20 0", "B closed 200 21 1"} << 0 << QStringList{};
+        QTest::newRow("the best 2 of 3")
+            << QStringList{"A finished 100 20 0", "B finished 200 20 1", "C finished 300 20 2"} << 2
+            << QStringList{"C", "B"};
+        QTest::newRow("none asked for")
+            << QStringList{"A finished 100 20 0"} << -1 << QStringList{};
+        QStringList twelve;
+        QStringList bestTen;
+        for (int k = 1; k <= 12; ++k)
+            twelve << QStringLiteral("R%1 finished %2 20 %1").arg(k).arg(k * 10);
+        for (int k = 12; k >= 3; --k)
+            bestTen << QStringLiteral("R%1").arg(k);
+        QTest::newRow("ten by default, of twelve") << twelve << 0 << bestTen;
+    }
+
+    void raceTopOrder()
+    {
+        QFETCH(QStringList, rounds);
+        QFETCH(int, n);
+        QFETCH(QStringList, top);
+        QTemporaryDir dir;
+        record::Record rec(dir.filePath(QStringLiteral("record.sqlite")));
+        std::map<std::int64_t, QString> names;
+        for (const QString &line : rounds) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            record::RaceRound r = makeRaceRound(Day1.addSecs(60 * f[4].toInt()),
+                                                {raceCall("UA3ABC", "UA3ABC", 20, 0, 120, 500)},
+                                                f[1] == QLatin1String("finished"));
+            r.score = f[2].toInt();
+            r.topWpm = f[3].toDouble();
+            names[rec.addRaceRound(r)] = f[0];
+        }
+        const std::vector<record::RaceRound> best = n == 0 ? rec.raceTop() : rec.raceTop(n);
+        QStringList got;
+        for (const record::RaceRound &r : best) {
+            got << names[r.id];
+            QVERIFY(r.finished);
+            QVERIFY(r.calls.empty());
+            QCOMPARE(r.callCount, 1);
+        }
+        QCOMPARE(got, top);
+    }
+
     // Each sign's keyings over the sending sessions of a period: the spread of their timing is
     // taken against each session's own mean dot and dash (here one session at 60 ms a dot and
     // one at 120), so a learner who keys faster one day is not counted as uneven.
@@ -1386,7 +1699,8 @@ private slots:
 
     // An older record is upgraded in place, in one step or several: every session, place,
     // lesson, tally and band condition stays as it was, and new sessions keep theirs; the record
-    // takes sending sessions, of which it had none. The copy made for the upgrade is gone after.
+    // takes sending sessions and race rounds, of which it had none. The copy made for the upgrade
+    // is gone after.
     void olderRecordIsUpgradedKeepingEverySession_data()
     {
         QTest::addColumn<int>("version");
@@ -1397,6 +1711,8 @@ private slots:
         QTest::newRow("a version 3 record upgraded ahead") << 3 << true;
         QTest::newRow("a version 4 record") << 4 << false;
         QTest::newRow("a version 4 record upgraded ahead") << 4 << true;
+        QTest::newRow("a version 5 record") << 5 << false;
+        QTest::newRow("a version 5 record upgraded ahead") << 5 << true;
     }
 
     void olderRecordIsUpgradedKeepingEverySession()
@@ -1415,6 +1731,8 @@ private slots:
         banded.band = band(-3);
         record::SendingSession sending =
             makeSendingSession(Day1.addSecs(60), {keyed("К", "К", {180, 60, 175}, {0, 61, 58})});
+        record::RaceRound round = makeRaceRound(Day1.addSecs(120), threeCalls());
+        round.band = band(4);
         {
             record::Record rec(path);
             QVERIFY(!rec.readOnly());
@@ -1423,11 +1741,16 @@ private slots:
             QCOMPARE(olderRecordContents(path, version), before);
             QVERIFY(rec.sendingSessions().empty());
             QCOMPARE(rec.lastSendingSessionId(), std::int64_t(0));
+            QVERIFY(rec.raceRounds().empty());
+            QVERIFY(rec.raceTop().empty());
             banded.id = rec.addSession(banded);
             QCOMPARE(describe(rec.sessions()), olderRecordRead(version) << describe(banded));
             QCOMPARE(rec.addSendingSession(sending), std::int64_t(1));
             QCOMPARE(describe(rec.sendingSessions()), QStringList{describe(sending)});
             QCOMPARE(describe(rec.sendingPlaces(1)), QStringList{"К|К|1|0|180,60,175|0,61,58"});
+            QCOMPARE(rec.addRaceRound(round), std::int64_t(1));
+            QCOMPARE(describe(rec.raceTop()), QStringList{describe(round)});
+            QCOMPARE(describe(rec.raceCalls(1)), describe(threeCalls()));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
         Peek peek(path);
@@ -1445,6 +1768,61 @@ private slots:
                                                               : "5|0|NULL|NULL|NULL|NULL|NULL|NULL",
                                                  "6|1|-3.0|750.0|12.5|7.25|3|45.5"}));
         QCOMPARE(record::Record(path).sendingSessions().size(), std::size_t(1));
+        QCOMPARE(describe(record::Record(path).raceRounds()), QStringList{describe(round)});
+    }
+
+    // A record of version 5 as it was used: copy and sending sessions with their places and
+    // tallies (written by this program, then the race tables taken away, which is all version 6
+    // adds). Upgraded, every row reads as before, and race rounds are stored beside them.
+    void versionFiveRecordInUseIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Session copy = makeSession(Day1, {{"Ж", "Ж"}, {"5", ""}, {"", "9"}});
+        copy.lesson = 9;
+        copy.band = band(-1.5);
+        record::SendingSession sending = makeSendingSession(
+            Day1.addSecs(60),
+            {keyed("Ж", "Ж", {61.5, 58.2, 60, 182}, {0, 60, 59.5, 61}), keyed("Ю", "")});
+        QStringList tables;
+        {
+            record::Record rec(path);
+            copy.id = rec.addSession(copy);
+            rec.addSendingSession(sending);
+        }
+        {
+            Peek peek(path);
+            QVERIFY(peek.exec(QStringLiteral("DROP TABLE race_calls")));
+            QVERIFY(peek.exec(QStringLiteral("DROP TABLE race_rounds")));
+            QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = 5")));
+            tables = peek.rows(QStringLiteral("SELECT * FROM sessions")) +
+                     peek.rows(QStringLiteral("SELECT * FROM signs")) +
+                     peek.rows(QStringLiteral("SELECT * FROM sign_tallies")) +
+                     peek.rows(QStringLiteral("SELECT * FROM sending_sessions")) +
+                     peek.rows(QStringLiteral("SELECT * FROM sending_signs"));
+        }
+        QCOMPARE(tables.size(), 1 + 3 + 2 + 1 + 2);
+        record::RaceRound round = makeRaceRound(Day1.addSecs(120), threeCalls());
+        {
+            record::Record rec(path);
+            QVERIFY(!rec.readOnly());
+            QCOMPARE(rec.version(), 6);
+            QCOMPARE(describe(rec.sessions()), QStringList{describe(copy)});
+            QCOMPARE(describe(rec.sendingSessions()), QStringList{describe(sending)});
+            QCOMPARE(describe(rec.sendingPlaces(1)), describe(sending.places));
+            QVERIFY(rec.raceRounds().empty());
+            QCOMPARE(rec.addRaceRound(round), std::int64_t(1));
+        }
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+        QCOMPARE(peek.rows(QStringLiteral("SELECT * FROM sessions")) +
+                     peek.rows(QStringLiteral("SELECT * FROM signs")) +
+                     peek.rows(QStringLiteral("SELECT * FROM sign_tallies")) +
+                     peek.rows(QStringLiteral("SELECT * FROM sending_sessions")) +
+                     peek.rows(QStringLiteral("SELECT * FROM sending_signs")),
+                 tables);
+        QCOMPARE(describe(record::Record(path).raceRounds()), QStringList{describe(round)});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
     }
 
     void failedUpgradeLeavesTheRecordAsItWas_data()
@@ -1462,6 +1840,9 @@ private slots:
         QTest::newRow("a version 4 record held for writing: read without sending sessions")
             << 4 << "locked";
         QTest::newRow("a version 4 record whose copy can't be made") << 4 << "no copy";
+        QTest::newRow("a version 5 record held for writing: read without race rounds")
+            << 5 << "locked";
+        QTest::newRow("a version 5 record whose copy can't be made") << 5 << "no copy";
     }
 
     // An upgrade that fails leaves the file as it was, and a copy that was made beside it; the
@@ -1484,6 +1865,8 @@ private slots:
         // And a sending session, which a record before version 5 has no place for at all.
         record::SendingSession keptSending =
             makeSendingSession(Day1.addSecs(30), {keyed("М", "М", {170, 185}, {0, 62})});
+        // And a race round, which a record before version 6 has no place for.
+        record::RaceRound keptRound = makeRaceRound(Day1.addSecs(45), threeCalls());
         const QByteArray before = readAll(path);
         const bool locked = hindrance == QLatin1String("locked");
         std::optional<Peek> writer;
@@ -1504,17 +1887,22 @@ private slots:
             QVERIFY(rec.sendingSessions().empty());
             QVERIFY(rec.sendingSignSummaries().empty());
             QCOMPARE(rec.lastSendingSessionId(), std::int64_t(0));
+            QVERIFY(rec.raceRounds().empty());
+            QVERIFY(rec.raceTop().empty());
+            QVERIFY(rec.raceCalls(1).empty());
             if (locked) {
                 // Only in use: the sessions wait for the lock to go, and are not lost.
                 QVERIFY(rec.upgradeWaits());
                 QCOMPARE(rec.addSession(kept), std::int64_t(0));
                 QCOMPARE(rec.addSendingSession(keptSending), std::int64_t(0));
-                QCOMPARE(rec.pendingCount(), 2);
+                QCOMPARE(rec.addRaceRound(keptRound), std::int64_t(0));
+                QCOMPARE(rec.pendingCount(), 3);
                 QVERIFY(!rec.retry());
             } else {
                 QVERIFY(!rec.upgradeWaits());
                 QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSession(kept));
                 QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSendingSession(keptSending));
+                QVERIFY_THROWS_EXCEPTION(record::Error, rec.addRaceRound(keptRound));
             }
         }
         if (locked)
@@ -1541,10 +1929,13 @@ private slots:
             QCOMPARE(describe(sessions), QStringList(read) << describe(kept));
             QCOMPARE(describe(rec.sendingSessions()), QStringList{describeStored(keptSending, 1)});
             QCOMPARE(describe(rec.sendingPlaces(1)), QStringList{"М|М|1|0|170,185|0,62"});
+            QCOMPARE(describe(rec.raceRounds()), QStringList{describeStored(keptRound, 1)});
+            QCOMPARE(describe(rec.raceCalls(1)), describe(threeCalls()));
             QCOMPARE(rec.pendingCount(), 0);
         } else {
             QCOMPARE(describe(sessions), read);
             QVERIFY(rec.sendingSessions().empty());
+            QVERIFY(rec.raceRounds().empty());
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"record.sqlite"});
@@ -1988,6 +2379,64 @@ private slots:
         QCOMPARE(describe(rec->sessions()), copies);
     }
 
+    void raceRoundsKeptWhileLockedAreWrittenOnceItGoes_data() { keptWhileLockedRows(); }
+
+    // Race rounds that can't be written for another process's lock are kept beside the sessions
+    // kept meanwhile, in the pending file (of version 4 with them), and written at the next
+    // chance: in order, none lost, none twice, every call as it was.
+    void raceRoundsKeptWhileLockedAreWrittenOnceItGoes()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, writtenBy);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        const QString pendingPath = path + QStringLiteral(".pending");
+        auto rec = std::make_unique<record::Record>(path);
+        record::RaceRound first = makeRaceRound(Day1, threeCalls());
+        rec->addRaceRound(first);
+
+        record::RaceRound banded = makeRaceRound(Day1.addSecs(60), threeCalls());
+        banded.band = band(-8.5);
+        record::RaceRound closed = makeRaceRound(
+            Day1.addSecs(120), {raceCall("ua3abc", "UA3ABC", 33.75, 3, 51, 99.5)}, false);
+        closed.calls.front().correct = true;
+        const record::Session copy = makeSession(Day1.addSecs(90), {{"Ж", "Ж"}});
+        {
+            RecordLock holder(path, lock);
+            QVERIFY(holder.held());
+            QCOMPARE(rec->addRaceRound(banded), std::int64_t(0));
+            QCOMPARE(banded.id, std::int64_t(0));
+            QCOMPARE(rec->addSession(copy), std::int64_t(0));
+            QCOMPARE(rec->addRaceRound(closed), std::int64_t(0));
+            QCOMPARE(rec->pendingCount(), 3);
+            const QByteArray bytes = readAll(pendingPath);
+            QCOMPARE(
+                QJsonDocument::fromJson(bytes).object().value(QLatin1String("version")).toInt(), 4);
+            const std::optional<record::PendingFile> inFile = record::pendingFromBytes(bytes);
+            QVERIFY(inFile);
+            QCOMPARE(describe(inFile->sessions), QStringList{describe(copy)});
+            QVERIFY(inFile->sendingSessions.empty());
+            QCOMPARE(describe(inFile->raceRounds),
+                     (QStringList{describe(banded), describe(closed)}));
+            QCOMPARE(describe(inFile->raceRounds[0].calls), describe(banded.calls));
+            QCOMPARE(describe(inFile->raceRounds[1].calls), describe(closed.calls));
+            if (writtenBy == QLatin1String("open"))
+                rec.reset(); // this run ends with them in the file only
+        }
+
+        record::RaceRound last = makeRaceRound(Day1.addSecs(600), threeCalls());
+        QVERIFY(writeKept(writtenBy, rec, path,
+                          [&last](record::Record &r) { return r.addRaceRound(last) == 4; }));
+        QCOMPARE(rec->pendingCount(), 0);
+        QVERIFY(!QFileInfo::exists(pendingPath));
+        QCOMPARE(describe(rec->raceRounds()),
+                 (QStringList{describe(first), describeStored(banded, 2), describeStored(closed, 3),
+                              describe(last)}));
+        QCOMPARE(describe(rec->raceCalls(2)), describe(banded.calls));
+        QCOMPARE(describe(rec->raceCalls(3)), QStringList{"ua3abc|UA3ABC|33.75|3|1|51|99.5"});
+        QCOMPARE(int(rec->sessions().size()), 1);
+    }
+
     // A run that wrote a kept session but was stopped before it could drop it from the file
     // does not get it written twice.
     void keptSessionAlreadyWrittenIsNotWrittenTwice()
@@ -1999,13 +2448,17 @@ private slots:
         record::SendingSession sent = makeSendingSession(Day1, {keyed("Е", "Е", {60}, {0})});
         record::SendingSession unsent =
             makeSendingSession(Day1.addSecs(60), {keyed("Т", "Т", {180}, {0})});
+        record::RaceRound raced = makeRaceRound(Day1, threeCalls());
+        record::RaceRound unraced = makeRaceRound(Day1.addSecs(60), threeCalls(), false);
         {
             record::Record first(path);
             first.addSession(written);
             first.addSendingSession(sent);
+            first.addRaceRound(raced);
         }
+        unraced.callCount = int(unraced.calls.size());
         writeAll(path + QStringLiteral(".pending"),
-                 record::pendingFileBytes({{written, waiting}, {sent, unsent}}));
+                 record::pendingFileBytes({{written, waiting}, {sent, unsent}, {raced, unraced}}));
 
         record::Record rec(path);
         QCOMPARE(rec.pendingCount(), 0);
@@ -2014,6 +2467,8 @@ private slots:
                               "2 2026-12-01T10:01:00Z digits 0 60 42.5 8.5 12345 1 1 -"}));
         QCOMPARE(describe(rec.sendingSessions()),
                  (QStringList{describe(sent), describeStored(unsent, 2)}));
+        QCOMPARE(describe(rec.raceRounds()),
+                 (QStringList{describe(raced), describeStored(unraced, 2)}));
     }
 
     // Two runs of the program keep sessions while the record is locked: neither run's saves of
@@ -2144,20 +2599,30 @@ private slots:
     {
         QTest::addColumn<Bands>("bands");
         QTest::addColumn<int>("sending"); // sending sessions kept beside them
+        QTest::addColumn<int>("rounds");  // and race rounds
         QTest::addColumn<int>("version");
-        QTest::newRow("no session with conditions: version 1") << Bands{Band(), Band()} << 0 << 1;
-        QTest::newRow("one of two with conditions: version 2") << Bands{Band(), band(-4)} << 0 << 2;
-        QTest::newRow("every session with conditions") << Bands{band(0), band(25.5)} << 0 << 2;
+        QTest::newRow("no session with conditions: version 1")
+            << Bands{Band(), Band()} << 0 << 0 << 1;
+        QTest::newRow("one of two with conditions: version 2")
+            << Bands{Band(), band(-4)} << 0 << 0 << 2;
+        QTest::newRow("every session with conditions") << Bands{band(0), band(25.5)} << 0 << 0 << 2;
         QTest::newRow("a sending session beside plain ones: version 3")
-            << Bands{Band(), Band()} << 1 << 3;
-        QTest::newRow("sending sessions beside one with conditions") << Bands{band(-4)} << 2 << 3;
-        QTest::newRow("sending sessions alone") << Bands{} << 2 << 3;
+            << Bands{Band(), Band()} << 1 << 0 << 3;
+        QTest::newRow("sending sessions beside one with conditions")
+            << Bands{band(-4)} << 2 << 0 << 3;
+        QTest::newRow("sending sessions alone") << Bands{} << 2 << 0 << 3;
+        QTest::newRow("a race round beside plain sessions: version 4")
+            << Bands{Band(), Band()} << 0 << 1 << 4;
+        QTest::newRow("race rounds beside sessions of both kinds")
+            << Bands{band(-4)} << 1 << 2 << 4;
+        QTest::newRow("race rounds alone") << Bands{} << 0 << 2 << 4;
     }
 
     void pendingFileVersions()
     {
         QFETCH(Bands, bands);
         QFETCH(int, sending);
+        QFETCH(int, rounds);
         QFETCH(int, version);
         record::PendingFile kept;
         for (std::size_t n = 0; n < bands.size(); ++n) {
@@ -2173,12 +2638,19 @@ private slots:
             kept.sendingSessions.back().echo = n == 1;
             kept.sendingSessions.back().latin = n == 1;
         }
+        for (int n = 0; n < rounds; ++n) {
+            kept.raceRounds.push_back(
+                makeRaceRound(Day1.addSecs(60 * n + 45), threeCalls(), n == 0));
+            kept.raceRounds.back().callCount = 3;
+            kept.raceRounds.back().band = n == 1 ? band(-12.25) : Band();
+        }
         const QByteArray bytes = record::pendingFileBytes(kept);
         const QJsonObject file = QJsonDocument::fromJson(bytes).object();
         QCOMPARE(file.value(QLatin1String("version")).toInt(), version);
         for (const QJsonValue &session : file.value(QLatin1String("sessions")).toArray())
             QCOMPARE(session.toObject().contains(QLatin1String("band")), version >= 2);
-        QCOMPARE(file.contains(QLatin1String("sendingSessions")), version == 3);
+        QCOMPARE(file.contains(QLatin1String("sendingSessions")), version >= 3);
+        QCOMPARE(file.contains(QLatin1String("raceRounds")), version == 4);
         const std::optional<record::PendingFile> read = record::pendingFromBytes(bytes);
         QVERIFY(read);
         QCOMPARE(describe(read->sessions), describe(kept.sessions));
@@ -2186,6 +2658,9 @@ private slots:
         for (std::size_t n = 0; n < kept.sendingSessions.size(); ++n)
             QCOMPARE(describe(read->sendingSessions[n].places),
                      describe(kept.sendingSessions[n].places));
+        QCOMPARE(describe(read->raceRounds), describe(kept.raceRounds));
+        for (std::size_t n = 0; n < kept.raceRounds.size(); ++n)
+            QCOMPARE(describe(read->raceRounds[n].calls), describe(kept.raceRounds[n].calls));
     }
 
     // A session without band conditions is kept in the file as before them, byte for byte; a
@@ -2200,7 +2675,7 @@ private slots:
             "\"mode\":\"digits\",\"places\":[{\"copied\":\"1\",\"correct\":true,\"group\":0,"
             "\"sent\":\"1\"}],\"signsPerMinute\":42.5,\"signsRight\":1,\"signsSent\":1,"
             "\"started\":\"2026-12-01T10:00:00Z\"}],\"version\":1}\n";
-        QCOMPARE(record::pendingFileBytes({{s}, {}}), before);
+        QCOMPARE(record::pendingFileBytes({{s}, {}, {}}), before);
         const std::optional<record::PendingFile> read = record::pendingFromBytes(before);
         QVERIFY(read);
         QCOMPARE(describe(read->sessions), QStringList{describe(s)});
