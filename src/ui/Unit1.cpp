@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "ui/CallRacePractice.h"
 #include "ui/CopySession.h"
 #include "ui/LearnerPath.h"
 #include "ui/OperatingDrills.h"
@@ -42,6 +43,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     FCopyCheck = FCopySession;
     FLearnerPath = new LearnerPath(this, FCopySession);
     FSendingPractice = new SendingPractice(this, FCopySession);
+    FCallRace = new CallRacePractice(this, FCopySession);
     // A long wait of a transmission ends at a click on stop or a close request.
     platform::endsLongWaits(SpeedButton3);
     platform::endsLongWaits(this);

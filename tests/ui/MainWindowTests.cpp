@@ -482,9 +482,9 @@ void MainWindowTests::menu()
         QVERIFY(!modes[i]->actionGroup());
     }
     // After the copy check's items: the training window and the lesson, then the transmission
-    // buttons, then sending practice, each with its keys.
+    // buttons, then sending practice and the callsign race, each with its keys.
     const QList<QAction *> items = Form1->N2->actions();
-    QCOMPARE(items.size(), 22);
+    QCOMPARE(items.size(), 23);
     const struct
     {
         const char *name;
@@ -499,6 +499,7 @@ void MainWindowTests::menu()
         {"StopItem", "Остановить", QKeySequence(Qt::Key_F7)},
         {nullptr, nullptr, {}},
         {"SendingItem", "Передача на ключе…", QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {"RaceItem", "Позывные на скорость", QKeySequence()},
     };
     QVERIFY(items[13]->isSeparator());
     for (std::size_t i = 0; i < std::size(beyond); ++i) {
