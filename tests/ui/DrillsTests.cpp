@@ -10,8 +10,11 @@
 #include "record/Record.h"
 #include "settings/Unit2.h"
 #include "training/widgets/DrillsSheet.h"
+#include "ui/CallRacePractice.h"
 #include "ui/CopySession.h"
 #include "ui/OperatingDrills.h"
+#include "ui/RaceResultWindow.h"
+#include "ui/RaceWindow.h"
 #include "ui/ResultWindow.h"
 #include "ui/SendingPractice.h"
 #include "ui/Unit1.h"
@@ -20,6 +23,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +37,8 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace material = training::material;
@@ -318,6 +325,52 @@ private slots:
         item(material::Kind::Calls)->trigger();
         form1->SpeedButton1Click();
         QCOMPARE(editorGroups().size(), 6);
+    }
+
+    // The callsign race from the menu: each call sounds through the window's keyer at the
+    // round's speed, the settings' own dot is put back after it, and the rounds go into the
+    // record, whose top list the result shows.
+    void callRaceSendsAtItsSpeedAndStoresTheRound()
+    {
+        form1->FCallRace->item->trigger();
+        race::RaceWindow *window = form1->FCallRace->window();
+        QVERIFY(window != nullptr && window->isVisible());
+        QCOMPARE(window->speedBox->value(), 40.0); // the settings' dot of 30 ms
+        window->speedBox->setValue(20);
+        window->callsBox->setValue(3);
+        for (int round = 0; round < 2; ++round) {
+            window->start();
+            std::vector<double> dots; // the shortest tone of each call
+            while (window->running()) {
+                const std::size_t before = services->sound.m_played.size();
+                QCoreApplication::processEvents(); // the call sounds
+                QVERIFY(services->sound.m_played.size() > before);
+                double shortest = 1e9;
+                for (std::size_t i = before; i < services->sound.m_played.size(); ++i)
+                    shortest = std::min(shortest, services->sound.m_played[i].durationMs);
+                dots.push_back(shortest);
+                QCOMPARE(Form2->Edit2->text(), QStringLiteral("30"));
+                const QString call = QString::fromStdString(window->race()->call());
+                // The second round's last call wrong.
+                window->answerField->setText(
+                    round == 1 && window->race()->index() == 2 ? call + QStringLiteral("Q") : call);
+                window->answer();
+            }
+            // 20 WPM is a dot of 60 ms; 20.8 of 58; 21.63 of 55 (a call may hold no dot: then its
+            // shortest tone is a dash of three).
+            const std::vector<double> expected{60, 58, 55};
+            for (std::size_t i = 0; i < dots.size(); ++i)
+                // (to the sample: the tone's image holds whole samples)
+                QVERIFY2(std::abs(dots[i] - expected[i]) < 0.05 ||
+                             std::abs(dots[i] - 3 * expected[i]) < 0.05,
+                         qPrintable(QString::number(dots[i])));
+        }
+        record::Record rec(recordPath());
+        const std::vector<record::RaceRound> top = rec.raceTop();
+        QCOMPARE(top.size(), std::size_t{2});
+        QVERIFY(top[0].score > top[1].score);
+        QCOMPARE(top[1].callsRight, 2);
+        QVERIFY(window->resultWindow() != nullptr && window->resultWindow()->isVisible());
     }
 
     // Sending practice draws its target from the drill checked, and records it as the drill's.
