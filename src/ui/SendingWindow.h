@@ -15,9 +15,9 @@
 // (deactivation, a popup, hiding) lets go of every key: no tone stays on.
 
 #include "platform/SoundPlayer.h"
+#include "sending/EventTimes.h"
 #include "sending/KeyingSession.h"
-#include "ui/EventTimes.h"
-#include "ui/SendingCheck.h"
+#include "sending/SendingCheck.h"
 
 #include <QDateTime>
 #include <QFrame>
