@@ -16,7 +16,6 @@
 #include "sending/Decoder.h"
 #include "sending/PaddleKeyer.h"
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -69,7 +68,6 @@ private:
     std::vector<KeyChange> m_keyed;
     bool m_sounding = false;
     bool m_stuck = false;
-    std::array<bool, 2> m_held{};
 };
 
 } // namespace sending
