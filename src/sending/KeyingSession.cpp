@@ -57,6 +57,12 @@ std::optional<double> KeyingSession::nextDueMs() const
     return due;
 }
 
+bool KeyingSession::atRest() const
+{
+    return !m_keyer.contactDown(Paddle::Dot) && !m_keyer.contactDown(Paddle::Dash) &&
+           !nextDueMs() && !m_decoder.pending();
+}
+
 void KeyingSession::sound(bool down)
 {
     if (down == m_sounding)
