@@ -39,6 +39,8 @@ public:
     std::optional<double> settlesAtMs() const;
     // The state as settled so far.
     bool down() const { return m_down; }
+    // The state as last reported, settled or not.
+    bool reportedDown() const { return m_waiting ? m_waiting->down : m_down; }
 
 private:
     struct Waiting

@@ -169,6 +169,12 @@ std::vector<Decoded> Decoder::advance(double nowMs)
     return due;
 }
 
+bool Decoder::pending() const
+{
+    return m_key.down() || m_key.waitingSinceMs() || !m_sign.empty() || !m_wordEnded ||
+           !m_due.empty();
+}
+
 void Decoder::settleKey(double nowMs)
 {
     if (const std::optional<KeyChange> change = m_key.settle(nowMs))

@@ -82,6 +82,10 @@ public:
     void key(bool down, double atMs);
     // The signs and word spaces that have become final by nowMs, in order.
     std::vector<Decoded> advance(double nowMs);
+    // Whether a later advance() may still hand out something without another key change: the
+    // key is down or a change of it waits to settle, a sign is not final yet, or the word after
+    // the last sign has not ended.
+    bool pending() const;
 
     // The speed read so far, WPM, and its dot, ms.
     double wpm() const;

@@ -1,5 +1,7 @@
 #include "sending/KeyingSession.h"
 
+#include <algorithm>
+
 namespace sending {
 
 KeyingSession::KeyingSession(platform::SoundPlayer *player, const KeyingSettings &settings)
@@ -13,14 +15,15 @@ KeyingSession::~KeyingSession()
 
 void KeyingSession::contact(Paddle paddle, bool down, double atMs)
 {
-    m_held[paddle == Paddle::Dot ? 0 : 1] = down;
     m_keyer.setPaddle(paddle, down, atMs);
 }
 
 void KeyingSession::releaseAll(double atMs)
 {
+    // The contacts as last reported: a press still within its debounce time is let go too, or
+    // it would settle later as a key down.
     for (const Paddle paddle : {Paddle::Dot, Paddle::Dash})
-        if (m_held[paddle == Paddle::Dot ? 0 : 1])
+        if (m_keyer.contactDown(paddle))
             contact(paddle, false, atMs);
     sound(false);
 }
@@ -52,6 +55,12 @@ std::optional<double> KeyingSession::nextDueMs() const
         due = due ? std::min(*due, stuckAt) : stuckAt;
     }
     return due;
+}
+
+bool KeyingSession::atRest() const
+{
+    return !m_keyer.contactDown(Paddle::Dot) && !m_keyer.contactDown(Paddle::Dash) &&
+           !nextDueMs() && !m_decoder.pending();
 }
 
 void KeyingSession::sound(bool down)

@@ -6,7 +6,8 @@
 // the keyer turns them into the key's changes (a straight key follows its contact; paddles send
 // whole elements), which sound at once through the player's key tone and go to the decoder. The
 // caller calls advance() after every contact and from a timer (nextDueMs() says when a paddle
-// element ends or a sign may be final), and shows the signs it hands out.
+// element ends or a sign may be final; atRest() that the timer may sleep until the next
+// contact), and shows the signs it hands out.
 //
 // A key held down longer than the longest key-down silences the tone and says so (stuck());
 // the keying goes on when the key comes up. Letting go of everything (releaseAll()) is what a
@@ -16,7 +17,6 @@
 #include "sending/Decoder.h"
 #include "sending/PaddleKeyer.h"
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -52,6 +52,9 @@ public:
     // or the longest key-down. Signs and words become final as the key rests: a caller that
     // shows them as they come calls advance() now and then meanwhile.
     std::optional<double> nextDueMs() const;
+    // After advance(): no contact is closed, nothing is due and every sign and word space is
+    // handed out. Until the next contact, advance() has nothing to do.
+    bool atRest() const;
 
     // The key was held past the longest key-down since the last key down; its tone was stopped.
     bool stuck() const { return m_stuck; }
@@ -69,7 +72,6 @@ private:
     std::vector<KeyChange> m_keyed;
     bool m_sounding = false;
     bool m_stuck = false;
-    std::array<bool, 2> m_held{};
 };
 
 } // namespace sending

@@ -83,6 +83,8 @@ public:
 
     // The key as worked out so far (advance() may still have its last change to hand out).
     bool keyDown() const { return m_keyDown; }
+    // A contact as last reported, whether or not its debounce time has confirmed it yet.
+    bool contactDown(Paddle paddle) const { return m_contacts[index(paddle)].reportedDown(); }
 
 private:
     enum class Phase

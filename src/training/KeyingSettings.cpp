@@ -17,12 +17,13 @@ struct SidedKey
     int key;
     std::uint32_t left, right;
 };
+// A key's first row gives its keysyms for keysymOf(): for Key_Meta that is Super_L and Super_R
+// (Qt gives them Key_Meta), the keys keyboards have; Meta_L and Meta_R are read too.
 constexpr std::array<SidedKey, 5> SidedKeys{{{Qt::Key_Shift, 0xffe1, 0xffe2},
                                              {Qt::Key_Control, 0xffe3, 0xffe4},
-                                             {Qt::Key_Meta, 0xffe7, 0xffe8},
+                                             {Qt::Key_Meta, 0xffeb, 0xffec},
                                              {Qt::Key_Alt, 0xffe9, 0xffea},
-                                             // Super_L and Super_R: Qt gives them Key_Meta
-                                             {Qt::Key_Meta, 0xffeb, 0xffec}}};
+                                             {Qt::Key_Meta, 0xffe7, 0xffe8}}};
 
 constexpr std::array<const char *, 4> ModeTexts{"straight", "iambic_a", "iambic_b", "ultimatic"};
 constexpr std::array<const char *, 3> SideTexts{"either", "left", "right"};
@@ -91,6 +92,17 @@ KeySide sideOfKey(int key, std::uint32_t nativeVirtualKey)
             return KeySide::Right;
     }
     return KeySide::Either;
+}
+
+std::uint32_t keysymOf(const KeyboardKey &key)
+{
+    if (key.side == KeySide::Either)
+        return 0;
+    const auto sided = std::find_if(SidedKeys.begin(), SidedKeys.end(),
+                                    [&key](const SidedKey &row) { return row.key == key.key; });
+    if (sided == SidedKeys.end())
+        return 0;
+    return key.side == KeySide::Left ? sided->left : sided->right;
 }
 
 bool KeyboardKey::matches(int eventKey, std::uint32_t nativeVirtualKey) const

@@ -84,6 +84,11 @@ struct KeyboardKey
     bool operator==(const KeyboardKey &) const = default;
 };
 
+// The other way round from sideOfKey(): the keysym an event of the key on that side gives as its
+// native virtual key on xcb; sideOfKey() of it is the side. 0 for either side or a key without
+// sides.
+std::uint32_t keysymOf(const KeyboardKey &key);
+
 struct KeyingSettings
 {
     static inline const QString Section = QStringLiteral("Keying");

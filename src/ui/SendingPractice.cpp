@@ -32,30 +32,9 @@
 
 namespace {
 
-// The X keysym of a modifier's side (what QKeyEvent::nativeVirtualKey() gives on xcb); 0 for
-// either side or a key without sides.
-std::uint32_t keysymOf(const training::KeyboardKey &key)
-{
-    if (key.side == training::KeySide::Either)
-        return 0;
-    const bool left = key.side == training::KeySide::Left;
-    switch (key.key) {
-    case Qt::Key_Control:
-        return left ? 0xffe3 : 0xffe4;
-    case Qt::Key_Shift:
-        return left ? 0xffe1 : 0xffe2;
-    case Qt::Key_Alt:
-        return left ? 0xffe9 : 0xffea;
-    case Qt::Key_Meta:
-        return left ? 0xffeb : 0xffec;
-    default:
-        return 0;
-    }
-}
-
 sending::KeyBinding bindingOf(const training::KeyboardKey &key)
 {
-    return sending::KeyBinding{key.key, keysymOf(key)};
+    return sending::KeyBinding{key.key, training::keysymOf(key)};
 }
 
 sending::KeyerMode keyerModeOf(training::KeyingMode mode)

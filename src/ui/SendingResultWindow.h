@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/SendingCheck.h"
-#include "ui/SendingTiming.h"
+#include "sending/SendingCheck.h"
+#include "sending/SendingTiming.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -301,9 +301,8 @@ void SendingWindow::start()
             m_echo.emplace(m_target);
             QMetaObject::invokeMethod(this, &SendingWindow::playCurrentGroup, Qt::QueuedConnection);
         }
-        if (isVisible())
-            m_timer.start();
     }
+    updateTimer();
     showTarget();
     showHints();
     updateStatus();
@@ -371,6 +370,7 @@ void SendingWindow::advance()
     }
     advanceTo(std::max(m_advancedMs, now - LateEventMs));
     updateStatus();
+    updateTimer();
 }
 
 void SendingWindow::advanceTo(double atMs)
@@ -380,6 +380,16 @@ void SendingWindow::advanceTo(double atMs)
         take(item);
     keyingArea->setKeyDown(!m_session->keyed().empty() && m_session->keyed().back().down &&
                            !m_session->stuck());
+}
+
+void SendingWindow::updateTimer()
+{
+    if (m_session && isVisible() && !m_session->atRest()) {
+        if (!m_timer.isActive())
+            m_timer.start();
+    } else {
+        m_timer.stop();
+    }
 }
 
 void SendingWindow::take(const Decoded &item)
@@ -461,6 +471,10 @@ void SendingWindow::contact(Paddle paddle, bool down, double atMs)
 {
     if (!m_session || (down && m_playing))
         return;
+    // A sleeping timer left the session where it came to rest; it is brought to where a running
+    // one would have it, so that an event later than LateEventMs counts as it would then.
+    if (isVisible() && !m_timer.isActive())
+        advanceTo(std::max(m_advancedMs, nowMs() - LateEventMs));
     m_session->contact(paddle, down, atMs);
     advance();
 }
@@ -523,8 +537,7 @@ void SendingWindow::changeEvent(QEvent *event)
 void SendingWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_session)
-        m_timer.start();
+    updateTimer();
 }
 
 void SendingWindow::hideEvent(QHideEvent *event)

@@ -8,16 +8,18 @@
 // before back right.
 //
 // Input comes with the events' own times (EventTimes), so a late event keeps its time. A
-// precise 1 ms timer advances the keying while a session is open and the window shown; the
-// session is advanced LateEventMs behind the clock, so that an event delivered that late still
-// counts at its own time, except for the keyer's own steps (an element's end, a contact
-// settling, a key held too long), which are due on time and sound on time. Losing the keyboard
-// (deactivation, a popup, hiding) lets go of every key: no tone stays on.
+// precise 1 ms timer advances the keying while the window is shown and the session has
+// something due (a contact closed, a keyer's step, a sign or word space the decoder has still to
+// hand out); at rest it sleeps until the next contact. The session is advanced LateEventMs
+// behind the clock, so that an event delivered that late still counts at its own time, except
+// for the keyer's own steps (an element's end, a contact settling, a key held too long), which
+// are due on time and sound on time. Losing the keyboard (deactivation, a popup, hiding) lets go
+// of every key: no tone stays on.
 
 #include "platform/SoundPlayer.h"
+#include "sending/EventTimes.h"
 #include "sending/KeyingSession.h"
-#include "ui/EventTimes.h"
-#include "ui/SendingCheck.h"
+#include "sending/SendingCheck.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -159,6 +161,8 @@ public:
 
     // A session is open: keys key.
     bool keying() const { return m_session != nullptr; }
+    // The timer runs: the window is shown and the session has something due.
+    bool ticking() const { return m_timer.isActive(); }
     const std::vector<std::string> &target() const { return m_target; }
     // The result window, made at the first check; null before.
     SendingResultWindow *resultWindow() const { return m_result; }
@@ -177,6 +181,7 @@ private:
     void contact(Paddle paddle, bool down, double atMs);
     void releaseAll();
     void advanceTo(double atMs);
+    void updateTimer();
     void take(const Decoded &item);
     void endSession();
     void playCurrentGroup();

@@ -1,9 +1,12 @@
-"""What the desktop drivers share: failing with a line, waiting for something to show, and
-finding the program and its parts in the accessibility tree."""
+"""What the desktop drivers share: failing with a line, waiting for something to show,
+finding the program and its parts in the accessibility tree, and finding the tones in a
+recording of the sink."""
 
+import array
 import os
 import sys
 import time
+import wave
 
 import pyatspi
 
@@ -56,3 +59,27 @@ def descendant(node, role, name):
 
 def enabled(node):
     return node.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def tones_heard(path, floor):
+    """The tones of a WAV recording as (start, end) in ms from its beginning, in order. A tone is
+    a run of samples of the first channel louder than floor with no silence of a millisecond in
+    it (a sine's own zero crossings are far shorter)."""
+    with wave.open(path) as w:
+        rate, channels = w.getframerate(), w.getnchannels()
+        samples = array.array("h")
+        samples.frombytes(w.readframes(w.getnframes()))
+    left = samples[0::channels]
+    bridge = rate // 1000
+    tones, start, last = [], None, None
+    for i, x in enumerate(left):
+        if abs(x) > floor:
+            if start is None:
+                start = i
+            elif i - last > bridge:
+                tones.append((start, last))
+                start = i
+            last = i
+    if start is not None:
+        tones.append((start, last))
+    return [(a * 1000 / rate, b * 1000 / rate) for a, b in tones]

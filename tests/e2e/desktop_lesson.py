@@ -5,42 +5,22 @@ heard: the opening signal, ten groups of five signs of lesson 2 (К and М) once
     desktop_lesson.py PROGRAM RECORDING.wav
 """
 
-import array
 import os
 import signal
 import subprocess
 import sys
 import time
-import wave
 
-from desktop import application, descendant, enabled, fail, wait_for
+from desktop import application, descendant, enabled, fail, tones_heard, wait_for
 
 
 def signs_heard(path, dot_ms):
     """The recording's signs as dot-dash codes, and the silences between them (ms)."""
-    with wave.open(path) as w:
-        rate, channels = w.getframerate(), w.getnchannels()
-        samples = array.array("h")
-        samples.frombytes(w.readframes(w.getnframes()))
-    left = samples[0::channels]
-    # A tone is a run of samples above the noise floor with no silence of a millisecond in it
-    # (a sine's own zero crossings are far shorter).
-    bridge = rate // 1000
-    tones, start, last = [], None, None
-    for i, x in enumerate(left):
-        if abs(x) > 300:
-            if start is None:
-                start = i
-            elif i - last > bridge:
-                tones.append((start, last))
-                start = i
-            last = i
-    if start is not None:
-        tones.append((start, last))
+    tones = tones_heard(path, 300)
     codes, gaps, code = [], [], ""
     for k, (begin, end) in enumerate(tones):
-        code += "." if (end - begin) * 1000 / rate < 2 * dot_ms else "-"
-        silence = (tones[k + 1][0] - end) * 1000 / rate if k + 1 < len(tones) else None
+        code += "." if end - begin < 2 * dot_ms else "-"
+        silence = tones[k + 1][0] - end if k + 1 < len(tones) else None
         if silence is None or silence >= 2 * dot_ms:
             codes.append(code)
             code = ""

@@ -8,7 +8,6 @@ and what the record kept.
     desktop_sending.py PROGRAM RECORDING.wav
 """
 
-import array
 import ctypes
 import os
 import random
@@ -17,9 +16,8 @@ import sqlite3
 import subprocess
 import sys
 import time
-import wave
 
-from desktop import application, descendant, fail, top_level, wait_for
+from desktop import application, descendant, fail, tones_heard, top_level, wait_for
 
 WORD = "ТИК"
 CODES = {"Т": "-", "И": "..", "К": "-.-"}
@@ -67,27 +65,6 @@ def key_word(keyboard, rng):
             keyboard.key(CONTROL_L, False)
             held.append((time.monotonic() - start) * 1000)
     return held, gaps
-
-
-def tones_heard(path):
-    with wave.open(path) as w:
-        rate, channels = w.getframerate(), w.getnchannels()
-        samples = array.array("h")
-        samples.frombytes(w.readframes(w.getnframes()))
-    left = samples[0::channels]
-    bridge = rate // 1000
-    tones, start, last = [], None, None
-    for i, x in enumerate(left):
-        if abs(x) > 64:
-            if start is None:
-                start = i
-            elif i - last > bridge:
-                tones.append((start, last))
-                start = i
-            last = i
-    if start is not None:
-        tones.append((start, last))
-    return [(b - a) * 1000 / rate for a, b in tones], rate
 
 
 def shoot(name):
@@ -139,7 +116,7 @@ def main():
     print("read: " + heard_text)
     if heard_text != WORD:
         fail("the window read %r, not %r" % (heard_text, WORD))
-    tones, _ = tones_heard(recording)
+    tones = [end - start for start, end in tones_heard(recording, 64)]
     print("held (ms): " + " ".join("%.1f" % h for h in held))
     print("heard (ms): " + " ".join("%.1f" % t for t in tones))
     if len(tones) != len(held):

@@ -128,6 +128,25 @@ private slots:
         }
         QVERIFY(!services.sound.m_keyChanges.back().down);
     }
+
+    // A press that has not stood for the debounce time yet is let go as well: it never
+    // becomes a key down, and no tone sounds.
+    void lettingGoWithinTheDebounceTime()
+    {
+        platform::testing::TestServices services;
+        sending::KeyingSettings settings = Straight();
+        settings.keyer.debounceMs = 5;
+        KeyingSession session(&services.sound, settings);
+        session.contact(Paddle::Dot, true, 0);
+        session.advance(2);
+        services.clock.advance(2);
+        session.releaseAll(2);
+        services.clock.advance(1000);
+        session.advance(1000);
+        QVERIFY(services.sound.m_keyChanges.empty());
+        QVERIFY(session.keyed().empty());
+        QVERIFY(!session.nextDueMs());
+    }
 };
 
 QObject *newKeyingSessionTests()

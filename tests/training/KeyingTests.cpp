@@ -1,6 +1,7 @@
 // The keying settings alone: their keys in Morse.ini (values out of range, not numbers, unknown
 // texts), a file that never had the section, which side of the keyboard a modifier key's event
-// is from, the paddles, and the speed and tone taken from the settings window.
+// is from and the keysym of each side, the paddles, and the speed and tone taken from the
+// settings window.
 
 #include "KeyingRows.h"
 #include "SheetFile.h"
@@ -246,6 +247,41 @@ private slots:
         QFETCH(uint, nativeVirtualKey);
         QFETCH(KeySide, side);
         QCOMPARE(int(training::sideOfKey(key, nativeVirtualKey)), int(side));
+    }
+
+    // keysymOf() is sideOfKey() the other way round: the side read back from the keysym it gives
+    // is the key's own.
+    void keysymOf_data()
+    {
+        QTest::addColumn<KeyboardKey>("chosen");
+        QTest::addColumn<uint>("keysym");
+        QTest::addColumn<KeySide>("sideBack");
+        QTest::newRow("left Ctrl")
+            << KeyboardKey{Qt::Key_Control, KeySide::Left} << uint(ControlL) << KeySide::Left;
+        QTest::newRow("right Ctrl")
+            << KeyboardKey{Qt::Key_Control, KeySide::Right} << uint(ControlR) << KeySide::Right;
+        QTest::newRow("left Shift")
+            << KeyboardKey{Qt::Key_Shift, KeySide::Left} << uint(ShiftL) << KeySide::Left;
+        QTest::newRow("right Alt")
+            << KeyboardKey{Qt::Key_Alt, KeySide::Right} << uint(AltR) << KeySide::Right;
+        QTest::newRow("left Meta is the left Super key")
+            << KeyboardKey{Qt::Key_Meta, KeySide::Left} << uint(SuperL) << KeySide::Left;
+        QTest::newRow("right Meta is the right Super key")
+            << KeyboardKey{Qt::Key_Meta, KeySide::Right} << uint(SuperR) << KeySide::Right;
+        QTest::newRow("either Ctrl: no keysym, either back")
+            << KeyboardKey{Qt::Key_Control, KeySide::Either} << 0u << KeySide::Either;
+        QTest::newRow("a letter has no sides: no keysym")
+            << KeyboardKey{Qt::Key_A, KeySide::Left} << 0u << KeySide::Either;
+    }
+    void keysymOf()
+    {
+        QFETCH(KeyboardKey, chosen);
+        QFETCH(uint, keysym);
+        QFETCH(KeySide, sideBack);
+        QCOMPARE(uint(training::keysymOf(chosen)), keysym);
+        QCOMPARE(int(training::sideOfKey(chosen.key, training::keysymOf(chosen))), int(sideBack));
+        QVERIFY(chosen.matches(chosen.key, training::keysymOf(chosen)) ==
+                (sideBack == chosen.side));
     }
 
     void matches_data()

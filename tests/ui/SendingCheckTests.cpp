@@ -4,10 +4,10 @@
 
 #include "SendingTests.h"
 
+#include "sending/EventTimes.h"
+#include "sending/SendingCheck.h"
+#include "sending/SendingTiming.h"
 #include "sending/SyntheticKeying.h"
-#include "ui/EventTimes.h"
-#include "ui/SendingCheck.h"
-#include "ui/SendingTiming.h"
 
 #include <QTest>
 

@@ -39,6 +39,8 @@ private slots:
     void keysNeverReachAField();
     void losingTheKeyboardLetsGo_data();
     void losingTheKeyboardLetsGo();
+    void timerSleepsAtRest_data();
+    void timerSleepsAtRest();
     void mouseKeying_data();
     void mouseKeying();
     void checkHandsOnTheOutcome();

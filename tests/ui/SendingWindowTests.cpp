@@ -378,6 +378,50 @@ void SendingWindowTests::losingTheKeyboardLetsGo()
     QCOMPARE(f.tones(), (Tones{{true, 101}, {false, 300}, {true, 601}, {false, 701}}));
 }
 
+void SendingWindowTests::timerSleepsAtRest_data()
+{
+    QTest::addColumn<KeyerMode>("mode");
+    QTest::addColumn<uint>("side");
+    QTest::addColumn<QString>("decoded");
+    // The key pressed at 100 and let go at 130.
+    QTest::newRow("straight key: a dot")
+        << KeyerMode::Straight << uint(KeyBindings::LeftControl) << QStringLiteral("Е ");
+    QTest::newRow("iambic A: a dash tapped, sent whole")
+        << KeyerMode::IambicA << uint(KeyBindings::RightControl) << QStringLiteral("Т ");
+}
+
+void SendingWindowTests::timerSleepsAtRest()
+{
+    QFETCH(KeyerMode, mode);
+    QFETCH(uint, side);
+    QFETCH(QString, decoded);
+    Fixture f(mode);
+    f.window->open();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QVERIFY(f.window->keying());
+    QVERIFY(!f.window->ticking());
+    f.ctrlAt(100, true, 100, side);
+    f.ctrlAt(130, false, 130, side);
+    f.runTo(100);
+    QVERIFY(f.window->ticking());
+    // It runs while the element sounds and the decoder waits for the sign's and the word's
+    // ends, and sleeps once the word space is out.
+    while (f.services.clock.nowMs() < 3000) {
+        f.runTo(f.services.clock.nowMs() + 1);
+        QCOMPARE(f.window->ticking(), f.decoded() != decoded);
+    }
+    QCOMPARE(f.decoded(), decoded);
+    // The next press wakes it; the check ends the session and stops it.
+    f.ctrlAt(3100, true, 3100, side);
+    f.runTo(3100);
+    QVERIFY(f.window->ticking());
+    f.ctrlAt(3130, false, 3130, side);
+    f.runTo(3140);
+    f.pressReturn();
+    QCOMPARE(f.outcomes.size(), std::size_t{1});
+    QVERIFY(!f.window->ticking());
+}
+
 void SendingWindowTests::mouseKeying_data()
 {
     QTest::addColumn<KeyerMode>("mode");

@@ -1,4 +1,4 @@
-#include "ui/SendingCheck.h"
+#include "sending/SendingCheck.h"
 
 #include "keying/SymvolTable.h"
 #include "platform/Codec1251.h"

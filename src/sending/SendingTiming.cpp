@@ -1,5 +1,5 @@
-#include "ui/SendingTiming.h"
-#include "ui/SendingCheck.h"
+#include "sending/SendingTiming.h"
+#include "sending/SendingCheck.h"
 
 #include <algorithm>
 #include <cmath>
