@@ -14,6 +14,7 @@
 #include "training/CallRace.h"
 #include "ui/CallRacePractice.h"
 #include "ui/CopySession.h"
+#include "ui/RaceResultWindow.h"
 #include "ui/RaceWindow.h"
 #include "ui/Unit1.h"
 
@@ -81,6 +82,14 @@ private slots:
                 },
                 &error);
             QVERIFY2(recording, qPrintable(error));
+            // With TIKTON_E2E_SHOTS, pictures of the race and its result as they stand.
+            if (qEnvironmentVariableIsSet("TIKTON_E2E_SHOTS")) {
+                const QDir shots(qEnvironmentVariable("TIKTON_E2E_SHOTS"));
+                window->grab().save(shots.filePath(QStringLiteral("race-window.png")));
+                if (window->resultWindow() != nullptr)
+                    window->resultWindow()->grab().save(
+                        shots.filePath(QStringLiteral("race-result.png")));
+            }
             form1.reset();
             Form2 = nullptr;
         }
