@@ -195,6 +195,36 @@ struct RaceRound
     std::vector<RaceCall> calls;        // empty in what raceRounds() and raceTop() return
 };
 
+// One item of a recognition round ("Узнавание"): a sign (or a short word or call) sounded once,
+// and the learner's answer.
+struct ReactionItem
+{
+    QString sent;    // the sign, word or call sounded ("Ж", "UA3ABC")
+    QString pressed; // what the learner answered; empty for a miss
+    bool correct = false;
+    bool missed = false;   // no answer within the round's limit
+    double reactionMs = 0; // from the end of its last element to the answer's first key; the
+                           // limit for a miss
+};
+
+// One recognition round.
+struct ReactionRound
+{
+    std::int64_t id = 0; // set by the record
+    QDateTime started;   // when the first item began to sound, UTC
+    bool finished = false; // ran to its last item (a round left early keeps what was answered)
+    QString source;        // "signs", "words" or "calls"
+    bool latin = false;
+    int dotMs = 0;      // the character speed's dot
+    double limitMs = 0; // an answer later than this is a miss
+    int itemCount = 0;  // items answered or missed
+    int itemsRight = 0;
+    double meanMs = 0;   // of the right answers' reaction times; 0 with none
+    double medianMs = 0; // likewise
+    std::int64_t durationMs = 0;
+    std::vector<ReactionItem> items; // empty in what reactionRounds() returns
+};
+
 // Per sign, over the sending sessions of a period, the signs as heard as in SignSummary.
 //
 // The spread of a sign's timing is taken over its keyings decoded right, whose elements are known
