@@ -339,6 +339,8 @@ private slots:
         window->speedBox->setValue(20);
         window->callsBox->setValue(3);
         for (int round = 0; round < 2; ++round) {
+            // The second round through band conditions: each call one stream through them.
+            form1->FBand.on = round == 1;
             window->start();
             std::vector<double> dots; // the shortest tone of each call
             while (window->running()) {
@@ -370,6 +372,16 @@ private slots:
         QCOMPARE(top.size(), std::size_t{2});
         QVERIFY(top[0].score > top[1].score);
         QCOMPARE(top[1].callsRight, 2);
+        QCOMPARE(top[0].band, std::nullopt);
+        QVERIFY(top[1].band.has_value());
+        QCOMPARE(top[1].band->snrDb, form1->FBand.snrDb);
+        // The conditions' processor was put in front of the player three times, once a call,
+        // and taken away after each.
+        const auto &changes = services->sound.m_processorChanges;
+        QCOMPARE(
+            std::count_if(changes.begin(), changes.end(), [](const auto &c) { return c.first; }),
+            3);
+        QVERIFY(!changes.empty() && !changes.back().first);
         QVERIFY(window->resultWindow() != nullptr && window->resultWindow()->isVisible());
     }
 
