@@ -1,6 +1,7 @@
 #include "render/SoundFile.h"
 
 #include <sndfile.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <array>
@@ -66,7 +67,40 @@ bool holdsComment(FileFormat format, std::string_view text)
     return false;
 }
 
+// The bit rates of libsndfile's scale for MP3 at a rate: its compression level 0 gives the
+// highest, 1 the lowest, and LAME takes the nearest of its own rates to what lies between.
+struct Mp3Scale
+{
+    int highestKbps;
+    int lowestKbps;
+};
+Mp3Scale mp3ScaleFor(std::uint32_t rateHz)
+{
+    if (rateHz >= 32000)
+        return {320, 32};
+    if (rateHz >= 16000)
+        return {160, 8};
+    return {64, 8};
+}
+
+// Resampled samples handed on at a time.
+constexpr std::size_t resampleBlock = 16384;
+
 } // namespace
+
+std::vector<int> mp3BitratesKbps(std::uint32_t rateHz)
+{
+    // The bit rates of the MPEG versions' frame headers, within libsndfile's scale.
+    constexpr std::array<int, 14> mpeg1{32,  40,  48,  56,  64,  80,  96,
+                                        112, 128, 160, 192, 224, 256, 320};
+    constexpr std::array<int, 14> mpeg2{8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    const Mp3Scale scale = mp3ScaleFor(rateHz);
+    std::vector<int> rates;
+    for (const int kbps : rateHz >= 32000 ? mpeg1 : mpeg2)
+        if (kbps >= scale.lowestKbps && kbps <= scale.highestKbps)
+            rates.push_back(kbps);
+    return rates;
+}
 
 LengthError::LengthError(std::uint64_t soundMs, std::uint64_t limitMs)
     : std::runtime_error("the sound would last " + durationText(soundMs) + "; at most " +
@@ -137,7 +171,8 @@ std::uint32_t maxRateHz(FileFormat format)
     return format == FileFormat::Mp3 ? 48000 : 192000;
 }
 
-SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t rateHz)
+SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t rateHz,
+                     const Encoding &encoding)
     : m_replacement(path, {platform::FileReplacement::Temporary::Nameless,
                            platform::FileReplacement::Existing::Replaced, false})
 {
@@ -169,6 +204,59 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
     }
     m_format = format;
     m_rateHz = rateHz;
+    m_sourceRateHz = encoding.sourceRateHz != 0 ? encoding.sourceRateHz : rateHz;
+    try {
+        applyEncoding(encoding);
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
+
+void SoundFile::applyEncoding(const Encoding &encoding)
+{
+    const auto refused = [this](const std::string &what) {
+        const char *why = sf_strerror(m_file);
+        return FileError(FileError::Kind::Create,
+                         std::string(formatName(m_format)) + ": " + what + ": " + why);
+    };
+    std::optional<double> compression;
+    if (encoding.quality)
+        compression = 1.0 - std::clamp(*encoding.quality, 0.0, 1.0);
+    if (encoding.bitrateKbps) {
+        // libsndfile takes a bit rate as a compression level on its scale, truncating what the
+        // level gives: half a step above the rate keeps it.
+        const Mp3Scale scale = mp3ScaleFor(m_rateHz);
+        compression = std::clamp(double(scale.highestKbps - *encoding.bitrateKbps) - 0.5, 0.0,
+                                 double(scale.highestKbps - scale.lowestKbps)) /
+                      double(scale.highestKbps - scale.lowestKbps);
+    }
+    if (compression) {
+        if (m_format == FileFormat::Mp3) {
+            // The mode before the level: in the variable mode a level of 1 is out of LAME's
+            // range. libsndfile reads the level again on a change of mode and reports one not
+            // yet set as a failure, so the mode is read back instead.
+            int mode = SF_BITRATE_MODE_CONSTANT;
+            sf_command(m_file, SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
+            if (sf_command(m_file, SFC_GET_BITRATE_MODE, nullptr, 0) != SF_BITRATE_MODE_CONSTANT)
+                throw refused("a constant bit rate is not taken");
+        }
+        double level = *compression;
+        if (!sf_command(m_file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level)))
+            throw refused("the compression level is not taken");
+    }
+    if (m_sourceRateHz == m_rateHz)
+        return;
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER; // digital silence stays silent
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_error_t error = nullptr;
+    m_resampler =
+        soxr_create(double(m_sourceRateHz), double(m_rateHz), 1, &error, &io, &quality, nullptr);
+    if (error || !m_resampler)
+        throw FileError(FileError::Kind::Create,
+                        std::string("the resampler cannot be made: ") + (error ? error : ""));
+    m_resampled.resize(resampleBlock);
 }
 
 sf_count_t SoundFile::fileLength(void *self)
@@ -233,22 +321,28 @@ std::string SoundFile::writeFailure(const std::string &encoders) const
 
 std::uint64_t SoundFile::capacity() const
 {
-    const std::uint64_t day = std::uint64_t(m_rateHz) * 24 * 3600;
+    const std::uint64_t day = std::uint64_t(m_sourceRateHz) * 24 * 3600;
     if (m_format != FileFormat::Wav)
         return day;
-    // A RIFF file counts its size in 32 bits.
-    return std::min(day, (0xFFFFFFFFu - m_headerBytes) / 2);
+    // A RIFF file counts its size in 32 bits. A source sample less than the file's share: the
+    // resampler's count may round up.
+    const std::uint64_t fileSamples = (0xFFFFFFFFu - m_headerBytes) / 2;
+    if (m_sourceRateHz == m_rateHz)
+        return std::min(day, fileSamples);
+    return std::min(day, (fileSamples - 1) * m_sourceRateHz / m_rateHz);
 }
 
 SoundFile::~SoundFile()
 {
     if (!m_done)
         discard();
+    if (m_resampler)
+        soxr_delete(m_resampler);
 }
 
 void SoundFile::setComment(const std::string &text)
 {
-    if (m_samples > 0)
+    if (m_written)
         throw std::logic_error("a sound file's comment goes before its first samples");
     const std::string_view tag(text.c_str()); // a tag ends at a zero byte
     if (tag.empty() || !holdsComment(m_format, tag))
@@ -258,6 +352,37 @@ void SoundFile::setComment(const std::string &text)
 }
 
 void SoundFile::write(const std::int16_t *samples, std::size_t count)
+{
+    if (count == 0)
+        return;
+    m_written = true;
+    if (m_resampler)
+        resample(samples, count);
+    else
+        put(samples, count);
+}
+
+void SoundFile::resample(const std::int16_t *samples, std::size_t count)
+{
+    for (;;) {
+        std::size_t used = 0, made = 0;
+        const soxr_error_t error = soxr_process(m_resampler, samples, count, &used,
+                                                m_resampled.data(), m_resampled.size(), &made);
+        if (error)
+            throw FileError(FileError::Kind::Write, std::string("resampling: ") + error);
+        put(m_resampled.data(), made);
+        if (samples) {
+            samples += used;
+            count -= used;
+        }
+        // A full block may leave more behind it; at the end, the filter is empty when it
+        // gives nothing more.
+        if (made < m_resampled.size() && (samples ? count == 0 : made == 0))
+            return;
+    }
+}
+
+void SoundFile::put(const std::int16_t *samples, std::size_t count)
 {
     if (count == 0)
         return;
@@ -300,6 +425,8 @@ void SoundFile::closeEncoder()
 {
     if (!m_file)
         return;
+    if (m_resampler && m_written)
+        resample(nullptr, 0);
     flushBuffer();
     SNDFILE *file = m_file;
     m_file = nullptr;

@@ -10,6 +10,7 @@
 
 typedef struct sf_private_tag SNDFILE;
 typedef std::int64_t sf_count_t;
+typedef struct soxr *soxr_t;
 
 namespace render {
 
@@ -20,6 +21,25 @@ enum class FileFormat
     Ogg,
     Mp3
 };
+
+// What the encoder is told beyond the format and the rate; a field left empty keeps
+// libsndfile's default, as before these settings.
+struct Encoding
+{
+    // The rate of the samples written where it is not the file's (hertz): they are resampled
+    // as they come (libsoxr's high-quality recipe, no dither). 0: the file's own rate.
+    std::uint32_t sourceRateHz = 0;
+    // Ogg, MP3, FLAC: 0 the smallest file, 1 the best sound (FLAC, being lossless: the fastest
+    // to make); libsndfile's compression level is 1 - quality. MP3 at a constant bit rate then.
+    std::optional<double> quality;
+    // MP3 only: a constant bit rate, one of mp3BitratesKbps() of the file's rate.
+    std::optional<int> bitrateKbps;
+};
+
+// The constant bit rates libsndfile's MP3 encoder gives a file of this rate, in kbit/s: MPEG-1
+// (32000 Hz and up) 32 to 320, MPEG-2 (16000 to 24000 Hz) 8 to 160, MPEG-2.5 (below 16000 Hz)
+// 8 to 64, as libsndfile bounds its compression level's scale.
+std::vector<int> mp3BitratesKbps(std::uint32_t rateHz);
 
 // A file name's extension in lower case with its dot (".wav"); empty when it has none.
 std::string extensionOf(const std::string &path);
@@ -78,12 +98,15 @@ std::string durationText(std::uint64_t ms, const DurationUnits &units = {});
 // written from the start. The new file is made anew: it takes nothing of a file it replaces.
 // WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
 // layer III) are encoded at libsndfile's default quality (MP3: about 70 kbit/s for Morse;
-// lower settings cut tones above 7.5 kHz). No file is made to hold more than a day of sound.
+// lower settings cut tones above 7.5 kHz) unless an Encoding says otherwise. No file is made to
+// hold more than a day of sound.
 class SoundFile : public SampleSink
 {
 public:
-    // Throws FileError(Create) when the temporary file or the encoder cannot be made.
-    SoundFile(const std::string &path, FileFormat format, std::uint32_t rateHz);
+    // Throws FileError(Create) when the temporary file, the encoder or the resampler cannot be
+    // made, or the encoder refuses a setting.
+    SoundFile(const std::string &path, FileFormat format, std::uint32_t rateHz,
+              const Encoding &encoding = {});
     ~SoundFile() override;
     SoundFile(const SoundFile &) = delete;
     SoundFile &operator=(const SoundFile &) = delete;
@@ -95,7 +118,7 @@ public:
     // Latin-1); Ogg takes any.
     void setComment(const std::string &text);
 
-    // Throw FileError(Write).
+    // Samples at the source rate. Throw FileError(Write).
     void write(const std::int16_t *samples, std::size_t count) override;
     void writeSilence(std::size_t count) override;
 
@@ -105,9 +128,10 @@ public:
     // Drops what was written; the target stays as it was.
     void discard();
 
+    // Samples in the file so far, at the file's rate.
     std::uint64_t samples() const { return m_samples; }
-    // The most samples the file takes: a day of sound, or what fits a WAV file's 4 GiB beside
-    // its header and comment.
+    // The most samples at the source rate the file takes: a day of sound, or what fits a WAV
+    // file's 4 GiB beside its header and comment.
     std::uint64_t capacity() const;
 
 private:
@@ -120,6 +144,11 @@ private:
     static sf_count_t tell(void *self);
     // Why writing failed: the system's error where there is one, else the encoder's.
     std::string writeFailure(const std::string &encoders) const;
+    void applyEncoding(const Encoding &encoding);
+    // Samples at the file's rate into the encoder's buffer.
+    void put(const std::int16_t *samples, std::size_t count);
+    // Through the resampler; nothing (nullptr) takes out what its filter still holds.
+    void resample(const std::int16_t *samples, std::size_t count);
     void flushBuffer();
     void closeEncoder();
 
@@ -127,6 +156,10 @@ private:
     SNDFILE *m_file = nullptr;
     FileFormat m_format = FileFormat::Wav;
     std::uint32_t m_rateHz = 0;
+    std::uint32_t m_sourceRateHz = 0;
+    soxr_t m_resampler = nullptr; // owned; only where the source rate is not the file's
+    std::vector<std::int16_t> m_resampled;
+    bool m_written = false;           // samples have come
     std::uint64_t m_headerBytes = 44; // WAV: all but the samples
     std::uint64_t m_samples = 0;
     std::vector<std::int16_t> m_buffered;

@@ -6,6 +6,7 @@
 #include "platform/StrToInt.h"
 #include "platform/SystemServices.h"
 #include "render/BandOptions.h"
+#include "render/FileOptions.h"
 #include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/RhythmSettings.h"
@@ -85,7 +86,19 @@ constexpr const char *Help =
     "  --intro on|off        the opening signal, three times Ж (on)\n"
     "  --end on|off          the closing signal, АР (on)\n"
     "  --volume PERCENT      0 to 100, as the main window's volume control (50)\n"
-    "  --rate 44100|96000    samples per second (44100)\n"
+    "  --rate HZ             samples per second of the file: 8000, 11025, 16000, 22050,\n"
+    "                        24000, 32000, 44100, 48000 or 96000 (MP3: at most 48000). The\n"
+    "                        tones are made at 44100 (96000 at 96000) and resampled (44100)\n"
+    "  --quality Q           Ogg, MP3 and FLAC: the encoder's setting, 0 (the smallest file)\n"
+    "                        to 1 (the best sound), decimals with a point; an MP3 then has a\n"
+    "                        constant bit rate, from the lowest of its rate to the highest.\n"
+    "                        FLAC is lossless: 1 is the fastest, 0 the smallest. Not for WAV\n"
+    "                        (the encoder's own defaults)\n"
+    "  --bitrate KBPS        MP3: a constant bit rate in kbit/s; at 32000 Hz and up one of\n"
+    "                        32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320;\n"
+    "                        at 16000 to 24000 Hz one of 8, 16, 24, 32, 40, 48, 56, 64, 80,\n"
+    "                        96, 112, 128, 144, 160; below 16000 Hz one of 8, 16, 24, 32, 40,\n"
+    "                        48, 56, 64; not with --quality (the encoder's own defaults)\n"
     "  --bits 8|16           resolution of the tones before they are written (8)\n"
     "  --snr DB              band conditions: noise at this signal-to-noise ratio in the\n"
     "                        receiver's band, -20 to 30 dB, decimals allowed. Each of the\n"
@@ -159,17 +172,17 @@ struct Request
     bool latin = false;
     std::optional<std::int64_t> seed;
     BandTexts band; // the settings file's, those of the command line in their place
+    FileTexts file;
     std::string output;
     std::optional<std::string> keyFile;
     bool quiet = false;
 };
 
 // Options that take a value and land in a setting.
-constexpr std::array<const char *, 17> SettingOptions{
-    "--dot",           "--ratio",  "--frequency", "--waveform", "--element-factor",
-    "--sign-factor",   "--intro",  "--end",       "--volume",   "--rate",
-    "--bits",          "--groups", "--size",      "--wpm",      "--spacing",
-    "--effective-wpm", "--edge"};
+constexpr std::array<const char *, 16> SettingOptions{
+    "--dot",   "--ratio",   "--frequency",     "--waveform", "--element-factor", "--sign-factor",
+    "--intro", "--end",     "--volume",        "--bits",     "--groups",         "--size",
+    "--wpm",   "--spacing", "--effective-wpm", "--edge"};
 
 bool IsSettingOption(std::string_view option)
 {
@@ -188,10 +201,10 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
         {"--frequency", {"1000", ""}},   {"--waveform", {"sine", ""}},
         {"--element-factor", {"1", ""}}, {"--sign-factor", {"1", ""}},
         {"--intro", {"on", ""}},         {"--end", {"on", ""}},
-        {"--volume", {"50", ""}},        {"--rate", {"44100", ""}},
-        {"--bits", {"8", ""}},           {"--groups", {"10", ""}},
-        {"--size", {"5", ""}},           {"--spacing", {"program", ""}},
-        {"--effective-wpm", {"0", ""}},  {"--edge", {"0", ""}},
+        {"--volume", {"50", ""}},        {"--bits", {"8", ""}},
+        {"--groups", {"10", ""}},        {"--size", {"5", ""}},
+        {"--spacing", {"program", ""}},  {"--effective-wpm", {"0", ""}},
+        {"--edge", {"0", ""}},
     };
     std::map<std::string, std::string> given;
     BandTexts givenBand;
@@ -220,6 +233,8 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
             given[option] = value();
         } else if (isBandOption(option)) {
             takeBandOption(givenBand, option, value());
+        } else if (isFileOption(option)) {
+            takeFileOption(request.file, option, value());
         } else if (option == "--settings") {
             request.settingsFile = value();
         } else if (option == "-o" || option == "--output") {
@@ -393,12 +408,12 @@ struct Checked
     std::int32_t volume = 50;
     int waveItem = 0;
     bool intro = true, end = true;
-    std::uint32_t rateHz = 44100;
+    CheckedFile file; // the file's rate and encoding, and the rate the tones are made at
     bool bits16 = false;
     CheckedBand band; // the main window's FBand, and the warnings to say before the render
 };
 
-Checked Check(const Request &request)
+Checked Check(const Request &request, FileFormat format)
 {
     Checked c;
     const auto text = [&](const char *option) {
@@ -427,7 +442,7 @@ Checked Check(const Request &request)
                            ratio[0] - '0');
     c.intro = OneOf(request, "--intro", {"on", "off"}) == "on";
     c.end = OneOf(request, "--end", {"on", "off"}) == "on";
-    c.rateHz = OneOf(request, "--rate", {"44100", "96000"}) == "96000" ? 96000 : 44100;
+    c.file = checkFile(request.file, format);
     c.bits16 = OneOf(request, "--bits", {"8", "16"}) == "16";
     const std::int32_t groups = Integer(request, "--groups", 1, 1000000000);
     const std::int32_t size = Integer(request, "--size", 1, 1000000000);
@@ -436,7 +451,7 @@ Checked Check(const Request &request)
         throw UsageProblem{"--groups " + std::to_string(groups) + " of --size " +
                            std::to_string(size) + ": more than 2147483647 signs"};
     sound::BandSignal signal;
-    signal.rateHz = c.rateHz;
+    signal.rateHz = c.file.renderRateHz;
     signal.toneHz = frequencyHz;
     c.band = checkBand(request.band, signal);
     return c;
@@ -586,8 +601,8 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         if (!format)
             throw UsageProblem{"'" + request.output +
                                "': unknown extension (use .wav, .flac, .ogg or .mp3)"};
-        checked = Check(request);
-        if (checked.rateHz > maxRateHz(*format))
+        checked = Check(request, *format);
+        if (checked.file.rateHz > maxRateHz(*format))
             throw UsageProblem{std::string(formatName(*format)) + " holds at most " +
                                std::to_string(maxRateHz(*format)) +
                                " samples per second; use --rate 44100"};
@@ -607,7 +622,7 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         return Fail("cannot write '" + request.output + "': not a regular file", 1);
     std::optional<SoundFile> file;
     try {
-        file.emplace(request.output, *format, checked.rateHz);
+        file.emplace(request.output, *format, checked.file.rateHz, checked.file.encoding);
     } catch (const FileError &error) {
         return Fail("cannot create '" + request.output + "': " + error.what(), 1);
     }
@@ -627,7 +642,7 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         // The windows are set up on a player that writes nothing; each pass puts its own in
         // its place.
         NullSink nothing;
-        RenderPlayer idle(nothing, checked.rateHz, base);
+        RenderPlayer idle(nothing, checked.file.renderRateHz, base);
         ScopedRenderServices services(idle);
         TForm1 form1;
         TForm2 form2;
@@ -646,7 +661,7 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         form2.CheckBox1->setChecked(checked.intro);
         form2.CheckBox2->setChecked(checked.end);
         form1.TrackBar1->setValue(checked.volume);
-        form1.ToneSynth1->SetQuality(checked.rateHz == 96000 ? tsHiQ : tsLoQ);
+        form1.ToneSynth1->SetQuality(checked.file.renderRateHz == 96000 ? tsHiQ : tsLoQ);
         form1.ToneSynth1->SetResolution(checked.bits16 ? ts16Bit : ts8Bit);
         form1.FRhythm = checked.rhythm.options;
         // The conditions are seeded from the clock's time of day as the transmission starts:
@@ -690,7 +705,7 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         std::signal(SIGHUP, OnSignal);
         try {
             std::optional<std::string> rendered =
-                renderKeyed(*file, checked.rateHz, base, transmission, hook);
+                renderKeyed(*file, checked.file.renderRateHz, base, transmission, hook);
             if (interrupted.load() || !rendered)
                 throw Interrupted{};
             file->commit();

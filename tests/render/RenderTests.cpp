@@ -54,6 +54,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -641,6 +642,187 @@ private slots:
                  QByteArray("\xC6\xC6\xC6 \xD2\xC8\xCA 5"));
     }
 
+    // Every rate a file is written at, in every format that holds it: the header says the rate
+    // asked for, the signs decode at it, the pitch stays, and the dot keeps its length in the
+    // file's samples (two dots from one onset to the next: a dot and the gap inside a sign).
+    void fileRates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rateHz");
+        for (const int rate : {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000}) {
+            for (const char *name : {"a.wav", "a.flac", "a.ogg", "a.mp3"}) {
+                const QByteArray row =
+                    QByteArray(name + 2).toUpper() + " at " + QByteArray::number(rate) + " Hz";
+                QTest::newRow(row.constData()) << QString::fromLatin1(name) << rate;
+            }
+        }
+        QTest::newRow("WAV at 96000 Hz, made at that rate") << "a.wav" << 96000;
+    }
+    void fileRates()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, rateHz);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const Run run = RunRender({"text", "\u0442\u0438\u043a 5", "--quiet", "--frequency", "700",
+                                   "--rate", QString::number(rateHz), "-o", path});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        const SoundFileInfo info = Reopen(path);
+        QVERIFY(info.opened);
+        QCOMPARE(info.rateHz, rateHz);
+        QCOMPARE(info.channels, 1);
+        const std::uint32_t rate = std::uint32_t(rateHz);
+        QCOMPARE(QByteArray::fromStdString(Decode(info.samples, rate, 30).text),
+                 QByteArray("\xC6\xC6\xC6 \xD2\xC8\xCA 5 \xC0\xD0"));
+        e2e::ToneSearch search;
+        search.threshold = 2000;
+        const std::vector<e2e::Segment> tones = e2e::findTones(info.samples, rate, search);
+        QVERIFY(tones.size() > 2);
+        // Ж begins with two dots.
+        const double twoDots = 2 * 0.030 * rateHz;
+        QVERIFY2(std::abs(double(tones[1].onset - tones[0].onset) - twoDots) <= 2,
+                 qPrintable(QString::number(tones[1].onset - tones[0].onset)));
+        QVERIFY(std::abs(e2e::frequencyHz(info.samples, rate, tones[0]) - 700) < 2);
+        // The sound lasts as long as at the rate the tones are made at, to a millisecond.
+        const QString made = dir.filePath("made.wav");
+        QCOMPARE(
+            RunRender({"text", "\u0442\u0438\u043a 5", "--quiet", "--frequency", "700", "-o", made})
+                .exitCode,
+            0);
+        const double madeSeconds = double(Reopen(made).frames) / 44100;
+        const double seconds = double(info.frames) / rateHz;
+        QVERIFY2(std::abs(seconds - madeSeconds) < 0.001,
+                 qPrintable(QString("%1 s against %2 s").arg(seconds).arg(madeSeconds)));
+    }
+
+    // Resampling adds nothing below the file's half rate: a tone above it leaves nothing
+    // mirrored below, one below keeps its power, and the band the file holds has no more in it
+    // than the tones made at 44100 had there (the generator's own spurs pass; nothing more may).
+    void resampledSpectrum_data()
+    {
+        QTest::addColumn<int>("rateHz");
+        QTest::addColumn<int>("toneHz");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("700 Hz at 8000 Hz stays at 700 Hz") << 8000 << 700 << true;
+        QTest::newRow("3500 Hz at 8000 Hz, near its half rate, stays") << 8000 << 3500 << true;
+        QTest::newRow("5000 Hz at 8000 Hz: nothing at its mirror 3000 Hz") << 8000 << 5000 << false;
+        QTest::newRow("7000 Hz at 11025 Hz: nothing at its mirror 4025 Hz")
+            << 11025 << 7000 << false;
+        QTest::newRow("13000 Hz at 22050 Hz: nothing at its mirror 9050 Hz")
+            << 22050 << 13000 << false;
+        QTest::newRow("1000 Hz at 22050 Hz stays at 1000 Hz") << 22050 << 1000 << true;
+        QTest::newRow("20000 Hz at 32000 Hz: nothing at its mirror 12000 Hz")
+            << 32000 << 20000 << false;
+    }
+    void resampledSpectrum()
+    {
+        QFETCH(int, rateHz);
+        QFETCH(int, toneHz);
+        QFETCH(bool, passes);
+        QTemporaryDir dir;
+        // A dash of 1.5 s at 16 bits, its edges soft: the keying's clicks are no part of this.
+        const auto spectrumAt = [&](int rate) {
+            const QString path = dir.filePath(QString("t%1.wav").arg(rate));
+            const Run run =
+                RunRender({"text", "\u0442", "--quiet", "--dot", "500", "--bits", "16", "--edge",
+                           "10", "--intro", "off", "--end", "off", "--frequency",
+                           QString::number(toneHz), "--rate", QString::number(rate), "-o", path});
+            const SoundFileInfo info = Reopen(path);
+            if (run.exitCode != 0 || !info.opened || info.rateHz != rate)
+                return spectrum::Spectrum{};
+            std::vector<float> x(info.samples.begin(), info.samples.end());
+            const int window = 4096 * rate / 8000;
+            std::vector<std::size_t> starts;
+            for (std::size_t at = std::size_t(0.1 * rate);
+                 at + std::size_t(window) < std::size_t(1.4 * rate); at += std::size_t(window) / 2)
+                starts.push_back(at);
+            return spectrum::welch(x, rate, window, starts);
+        };
+        const spectrum::Spectrum file = spectrumAt(rateHz);
+        const spectrum::Spectrum made = spectrumAt(44100);
+        QVERIFY(!file.density.empty() && !made.density.empty());
+        // Below the resampler's passband edge; one LSB squared covers the rounding to 16 bits.
+        const double bandHz = 0.9 * rateHz / 2;
+        const double inBand = file.power(0, bandHz), madeInBand = made.power(0, bandHz);
+        QVERIFY2(inBand <= madeInBand * 1.05 + 1.0,
+                 qPrintable(QString("%1 against %2").arg(inBand).arg(madeInBand)));
+        if (passes) {
+            const double tone = file.power(toneHz - 50, toneHz + 50);
+            const double madeTone = made.power(toneHz - 50, toneHz + 50);
+            QVERIFY2(std::abs(tone / madeTone - 1) < 0.02,
+                     qPrintable(QString::number(tone / madeTone)));
+            QVERIFY(tone > 0.99 * inBand);
+        }
+    }
+
+    // The encoder's setting in the file: a constant bit rate as asked (bytes over the sound's
+    // length), and quality against size in the direction each format gives it.
+    void encoderSettings_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("smaller");
+        QTest::addColumn<QStringList>("larger");
+        QTest::addColumn<int>("smallerKbps"); // 0: not a constant bit rate
+        QTest::addColumn<int>("largerKbps");
+        QTest::newRow("MP3 at 11025 Hz: 16 against 32 kbit/s")
+            << "a.mp3" << QStringList{"--rate", "11025", "--bitrate", "16"}
+            << QStringList{"--rate", "11025", "--bitrate", "32"} << 16 << 32;
+        QTest::newRow("MP3 at 8000 Hz: 8 against 64 kbit/s, the ends of its scale")
+            << "a.mp3" << QStringList{"--rate", "8000", "--bitrate", "8"}
+            << QStringList{"--rate", "8000", "--bitrate", "64"} << 8 << 64;
+        QTest::newRow("MP3 at 22050 Hz: 24 against 144 kbit/s")
+            << "a.mp3" << QStringList{"--rate", "22050", "--bitrate", "24"}
+            << QStringList{"--rate", "22050", "--bitrate", "144"} << 24 << 144;
+        QTest::newRow("MP3 at 44100 Hz: 32 against 320 kbit/s")
+            << "a.mp3" << QStringList{"--bitrate", "32"} << QStringList{"--bitrate", "320"} << 32
+            << 320;
+        QTest::newRow("MP3 at 16000 Hz: quality 0 and 1 are its scale's ends, 8 and 160")
+            << "a.mp3" << QStringList{"--rate", "16000", "--quality", "0"}
+            << QStringList{"--rate", "16000", "--quality", "1"} << 8 << 160;
+        QTest::newRow("Ogg at 22050 Hz: quality 0 against 1")
+            << "a.ogg" << QStringList{"--rate", "22050", "--quality", "0"}
+            << QStringList{"--rate", "22050", "--quality", "1"} << 0 << 0;
+        QTest::newRow("Ogg: quality 0.2 against the default")
+            << "a.ogg" << QStringList{"--quality", "0.2"} << QStringList{} << 0 << 0;
+        QTest::newRow("FLAC: quality 0 (the most compression) against 1 (the fastest)")
+            << "a.flac" << QStringList{"--quality", "0"} << QStringList{"--quality", "1"} << 0 << 0;
+    }
+    void encoderSettings()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, smaller);
+        QFETCH(QStringList, larger);
+        QFETCH(int, smallerKbps);
+        QFETCH(int, largerKbps);
+        QTemporaryDir dir;
+        const auto render = [&](const QStringList &options, const QString &file) {
+            const QString path = dir.filePath(file);
+            const Run run = RunRender(QStringList{"text", "paris paris paris paris paris paris",
+                                                  "--quiet", "--bits", "16", "-o", path} +
+                                      options);
+            return run.exitCode == 0 ? path : QString();
+        };
+        const QString low = render(smaller, "low-" + name);
+        const QString high = render(larger, "high-" + name);
+        QVERIFY(!low.isEmpty() && !high.isEmpty());
+        const qint64 lowBytes = QFileInfo(low).size(), highBytes = QFileInfo(high).size();
+        QVERIFY2(lowBytes < highBytes,
+                 qPrintable(QString("%1 against %2 bytes").arg(lowBytes).arg(highBytes)));
+        for (const auto &[path, kbps] :
+             {std::pair{low, smallerKbps}, std::pair{high, largerKbps}}) {
+            const SoundFileInfo info = Reopen(path);
+            QVERIFY(info.opened && info.frames > 0);
+            if (kbps == 0)
+                continue;
+            // Tags and the encoder's info frame are a few hundred bytes of many thousands.
+            const double seconds = double(info.frames) / info.rateHz;
+            const double measured = QFileInfo(path).size() * 8 / seconds / 1000;
+            QVERIFY2(std::abs(measured - kbps) < 0.06 * kbps + 1,
+                     qPrintable(QString("%1 kbit/s").arg(measured)));
+        }
+    }
+
     // The comment tag as libsndfile reads it back: the key whole where the format keeps it as
     // it is, otherwise no tag at all; the sound intact either way.
     void commentTag_data()
@@ -925,7 +1107,35 @@ private slots:
         QTest::newRow("dash beyond 32767 ms")
             << text({"--dot", "6000", "--ratio", "6/1"}) << 2 << "a dash would be longer";
         QTest::newRow("waveform") << text({"--waveform", "saw"}) << 2 << "'saw' is none of";
-        QTest::newRow("rate") << text({"--rate", "48000"}) << 2 << "'48000' is none of";
+        QTest::newRow("rate") << text({"--rate", "12000"}) << 2
+                              << "--rate: '12000' is none of 8000, 11025, 16000, 22050, 24000, "
+                                 "32000, 44100, 48000, 96000";
+        QTest::newRow("rate not a number") << text({"--rate", "8k"}) << 2 << "'8k' is none of";
+        QTest::newRow("quality above 1") << text({"--quality", "1.5", "-o", "OUT.ogg"}) << 2
+                                         << "--quality: 1.5 is out of range (0 to 1)";
+        QTest::newRow("quality below 0")
+            << text({"--quality", "-0.1", "-o", "OUT.mp3"}) << 2 << "is out of range (0 to 1)";
+        QTest::newRow("quality not a number") << text({"--quality", "0,5", "-o", "OUT.flac"}) << 2
+                                              << "--quality: '0,5' is not a number";
+        QTest::newRow("quality of a WAV file")
+            << text({"--quality", "0.5", "-o", "OUT.wav"}) << 2
+            << "--quality: WAV is not encoded and has no quality to choose";
+        QTest::newRow("bit rate of an Ogg file")
+            << text({"--bitrate", "64", "-o", "OUT.ogg"}) << 2
+            << "--bitrate: only an MP3 file has a bit rate to choose (use --quality for Ogg";
+        QTest::newRow("bit rate no MP3 at 11025 Hz has")
+            << text({"--rate", "11025", "--bitrate", "12", "-o", "OUT.mp3"}) << 2
+            << "--bitrate: '12' is not a bit rate of an MP3 file at 11025 Hz (8, 16, 24, 32, 40, "
+               "48, 56, 64 kbit/s)";
+        QTest::newRow("bit rate beyond libsndfile's scale at 11025 Hz")
+            << text({"--rate", "11025", "--bitrate", "80", "-o", "OUT.mp3"}) << 2
+            << "'80' is not a bit rate of an MP3 file at 11025 Hz";
+        QTest::newRow("MPEG-1's highest bit rate at 22050 Hz")
+            << text({"--rate", "22050", "--bitrate", "320", "-o", "OUT.mp3"}) << 2
+            << "'320' is not a bit rate of an MP3 file at 22050 Hz (8, 16,";
+        QTest::newRow("bit rate and quality together")
+            << text({"--bitrate", "64", "--quality", "1", "-o", "OUT.mp3"}) << 2
+            << "both --quality and --bitrate given";
         QTest::newRow("missing value") << QStringList{"text", "abc", "-o", "OUT.wav", "--dot"} << 2
                                        << "missing value after --dot";
         QTest::newRow("mode none of the seven")
@@ -1981,6 +2191,15 @@ private slots:
         QTest::newRow("WAV at 96000: 7 h beyond 4 GiB")
             << text("140000", "OUT.wav") + QStringList{"--rate", "96000"}
             << "the sound would last 7 h 0 min 1 s; at most 6 h 12 min 49 s can be written";
+        QTest::newRow("WAV at 48000: 13 h beyond 4 GiB, told in the file's samples")
+            << text("260000", "OUT.wav") + QStringList{"--rate", "48000"}
+            << "the sound would last 13 h 0 min 1 s; at most 12 h 25 min 39 s can be written";
+        QTest::newRow("WAV at 8000: 4 GiB hold more than a day")
+            << text("624000", "OUT.wav") + QStringList{"--rate", "8000"}
+            << "the sound would last 31 h 12 min 1 s; at most 24 h can be written";
+        QTest::newRow("MP3 at 11025: a day")
+            << text("624000", "OUT.mp3") + QStringList{"--rate", "11025"}
+            << "the sound would last 31 h 12 min 1 s; at most 24 h can be written";
         QTest::newRow("FLAC: 31 h 12 min beyond a day")
             << text("624000", "OUT.flac")
             << "the sound would last 31 h 12 min 1 s; at most 24 h can be written";
