@@ -586,8 +586,11 @@ void ReactionWindowTests::resultWindow()
     QCOMPARE(goalLine[1].y(), 1000.0);
 }
 
+// With TIKTON_SHOT_WAIT_MS, each window stays up that long before its picture is taken, to be
+// looked at on a real X server as well.
 void ReactionWindowTests::screenshots()
 {
+    const int waitMs = qEnvironmentVariableIntValue("TIKTON_SHOT_WAIT_MS");
     const QDir dir(QStringLiteral(TIKTON_SCREENSHOT_DIR));
     QVERIFY(dir.mkpath(QStringLiteral(".")));
 
@@ -607,11 +610,13 @@ void ReactionWindowTests::screenshots()
     };
     for (int i = 0; i < 12; ++i)
         answerItem(i);
+    QTest::qWait(waitMs);
     SaveScreenshot(f.window.get(), dir, QStringLiteral("reaction-window.png"));
     for (int i = 12; i < 30; ++i)
         answerItem(i);
     reaction::ReactionResultWindow *result = f.window->resultWindow();
     QVERIFY(result);
     QVERIFY(QTest::qWaitForWindowExposed(result));
+    QTest::qWait(waitMs);
     SaveScreenshot(result, dir, QStringLiteral("reaction-result.png"));
 }
