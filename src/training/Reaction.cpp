@@ -159,7 +159,7 @@ bool Reaction::keyDown(std::string_view text, double atMs, bool autoRepeat)
         if (!m_typed.empty())
             m_typed.pop_back();
         return false;
-    } else if (text.size() == 1 && static_cast<unsigned char>(text.front()) >= ' ') {
+    } else if (isSignKey(text)) {
         if (!m_firstKeyMs)
             m_firstKeyMs = atMs;
         m_typed += text;

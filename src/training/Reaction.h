@@ -3,10 +3,10 @@
 // "Узнавание": the instant-recognition drill. One item at a time (a sign, or a short word or
 // call) sounds once; the learner presses its key. The reaction is the time from the end of the
 // item's last element to the answer's first key. A sign is decided by the first key; a word or
-// call collects the keys typed (Backspace takes the last one back) and Enter ends it, the
-// reaction still measured to its first key. No first key within the limit is a miss, and so is
-// a first key later than it; the next item comes at once. A round is ReactionSettings::items
-// items.
+// call collects the signs typed (blanks are passed over, Backspace takes the last sign back) and
+// Enter ends it, the reaction still measured to its first sign. No first key within the limit is
+// a miss, and so is a first key later than it; the next item comes at once. A round is
+// ReactionSettings::items items.
 //
 // A key before the item's end (the learner knew it from its first elements) is taken as the
 // answer, right or wrong, at reaction 0 and marked early: the learner pressed it and expects it

@@ -152,6 +152,10 @@ private slots:
             << "МИР" << QStringList{"end 1000", "М 1300", "Ы 1350",    "Back 1400",
                                     "И 1450",   "Р 1500", "Enter 1600"}
             << true << "МИР" << true << false << false << 300.0;
+        QTest::newRow("a blank typed in a word is passed over")
+            << "МИР" << QStringList{"end 1000",   "Space 1200", "М 1300",    "И 1400",
+                                    "Space 1450", "Р 1500",     "Enter 1600"}
+            << true << "МИР" << true << false << false << 300.0;
         QTest::newRow("a word a sign short is wrong")
             << "МИР" << QStringList{"end 1000", "М 1300", "И 1400", "Enter 1500"} << true << "МИ"
             << false << false << false << 300.0;
