@@ -3,6 +3,7 @@
 #include "training/widgets/SpeedText.h"
 #include "ui/Fonts.h"
 #include "ui/ResultParts.h"
+#include "ui/RoundCharts.h"
 
 #include <QChart>
 #include <QChartView>
@@ -27,16 +28,6 @@ const QColor SpeedColour(30, 70, 200);
 const QColor RightColour(0, 140, 0);
 const QColor WrongColour(200, 0, 0);
 const QColor MarkedColour(255, 236, 160);
-
-QString durationText(std::int64_t ms)
-{
-    const std::int64_t seconds = (ms + 500) / 1000;
-    if (seconds < 60)
-        return QStringLiteral("%1 с").arg(seconds);
-    return QStringLiteral("%1 мин %2 с")
-        .arg(seconds / 60)
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
 
 QTableWidget *tableOf(QWidget *parent, const QString &name, const QStringList &headers)
 {
@@ -71,17 +62,6 @@ QTableWidgetItem *callCell(const QString &call)
     return item;
 }
 
-QScatterSeries *marks(const QString &name, const QColor &colour, QScatterSeries::MarkerShape shape)
-{
-    auto *series = new QScatterSeries;
-    series->setName(name);
-    series->setMarkerShape(shape);
-    series->setMarkerSize(9);
-    series->setColor(colour);
-    series->setBorderColor(colour);
-    return series;
-}
-
 } // namespace
 
 bool sameRound(const record::RaceRound &listed, const record::RaceRound &round)
@@ -108,16 +88,8 @@ RaceResultWindow::RaceResultWindow(QWidget *parent) : QWidget(parent, Qt::Window
     leftLabel->setWordWrap(true);
     leftLabel->hide();
 
-    auto *chart = new QChart;
-    chart->setTitle(QStringLiteral("Скорость по ходу раунда"));
-    chart->setTitleFont(SansFont(12, true));
-    chart->legend()->setFont(SansFont(11));
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chartView = new QChartView(chart, this);
-    chartView->setObjectName(QStringLiteral("SpeedChart"));
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartView->setMinimumHeight(260);
+    chartView = ui::newRoundChartView(this, QStringLiteral("SpeedChart"),
+                                      QStringLiteral("Скорость по ходу раунда"));
 
     mistakesTitle = new QLabel(this);
     mistakesTitle->setObjectName(QStringLiteral("MistakesTitle"));
@@ -162,7 +134,7 @@ void RaceResultWindow::showRound(const record::RaceRound &round, int roundCalls,
             .arg(round.topWpm > 0 ? training::wpmText(round.topWpm) + QStringLiteral(" слов/мин")
                                   : QStringLiteral("—"),
                  training::wpmText(round.startWpm), training::wpmText(round.endWpm),
-                 durationText(round.durationMs)));
+                 ui::roundDurationText(round.durationMs)));
     leftLabel->setVisible(!round.finished);
     leftLabel->setText(QStringLiteral("Раунд остановлен после %1-го позывного из %2. В таблицу "
                                       "лучших входят только раунды, пройденные до конца.")
@@ -224,18 +196,14 @@ void RaceResultWindow::showRound(const record::RaceRound &round, int roundCalls,
 void RaceResultWindow::drawChart(const record::RaceRound &round)
 {
     QChart *chart = chartView->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ui::clearChart(chart);
     auto *speed = new QLineSeries;
     speed->setName(QStringLiteral("Скорость"));
     speed->setPen(QPen(SpeedColour, 2));
     QScatterSeries *right =
-        marks(QStringLiteral("Верно"), RightColour, QScatterSeries::MarkerShapeCircle);
+        ui::newMarks(QStringLiteral("Верно"), RightColour, QScatterSeries::MarkerShapeCircle);
     QScatterSeries *wrong =
-        marks(QStringLiteral("Неверно"), WrongColour, QScatterSeries::MarkerShapeRectangle);
+        ui::newMarks(QStringLiteral("Неверно"), WrongColour, QScatterSeries::MarkerShapeRectangle);
     double low = round.startWpm, high = round.startWpm;
     for (std::size_t i = 0; i < round.calls.size(); ++i) {
         const record::RaceCall &call = round.calls[i];
@@ -250,16 +218,7 @@ void RaceResultWindow::drawChart(const record::RaceRound &round)
           static_cast<QAbstractSeries *>(wrong)})
         chart->addSeries(series);
 
-    auto *calls = new QValueAxis;
-    calls->setTitleText(QStringLiteral("позывной"));
-    calls->setLabelFormat(QStringLiteral("%d"));
-    calls->setLabelsFont(SansFont(10));
-    calls->setRange(0.5, std::max<double>(2, double(round.calls.size())) + 0.5);
-    calls->setTickType(QValueAxis::TicksDynamic);
-    // Every call numbered in a short round, every fifth in a long one.
-    const bool longRound = round.calls.size() > 20;
-    calls->setTickAnchor(longRound ? 0 : 1);
-    calls->setTickInterval(longRound ? 5 : 1);
+    QValueAxis *calls = ui::newItemAxis(QStringLiteral("позывной"), round.calls.size());
     auto *wpm = new QValueAxis;
     wpm->setTitleText(QStringLiteral("слов/мин"));
     wpm->setLabelFormat(QStringLiteral("%d"));
