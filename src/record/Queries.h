@@ -27,5 +27,9 @@ std::vector<SendingSignSummary> readSendingSignSummaries(QSqlDatabase &db, int v
 // version 7.
 std::vector<ReactionRound> readReactionRounds(QSqlDatabase &db, int version, const QDateTime &since,
                                               bool withItems);
+// As Record::reactionSignSummaries and reactionWeeks.
+std::vector<ReactionSignSummary> readReactionSignSummaries(QSqlDatabase &db, int version,
+                                                           const QDateTime &since);
+std::vector<ReactionWeek> readReactionWeeks(QSqlDatabase &db, int version, const QDateTime &since);
 
 } // namespace record

@@ -1748,16 +1748,27 @@ std::vector<ReactionItem> Record::reactionItems(std::int64_t roundId) const
     return items;
 }
 
+std::vector<ReactionSignSummary> readReactionSignSummaries(QSqlDatabase &db, int version,
+                                                           const QDateTime &since)
+{
+    return reactionSignSummaries(readReactionRounds(db, version, since, true));
+}
+
+std::vector<ReactionWeek> readReactionWeeks(QSqlDatabase &db, int version, const QDateTime &since)
+{
+    return reactionWeeks(readReactionRounds(db, version, since, true));
+}
+
 std::vector<ReactionSignSummary> Record::reactionSignSummaries(const QDateTime &since) const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    return record::reactionSignSummaries(readReactionRounds(db, m_version, since, true));
+    return readReactionSignSummaries(db, m_version, since);
 }
 
 std::vector<ReactionWeek> Record::reactionWeeks(const QDateTime &since) const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    return record::reactionWeeks(readReactionRounds(db, m_version, since, true));
+    return readReactionWeeks(db, m_version, since);
 }
 
 std::vector<ReactionMean> Record::reactionMeans(int lastRight) const

@@ -3202,7 +3202,8 @@ int main(int argc, char **argv)
         return rec.pendingCount() == 0 ? 0 : 3;
     }
     RecordTests tests;
-    const int failures = QTest::qExec(&tests, argc, argv) + runStatisticsTests(argc, argv);
+    const int failures = QTest::qExec(&tests, argc, argv) + runStatisticsTests(argc, argv) +
+                         runStatisticsReactionTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
 
