@@ -23,6 +23,8 @@ constexpr int PlainVersion = 1;
 constexpr int BandVersion = 2;
 // The version that adds the sending sessions, without race rounds.
 constexpr int SendingVersion = 3;
+// The version that adds the race rounds, without recognition rounds.
+constexpr int RaceVersion = 4;
 
 // The keys of a session's band conditions, in the order of BandConditions.
 const char *const SnrKey = "snrDb";
@@ -330,13 +332,92 @@ std::optional<RaceRound> raceFromJson(const QJsonValue &value)
     return r;
 }
 
+QJsonObject toJson(const ReactionRound &r)
+{
+    QJsonArray items;
+    for (const ReactionItem &item : r.items)
+        items.append(QJsonObject{{"sent", item.sent},
+                                 {"pressed", item.pressed},
+                                 {"correct", item.correct},
+                                 {"missed", item.missed},
+                                 {"reactionMs", item.reactionMs}});
+    return QJsonObject{
+        {"started", isoUtc(r.started)},
+        {"finished", r.finished},
+        {"source", r.source},
+        {"latin", r.latin},
+        {"dotMs", r.dotMs},
+        {"limitMs", r.limitMs},
+        {"itemCount", r.itemCount},
+        {"itemsRight", r.itemsRight},
+        {"meanMs", r.meanMs},
+        {"medianMs", r.medianMs},
+        {"durationMs", qint64(r.durationMs)},
+        {"items", items},
+    };
+}
+
+std::optional<ReactionItem> reactionItemFromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    for (const char *key : {"sent", "pressed"})
+        if (!o.value(QLatin1String(key)).isString())
+            return std::nullopt;
+    for (const char *key : {"correct", "missed"})
+        if (!o.value(QLatin1String(key)).isBool())
+            return std::nullopt;
+    if (!o.value(QLatin1String("reactionMs")).isDouble())
+        return std::nullopt;
+    return ReactionItem{
+        o.value(QLatin1String("sent")).toString(), o.value(QLatin1String("pressed")).toString(),
+        o.value(QLatin1String("correct")).toBool(), o.value(QLatin1String("missed")).toBool(),
+        o.value(QLatin1String("reactionMs")).toDouble()};
+}
+
+std::optional<ReactionRound> reactionFromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    for (const char *key :
+         {"dotMs", "limitMs", "itemCount", "itemsRight", "meanMs", "medianMs", "durationMs"})
+        if (!o.value(QLatin1String(key)).isDouble())
+            return std::nullopt;
+    for (const char *key : {"started", "source"})
+        if (!o.value(QLatin1String(key)).isString())
+            return std::nullopt;
+    for (const char *key : {"finished", "latin"})
+        if (!o.value(QLatin1String(key)).isBool())
+            return std::nullopt;
+    ReactionRound r;
+    r.started = QDateTime::fromString(o.value(QLatin1String("started")).toString(), Qt::ISODate);
+    if (!r.started.isValid())
+        return std::nullopt;
+    r.finished = o.value(QLatin1String("finished")).toBool();
+    r.source = o.value(QLatin1String("source")).toString();
+    r.latin = o.value(QLatin1String("latin")).toBool();
+    r.dotMs = o.value(QLatin1String("dotMs")).toInt();
+    r.limitMs = o.value(QLatin1String("limitMs")).toDouble();
+    r.itemCount = o.value(QLatin1String("itemCount")).toInt();
+    r.itemsRight = o.value(QLatin1String("itemsRight")).toInt();
+    r.meanMs = o.value(QLatin1String("meanMs")).toDouble();
+    r.medianMs = o.value(QLatin1String("medianMs")).toDouble();
+    r.durationMs = o.value(QLatin1String("durationMs")).toInteger();
+    if (!listFromJson(o.value(QLatin1String("items")), reactionItemFromJson, r.items))
+        return std::nullopt;
+    return r;
+}
+
 } // namespace
 
 QByteArray pendingFileBytes(const PendingFile &kept)
 {
     const bool withBand = std::any_of(kept.sessions.begin(), kept.sessions.end(),
                                       [](const Session &s) { return s.band.has_value(); });
-    const int version = !kept.raceRounds.empty()        ? PendingSessions::FormatVersion
+    const int version = !kept.reactionRounds.empty()    ? PendingSessions::FormatVersion
+                        : !kept.raceRounds.empty()      ? RaceVersion
                         : !kept.sendingSessions.empty() ? SendingVersion
                         : withBand                      ? BandVersion
                                                         : PlainVersion;
@@ -355,6 +436,12 @@ QByteArray pendingFileBytes(const PendingFile &kept)
         for (const RaceRound &r : kept.raceRounds)
             rounds.append(toJson(r));
         file.insert(QLatin1String("raceRounds"), rounds);
+    }
+    if (version > RaceVersion) {
+        QJsonArray rounds;
+        for (const ReactionRound &r : kept.reactionRounds)
+            rounds.append(toJson(r));
+        file.insert(QLatin1String("reactionRounds"), rounds);
     }
     return QJsonDocument(file).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -379,6 +466,9 @@ std::optional<PendingFile> pendingFromBytes(const QByteArray &bytes)
         return std::nullopt;
     if (version > SendingVersion &&
         !listFromJson(file.value(QLatin1String("raceRounds")), raceFromJson, kept.raceRounds))
+        return std::nullopt;
+    if (version > RaceVersion && !listFromJson(file.value(QLatin1String("reactionRounds")),
+                                               reactionFromJson, kept.reactionRounds))
         return std::nullopt;
     return kept;
 }
@@ -409,6 +499,8 @@ void PendingSessions::load()
         m_kept.sendingSessions.push_back(std::move(s));
     for (RaceRound &r : read->raceRounds)
         m_kept.raceRounds.push_back(std::move(r));
+    for (ReactionRound &r : read->reactionRounds)
+        m_kept.reactionRounds.push_back(std::move(r));
 }
 
 namespace {
@@ -471,6 +563,12 @@ bool PendingSessions::append(const RaceRound &round)
     return save();
 }
 
+bool PendingSessions::append(const ReactionRound &round)
+{
+    appendTo(m_kept.reactionRounds, round);
+    return save();
+}
+
 bool PendingSessions::dropFirst()
 {
     return !moveFirst(m_kept.sessions, m_written.sessions) || save();
@@ -484,6 +582,11 @@ bool PendingSessions::dropFirstSending()
 bool PendingSessions::dropFirstRace()
 {
     return !moveFirst(m_kept.raceRounds, m_written.raceRounds) || save();
+}
+
+bool PendingSessions::dropFirstReaction()
+{
+    return !moveFirst(m_kept.reactionRounds, m_written.reactionRounds) || save();
 }
 
 bool PendingSessions::save()
@@ -516,6 +619,7 @@ void PendingSessions::takeIn(const PendingFile &onDisk)
     takeInto(m_kept.sessions, m_written.sessions, onDisk.sessions);
     takeInto(m_kept.sendingSessions, m_written.sendingSessions, onDisk.sendingSessions);
     takeInto(m_kept.raceRounds, m_written.raceRounds, onDisk.raceRounds);
+    takeInto(m_kept.reactionRounds, m_written.reactionRounds, onDisk.reactionRounds);
 }
 
 bool sameSession(const Session &a, const Session &b)
@@ -536,6 +640,13 @@ bool sameSession(const RaceRound &a, const RaceRound &b)
 {
     return a.started == b.started && a.finished == b.finished && a.score == b.score &&
            a.callCount == b.callCount && a.callsRight == b.callsRight &&
+           a.durationMs == b.durationMs;
+}
+
+bool sameSession(const ReactionRound &a, const ReactionRound &b)
+{
+    return a.started == b.started && a.finished == b.finished && a.source == b.source &&
+           a.itemCount == b.itemCount && a.itemsRight == b.itemsRight &&
            a.durationMs == b.durationMs;
 }
 

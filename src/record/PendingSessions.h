@@ -1,8 +1,8 @@
 #pragma once
 
 // Sessions that could not be written to the record yet (another program held it locked), copy
-// sessions, sending sessions and race rounds, kept in memory and in a file beside the record,
-// each kind oldest first, until they are written.
+// sessions, sending sessions, race rounds and recognition rounds, kept in memory and in a file
+// beside the record, each kind oldest first, until they are written.
 //
 // The file, "record.sqlite.pending", is UTF-8 JSON, replaced as a whole on every change and
 // removed when nothing waits. Several runs of the program may keep sessions in it at once: each
@@ -35,6 +35,13 @@
 //        "typed": "UA3ABC/P", "wpm": 20, "replays": 1, "correct": true, "points": 80,
 //        "answerMs": 850.5}, ...]}]
 //   "band" as in a copy session.
+//   Version 5 adds the recognition rounds, after the race rounds, and is written only when one
+//   waits ("raceRounds" there even when empty):
+//      "reactionRounds": [{"started": "2026-12-24T01:02:03Z", "finished": true,
+//        "source": "signs", "latin": false, "dotMs": 60, "limitMs": 2000, "itemCount": 30,
+//        "itemsRight": 27, "meanMs": 640.5, "medianMs": 610, "durationMs": 95000,
+//        "items": [{"sent": "Ж", "pressed": "Ж", "correct": true, "missed": false,
+//        "reactionMs": 512.5}, ...]}]
 //   A file of a later version, or one that can't be read as this, is renamed aside
 //   ("record.sqlite.pending.damaged-20261224-010203") and left alone.
 
@@ -54,13 +61,14 @@ struct PendingFile
     std::vector<Session> sessions;
     std::vector<SendingSession> sendingSessions;
     std::vector<RaceRound> raceRounds;
+    std::vector<ReactionRound> reactionRounds;
 };
 
 class PendingSessions
 {
 public:
     // The latest version of the file this program reads and writes.
-    static constexpr int FormatVersion = 4;
+    static constexpr int FormatVersion = 5;
 
     // recordPath: the record the sessions wait for; the file is beside it.
     explicit PendingSessions(const QString &recordPath);
@@ -72,19 +80,22 @@ public:
     bool append(const Session &session);
     bool append(const SendingSession &session);
     bool append(const RaceRound &round);
+    bool append(const ReactionRound &round);
     // The first session of its kind was written to the record: drops it. False when the file
     // could not be written.
     bool dropFirst();
     bool dropFirstSending();
     bool dropFirstRace();
+    bool dropFirstReaction();
 
     const std::vector<Session> &sessions() const { return m_kept.sessions; }
     const std::vector<SendingSession> &sendingSessions() const { return m_kept.sendingSessions; }
     const std::vector<RaceRound> &raceRounds() const { return m_kept.raceRounds; }
+    const std::vector<ReactionRound> &reactionRounds() const { return m_kept.reactionRounds; }
     bool empty() const
     {
         return m_kept.sessions.empty() && m_kept.sendingSessions.empty() &&
-               m_kept.raceRounds.empty();
+               m_kept.raceRounds.empty() && m_kept.reactionRounds.empty();
     }
     const QString &path() const { return m_path; }
     // Where a file that could not be read was put; empty when none was.
@@ -105,6 +116,7 @@ private:
 bool sameSession(const Session &a, const Session &b);
 bool sameSession(const SendingSession &a, const SendingSession &b);
 bool sameSession(const RaceRound &a, const RaceRound &b);
+bool sameSession(const ReactionRound &a, const ReactionRound &b);
 
 // The file's bytes for these sessions, and back; nullopt for bytes that are not such a file.
 QByteArray pendingFileBytes(const PendingFile &kept);

@@ -23,5 +23,13 @@ std::vector<SendingSession> readSendingSessions(QSqlDatabase &db, int version,
 std::vector<SendingPlace> readSendingPlaces(QSqlDatabase &db, int version, std::int64_t sessionId);
 std::vector<SendingSignSummary> readSendingSignSummaries(QSqlDatabase &db, int version,
                                                          const QDateTime &since);
+// As Record::reactionRounds, with each round's items when withItems; none from a record before
+// version 7.
+std::vector<ReactionRound> readReactionRounds(QSqlDatabase &db, int version, const QDateTime &since,
+                                              bool withItems);
+// As Record::reactionSignSummaries and reactionWeeks.
+std::vector<ReactionSignSummary> readReactionSignSummaries(QSqlDatabase &db, int version,
+                                                           const QDateTime &since);
+std::vector<ReactionWeek> readReactionWeeks(QSqlDatabase &db, int version, const QDateTime &since);
 
 } // namespace record

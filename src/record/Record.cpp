@@ -2,6 +2,7 @@
 
 #include "record/PendingSessions.h"
 #include "record/Queries.h"
+#include "record/ReactionTally.h"
 #include "record/SendingTally.h"
 #include "record/SqliteErrors.h"
 
@@ -221,6 +222,32 @@ const std::vector<MigrationStep> &migrationSteps()
             " answer_ms REAL NOT NULL,"
             " PRIMARY KEY(round_id, position)) WITHOUT ROWID",
         },
+        // 6 -> 7: the recognition rounds, with their items.
+        {
+            "CREATE TABLE reaction_rounds("
+            " id INTEGER PRIMARY KEY,"
+            " started TEXT NOT NULL,"
+            " finished INTEGER NOT NULL,"
+            " source TEXT NOT NULL,"
+            " latin INTEGER NOT NULL,"
+            " dot_ms INTEGER NOT NULL,"
+            " limit_ms REAL NOT NULL,"
+            " items INTEGER NOT NULL,"
+            " items_right INTEGER NOT NULL,"
+            " mean_ms REAL NOT NULL,"
+            " median_ms REAL NOT NULL,"
+            " duration_ms INTEGER NOT NULL)",
+            "CREATE INDEX reaction_rounds_started ON reaction_rounds(started)",
+            "CREATE TABLE reaction_items("
+            " round_id INTEGER NOT NULL REFERENCES reaction_rounds(id) ON DELETE CASCADE,"
+            " position INTEGER NOT NULL,"
+            " sent TEXT NOT NULL,"
+            " pressed TEXT NOT NULL,"
+            " correct INTEGER NOT NULL,"
+            " missed INTEGER NOT NULL,"
+            " reaction_ms REAL NOT NULL,"
+            " PRIMARY KEY(round_id, position)) WITHOUT ROWID",
+        },
     };
     return steps;
 }
@@ -273,6 +300,13 @@ bool hasSchema(QSqlDatabase &db, int version)
                          << bandColumns()) ||
          !hasColumns(QStringLiteral("race_calls"), {"round_id", "position", "sent", "typed", "wpm",
                                                     "replays", "correct", "points", "answer_ms"})))
+        return false;
+    if (version >= 7 &&
+        (!hasColumns(QStringLiteral("reaction_rounds"),
+                     {"id", "started", "finished", "source", "latin", "dot_ms", "limit_ms", "items",
+                      "items_right", "mean_ms", "median_ms", "duration_ms"}) ||
+         !hasColumns(QStringLiteral("reaction_items"), {"round_id", "position", "sent", "pressed",
+                                                        "correct", "missed", "reaction_ms"})))
         return false;
     return true;
 }
@@ -561,7 +595,7 @@ Record::~Record()
 int Record::pendingCount() const
 {
     return int(m_pending->sessions().size() + m_pending->sendingSessions().size() +
-               m_pending->raceRounds().size());
+               m_pending->raceRounds().size() + m_pending->reactionRounds().size());
 }
 
 QString Record::pendingMovedAside() const
@@ -772,6 +806,13 @@ std::int64_t Record::addRaceRound(RaceRound &round)
     return round.id;
 }
 
+std::int64_t Record::addReactionRound(ReactionRound &round)
+{
+    round.itemCount = int(round.items.size());
+    round.id = add(round);
+    return round.id;
+}
+
 bool Record::checkDone()
 {
     m_checkedElsewhere = false;
@@ -826,7 +867,8 @@ bool Record::writePending()
     // Each kind in its own table, oldest first.
     return writeKept(m_pending->sessions(), [this] { m_pending->dropFirst(); }) &&
            writeKept(m_pending->sendingSessions(), [this] { m_pending->dropFirstSending(); }) &&
-           writeKept(m_pending->raceRounds(), [this] { m_pending->dropFirstRace(); });
+           writeKept(m_pending->raceRounds(), [this] { m_pending->dropFirstRace(); }) &&
+           writeKept(m_pending->reactionRounds(), [this] { m_pending->dropFirstReaction(); });
 }
 
 namespace {
@@ -883,6 +925,16 @@ bool Record::isStored(const RaceRound &round) const
          round.callsRight, qint64(round.durationMs)});
 }
 
+bool Record::isStored(const ReactionRound &round) const
+{
+    return countsAny(m_connection, m_path,
+                     QStringLiteral("SELECT count(*) FROM reaction_rounds WHERE started = ?"
+                                    " AND finished = ? AND source = ? AND items = ?"
+                                    " AND items_right = ? AND duration_ms = ?"),
+                     {isoUtc(round.started), round.finished ? 1 : 0, round.source, round.itemCount,
+                      round.itemsRight, qint64(round.durationMs)});
+}
+
 void Record::keep(const Session &session)
 {
     m_pending->append(session);
@@ -894,6 +946,11 @@ void Record::keep(const SendingSession &session)
 }
 
 void Record::keep(const RaceRound &round)
+{
+    m_pending->append(round);
+}
+
+void Record::keep(const ReactionRound &round)
 {
     m_pending->append(round);
 }
@@ -1160,6 +1217,49 @@ std::int64_t Record::insertSession(const RaceRound &round)
         query.bindValue(6, call.correct ? 1 : 0);
         query.bindValue(7, call.points);
         query.bindValue(8, call.answerMs);
+        writing.exec();
+    }
+    writing.commit();
+    return id;
+}
+
+std::int64_t Record::insertSession(const ReactionRound &round)
+{
+    refuseReadOnly();
+    Transaction writing(
+        m_connection,
+        QStringLiteral("Раунд узнавания не сохранён в %1").arg(QDir::toNativeSeparators(m_path)));
+    QSqlQuery &query = writing.query();
+    query.prepare(QStringLiteral(
+        "INSERT INTO reaction_rounds(started, finished, source, latin, dot_ms, limit_ms, items,"
+        " items_right, mean_ms, median_ms, duration_ms)"
+        " VALUES(:started, :finished, :source, :latin, :dot_ms, :limit_ms, :items, :items_right,"
+        " :mean_ms, :median_ms, :duration)"));
+    query.bindValue(QStringLiteral(":started"), isoUtc(round.started));
+    query.bindValue(QStringLiteral(":finished"), round.finished ? 1 : 0);
+    query.bindValue(QStringLiteral(":source"), notNull(round.source));
+    query.bindValue(QStringLiteral(":latin"), round.latin ? 1 : 0);
+    query.bindValue(QStringLiteral(":dot_ms"), round.dotMs);
+    query.bindValue(QStringLiteral(":limit_ms"), round.limitMs);
+    query.bindValue(QStringLiteral(":items"), qint64(round.items.size()));
+    query.bindValue(QStringLiteral(":items_right"), round.itemsRight);
+    query.bindValue(QStringLiteral(":mean_ms"), round.meanMs);
+    query.bindValue(QStringLiteral(":median_ms"), round.medianMs);
+    query.bindValue(QStringLiteral(":duration"), qint64(round.durationMs));
+    writing.exec();
+    const std::int64_t id = query.lastInsertId().toLongLong();
+
+    query.prepare(QStringLiteral("INSERT INTO reaction_items(round_id, position, sent, pressed,"
+                                 " correct, missed, reaction_ms) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+    int position = 0;
+    for (const ReactionItem &item : round.items) {
+        query.bindValue(0, qint64(id));
+        query.bindValue(1, position++);
+        query.bindValue(2, notNull(item.sent));
+        query.bindValue(3, notNull(item.pressed));
+        query.bindValue(4, item.correct ? 1 : 0);
+        query.bindValue(5, item.missed ? 1 : 0);
+        query.bindValue(6, item.reactionMs);
         writing.exec();
     }
     writing.commit();
@@ -1562,6 +1662,119 @@ std::vector<RaceRound> Record::raceTop(int n) const
     if (!query.exec())
         fail(QStringLiteral("Запись занятий не читается"), query.lastError());
     return raceRoundsOf(query);
+}
+
+namespace {
+
+// The items a query of reaction_items reads: sent, pressed, correct, missed, reaction_ms.
+ReactionItem reactionItemAt(const QSqlQuery &query, int first)
+{
+    return {query.value(first).toString(), query.value(first + 1).toString(),
+            query.value(first + 2).toInt() != 0, query.value(first + 3).toInt() != 0,
+            query.value(first + 4).toDouble()};
+}
+
+} // namespace
+
+std::vector<ReactionRound> readReactionRounds(QSqlDatabase &db, int version, const QDateTime &since,
+                                              bool withItems)
+{
+    if (version < 7)
+        return {};
+    QSqlQuery query = querySince(
+        db,
+        QStringLiteral("SELECT id, started, finished, source, latin, dot_ms, limit_ms, items,"
+                       " items_right, mean_ms, median_ms, duration_ms FROM reaction_rounds"
+                       " WHERE started >= ? ORDER BY started, id"),
+        since);
+    std::vector<ReactionRound> rounds;
+    while (query.next()) {
+        ReactionRound r;
+        r.id = query.value(0).toLongLong();
+        r.started = QDateTime::fromString(query.value(1).toString(), Qt::ISODate);
+        r.finished = query.value(2).toInt() != 0;
+        r.source = query.value(3).toString();
+        r.latin = query.value(4).toInt() != 0;
+        r.dotMs = query.value(5).toInt();
+        r.limitMs = query.value(6).toDouble();
+        r.itemCount = query.value(7).toInt();
+        r.itemsRight = query.value(8).toInt();
+        r.meanMs = query.value(9).toDouble();
+        r.medianMs = query.value(10).toDouble();
+        r.durationMs = query.value(11).toLongLong();
+        rounds.push_back(std::move(r));
+    }
+    if (!withItems || rounds.empty())
+        return rounds;
+    // The items of all those rounds in one read, in the rounds' order.
+    QSqlQuery items = querySince(
+        db,
+        QStringLiteral("SELECT i.round_id, i.sent, i.pressed, i.correct, i.missed, i.reaction_ms"
+                       " FROM reaction_items i JOIN reaction_rounds r ON r.id = i.round_id"
+                       " WHERE r.started >= ? ORDER BY r.started, r.id, i.position"),
+        since);
+    std::size_t at = 0;
+    while (items.next()) {
+        const std::int64_t roundId = items.value(0).toLongLong();
+        while (at < rounds.size() && rounds[at].id != roundId)
+            ++at;
+        if (at == rounds.size())
+            break;
+        rounds[at].items.push_back(reactionItemAt(items, 1));
+    }
+    return rounds;
+}
+
+std::vector<ReactionRound> Record::reactionRounds(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readReactionRounds(db, m_version, since, false);
+}
+
+std::vector<ReactionItem> Record::reactionItems(std::int64_t roundId) const
+{
+    if (m_version < 7)
+        return {};
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT sent, pressed, correct, missed, reaction_ms"
+                                 " FROM reaction_items WHERE round_id = ? ORDER BY position"));
+    query.bindValue(0, qint64(roundId));
+    if (!query.exec())
+        fail(QStringLiteral("Запись занятий не читается"), query.lastError());
+    std::vector<ReactionItem> items;
+    while (query.next())
+        items.push_back(reactionItemAt(query, 0));
+    return items;
+}
+
+std::vector<ReactionSignSummary> readReactionSignSummaries(QSqlDatabase &db, int version,
+                                                           const QDateTime &since)
+{
+    return reactionSignSummaries(readReactionRounds(db, version, since, true));
+}
+
+std::vector<ReactionWeek> readReactionWeeks(QSqlDatabase &db, int version, const QDateTime &since)
+{
+    return reactionWeeks(readReactionRounds(db, version, since, true));
+}
+
+std::vector<ReactionSignSummary> Record::reactionSignSummaries(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readReactionSignSummaries(db, m_version, since);
+}
+
+std::vector<ReactionWeek> Record::reactionWeeks(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readReactionWeeks(db, m_version, since);
+}
+
+std::vector<ReactionMean> Record::reactionMeans(int lastRight) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return recentReactionMeans(readReactionRounds(db, m_version, {}, true), lastRight);
 }
 
 void Record::exportCsv(QIODevice &out) const

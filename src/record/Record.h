@@ -1,7 +1,7 @@
 #pragma once
 
-// The learner's record: every checked copy session, every sending session and every round of
-// the callsign race, kept in an SQLite file through Qt SQL.
+// The learner's record: every checked copy session, every sending session, every round of the
+// callsign race and every recognition round, kept in an SQLite file through Qt SQL.
 //
 // Tables (other tools may read them; the schema's version is in PRAGMA user_version):
 //   sessions(id INTEGER PRIMARY KEY, started TEXT, mode TEXT, latin INTEGER, dot_ms INTEGER,
@@ -63,9 +63,26 @@
 //     blanks taken out, Cyrillic letters as their Latin twins); wpm: the speed it was sent at;
 //     replays: the replays asked for; correct: 1 when the answer counts as the call; points:
 //     what it scored; answer_ms: from the end of its last sending to the answer.
+//   reaction_rounds(id INTEGER PRIMARY KEY, started TEXT, finished INTEGER, source TEXT,
+//                   latin INTEGER, dot_ms INTEGER, limit_ms REAL, items INTEGER,
+//                   items_right INTEGER, mean_ms REAL, median_ms REAL, duration_ms INTEGER)
+//     (since version 7) the recognition rounds ("Узнавание"): one sign, word or call sounded at
+//     a time, the learner answering with its key. started: as in sessions, when the first item
+//     began to sound; finished: 1 when the round ran to its last item, 0 when it was left before
+//     (with the items answered or missed by then); source: "signs", "words" or "calls"; latin: 1
+//     when Latin letters were sounded; dot_ms: the dot of the character speed; limit_ms: an
+//     answer later than this is a miss; items: the items answered or missed, items_right: of
+//     them right; mean_ms and median_ms: of the right answers' reaction times, 0 with none.
+//   reaction_items(round_id INTEGER, position INTEGER, sent TEXT, pressed TEXT, correct INTEGER,
+//                  missed INTEGER, reaction_ms REAL)
+//     (since version 7) one row per item of a round, in the order they sounded from 0. sent:
+//     the sign, word or call as sounded; pressed: the answer, '' for a miss; correct: 1 when the
+//     answer counts as the item; missed: 1 when no answer came within the limit; reaction_ms:
+//     from the end of the item's last element to the answer's first key, the limit for a miss.
 //
 // A session or a round is written in one transaction. All texts are UTF-8.
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -210,8 +227,8 @@ struct ReactionItem
 // One recognition round.
 struct ReactionRound
 {
-    std::int64_t id = 0; // set by the record
-    QDateTime started;   // when the first item began to sound, UTC
+    std::int64_t id = 0;   // set by the record
+    QDateTime started;     // when the first item began to sound, UTC
     bool finished = false; // ran to its last item (a round left early keeps what was answered)
     QString source;        // "signs", "words" or "calls"
     bool latin = false;
@@ -266,11 +283,43 @@ struct SignErrorRate
     double rate() const { return copies > 0 ? double(errors) / copies : 0.0; }
 };
 
+// Per sign (as heard, as in SignSummary; a word or a call as a whole, in capitals) over the
+// recognition rounds of a period.
+struct ReactionSignSummary
+{
+    QString sign;
+    int times = 0; // times it sounded
+    int right = 0; // times answered right
+    // Of the right answers' reaction times, milliseconds; 0 with none right.
+    double meanMs = 0;
+    double medianMs = 0;
+};
+
+// The mean reaction of the right answers of one ISO week (Monday to Sunday, UTC).
+struct ReactionWeek
+{
+    QString sign; // as in ReactionSignSummary; empty: all signs together
+    QDate monday; // the week's first day
+    int right = 0;
+    double meanMs = 0;
+};
+
+// A sign's mean reaction over its last right answers, newest rounds first.
+struct ReactionMean
+{
+    QString sign;    // as in ReactionSignSummary
+    int answers = 0; // the right answers it is taken over (at most the N asked for)
+    double meanMs = 0;
+};
+
+// How many of a sign's last right answers the drill weights its draws by.
+inline constexpr int ReactionMeanAnswers = 50;
+
 // An open record file. Not copyable; each object has a connection of its own.
 class Record
 {
 public:
-    static constexpr int SchemaVersion = 6;
+    static constexpr int SchemaVersion = 7;
     // How many of each sign's last copies sign_tallies keeps.
     static constexpr int KeptCopies = 200;
 
@@ -285,8 +334,8 @@ public:
     // the upgrade is committed. When the upgrade fails, the file stays as it was and the copy
     // stays beside it; the record is then read as it is, like a read-only older record (what
     // its version lacks is absent: no lesson before version 2, no band conditions before
-    // version 4, no sending sessions before version 5, no race rounds before version 6), and
-    // addSession throws.
+    // version 4, no sending sessions before version 5, no race rounds before version 6, no
+    // recognition rounds before version 7), and addSession throws.
     //
     // The file's integrity is checked as it is opened, unless checkAndUpgrade found it sound in
     // the last 24 hours.
@@ -332,6 +381,8 @@ public:
     // Stores a race round with its calls in the same way, and sets its id and callCount (the id
     // 0 when it is kept for later, in the same file as the sessions).
     std::int64_t addRaceRound(RaceRound &round);
+    // Stores a recognition round with its items in the same way, and sets its id and itemCount.
+    std::int64_t addReactionRound(ReactionRound &round);
 
     // The record was locked by another program when last tried: it is open, but could not be
     // read.
@@ -339,7 +390,7 @@ public:
     // An older record whose upgrade met another program's lock: it is read as it is, and the
     // sessions are kept for later as while busy, until a retry() upgrades it.
     bool upgradeWaits() const { return m_upgradeWaits; }
-    // Sessions and race rounds kept for later, not yet in the record.
+    // Sessions and rounds of both kinds kept for later, not yet in the record.
     int pendingCount() const;
     // A file of sessions kept for later that could not be read, renamed aside; empty when none.
     QString pendingMovedAside() const;
@@ -386,6 +437,20 @@ public:
     // in it.
     std::vector<RaceRound> raceTop(int n = 10) const;
 
+    // Recognition rounds started at or after since (all when since is invalid), oldest first,
+    // without their items; none in a record before version 7.
+    std::vector<ReactionRound> reactionRounds(const QDateTime &since = {}) const;
+    // The items of a round, in the order they sounded; none for an id not in the record.
+    std::vector<ReactionItem> reactionItems(std::int64_t roundId) const;
+    // Every sign sounded in the rounds since then, most often sounded first.
+    std::vector<ReactionSignSummary> reactionSignSummaries(const QDateTime &since = {}) const;
+    // The weeks of the rounds since then with a right answer: all signs together first, then
+    // each sign; each oldest week first.
+    std::vector<ReactionWeek> reactionWeeks(const QDateTime &since = {}) const;
+    // Each sign's mean reaction over its last lastRight right answers (all if fewer), in the
+    // order of the signs' texts; a sign never answered right is not among them.
+    std::vector<ReactionMean> reactionMeans(int lastRight = ReactionMeanAnswers) const;
+
 private:
     // Opens the file as the constructor says; a lock held by another program leaves it busy.
     void open();
@@ -400,14 +465,16 @@ private:
     // before it could drop it from the file had written it; dropFirst drops the first of them
     // once written. False when the record is busy.
     template <class Kept, class Drop> bool writeKept(const std::vector<Kept> &kept, Drop dropFirst);
-    // addSession, addSendingSession and addRaceRound.
+    // addSession, addSendingSession, addRaceRound and addReactionRound.
     template <class Kept> std::int64_t add(const Kept &session);
     bool isStored(const Session &session) const;
     bool isStored(const SendingSession &session) const;
     bool isStored(const RaceRound &round) const;
+    bool isStored(const ReactionRound &round) const;
     void keep(const Session &session);
     void keep(const SendingSession &session);
     void keep(const RaceRound &round);
+    void keep(const ReactionRound &round);
     void migrate();
     // Upgrades the open record from version `from`; returns the version it is then read by.
     int upgrade(int from);
@@ -419,6 +486,7 @@ private:
     std::int64_t insertSession(const Session &session);
     std::int64_t insertSession(const SendingSession &session);
     std::int64_t insertSession(const RaceRound &round);
+    std::int64_t insertSession(const ReactionRound &round);
 
     QString m_path;
     QString m_connection;

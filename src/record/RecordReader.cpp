@@ -66,4 +66,22 @@ std::vector<SendingSignSummary> RecordReader::sendingSignSummaries(const QDateTi
     return readSendingSignSummaries(db, m_version, since);
 }
 
+std::vector<ReactionRound> RecordReader::reactionRounds(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readReactionRounds(db, m_version, since, false);
+}
+
+std::vector<ReactionSignSummary> RecordReader::reactionSignSummaries(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readReactionSignSummaries(db, m_version, since);
+}
+
+std::vector<ReactionWeek> RecordReader::reactionWeeks(const QDateTime &since) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return readReactionWeeks(db, m_version, since);
+}
+
 } // namespace record

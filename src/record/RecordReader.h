@@ -25,6 +25,9 @@ public:
     std::vector<SignSummary> signSummaries(const QDateTime &since = {}) const;
     std::vector<SendingSession> sendingSessions(const QDateTime &since = {}) const;
     std::vector<SendingSignSummary> sendingSignSummaries(const QDateTime &since = {}) const;
+    std::vector<ReactionRound> reactionRounds(const QDateTime &since = {}) const;
+    std::vector<ReactionSignSummary> reactionSignSummaries(const QDateTime &since = {}) const;
+    std::vector<ReactionWeek> reactionWeeks(const QDateTime &since = {}) const;
 
 private:
     QString m_connection;

@@ -3,6 +3,7 @@
 #include "training/Score.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -212,11 +213,110 @@ SendingStatistics sendingStatistics(const std::vector<SendingSession> &sessions,
     return out;
 }
 
+QString reactionSummaryOf(const std::vector<ReactionRound> &rounds)
+{
+    if (rounds.empty())
+        return QStringLiteral("Раундов узнавания за этот период нет.");
+    std::int64_t items = 0, right = 0;
+    double rightMsSum = 0;
+    for (const ReactionRound &r : rounds) {
+        items += r.itemCount;
+        right += r.itemsRight;
+        rightMsSum += r.meanMs * r.itemsRight;
+    }
+    QLocale locale = russian();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString line = QStringLiteral("Раундов узнавания: %1, знаков: %2, верно: %3 %")
+                       .arg(rounds.size())
+                       .arg(items)
+                       .arg(locale.toString(training::scorePercent(items, right), 'f', 1));
+    if (right > 0)
+        line += QStringLiteral(", средняя реакция: %1 мс")
+                    .arg(locale.toString(rightMsSum / double(right), 'f', 0));
+    return line;
+}
+
+// The slowest first: the signs never answered right, then by mean reaction; signs alike keep
+// the record's order (the most often sounded first).
+std::vector<ReactionSignRow> rankedRows(const std::vector<ReactionSignSummary> &signs)
+{
+    std::vector<ReactionSignRow> rows;
+    rows.reserve(signs.size());
+    QLocale locale = russian();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString none = QStringLiteral("—");
+    for (const ReactionSignSummary &s : signs) {
+        ReactionSignRow row;
+        row.sign = s.sign;
+        row.times = s.times;
+        row.percent = training::scorePercent(s.times, s.right);
+        row.percentText = locale.toString(row.percent, 'f', 1);
+        row.timed = s.right > 0;
+        row.meanMs = s.meanMs;
+        row.medianMs = s.medianMs;
+        row.meanText = row.timed ? locale.toString(s.meanMs, 'f', 0) : none;
+        row.medianText = row.timed ? locale.toString(s.medianMs, 'f', 0) : none;
+        row.slow = row.timed && s.meanMs >= SlowReactionMs;
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ReactionSignRow &a, const ReactionSignRow &b) {
+                         if (a.timed != b.timed)
+                             return !a.timed;
+                         return a.meanMs > b.meanMs;
+                     });
+    return rows;
+}
+
+qint64 mondayMs(const QDate &monday)
+{
+    return QDateTime(monday, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+}
+
+ReactionStatistics reactionStatistics(const std::vector<ReactionRound> &rounds,
+                                      const std::vector<ReactionSignSummary> &signs,
+                                      const std::vector<ReactionWeek> &weeks)
+{
+    ReactionStatistics out;
+    out.summary = reactionSummaryOf(rounds);
+    out.any = !rounds.empty();
+    out.signs = rankedRows(signs);
+    double slowest = SlowReactionMs;
+    QDate first, last;
+    for (const ReactionWeek &week : weeks) {
+        const QPointF point(double(mondayMs(week.monday)), week.meanMs);
+        if (week.sign.isEmpty()) {
+            out.weekPoints << point;
+            slowest = std::max(slowest, week.meanMs);
+            if (!first.isValid() || week.monday < first)
+                first = week.monday;
+            if (!last.isValid() || week.monday > last)
+                last = week.monday;
+        } else {
+            out.signWeekPoints[week.sign] << point;
+            slowest = std::max(slowest, week.meanMs);
+        }
+    }
+    // Room over the slowest point, so that none sits on the axis's top.
+    out.axisMaxMs = std::ceil(slowest * 1.1 / 500) * 500;
+    if (first.isValid()) {
+        constexpr qint64 HalfWeekMs = qint64(7) * 24 * 3600 * 1000 / 2;
+        out.firstWeek =
+            QDateTime::fromMSecsSinceEpoch(mondayMs(first) - HalfWeekMs, QTimeZone::utc());
+        out.lastWeek =
+            QDateTime::fromMSecsSinceEpoch(mondayMs(last) + HalfWeekMs, QTimeZone::utc());
+    }
+    return out;
+}
+
 } // namespace
 
 Statistics statistics(const std::vector<Session> &sessions, const std::vector<SignSummary> &signs,
                       const std::vector<SendingSession> &sendingSessions,
-                      const std::vector<SendingSignSummary> &sendingSigns)
+                      const std::vector<SendingSignSummary> &sendingSigns,
+                      const std::vector<ReactionRound> &reactionRounds,
+                      const std::vector<ReactionSignSummary> &reactionSigns,
+                      const std::vector<ReactionWeek> &reactionWeeks)
 {
     Statistics out;
     out.summary = summaryOf(sessions);
@@ -230,6 +330,7 @@ Statistics statistics(const std::vector<Session> &sessions, const std::vector<Si
         sessions, scoreOf<Session>, [](const Session &s) { return s.signsPerMinute; }, out);
     addSnrPoints(sessions, out);
     out.sending = sendingStatistics(sendingSessions, sendingSigns);
+    out.reaction = reactionStatistics(reactionRounds, reactionSigns, reactionWeeks);
     return out;
 }
 

@@ -5,7 +5,9 @@
 // speed of the sessions over time, and the score of the sessions sent through band conditions
 // against their signal-to-noise ratio; for sending a summary line of its own, its table of signs
 // with the spread of their timing, and the share decoded right and the keyed speed of the
-// sessions over time. Plain values from what the record answers; drawing them is the window's.
+// sessions over time; for recognition a summary line, its table of signs with their reaction
+// times, and the mean reaction by week, of all signs and of each. Plain values from what the
+// record answers; drawing them is the window's.
 
 #include "record/Record.h"
 
@@ -15,6 +17,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 namespace record {
@@ -87,6 +90,37 @@ struct SendingStatistics
     double speedAxisMax = 20; // words a minute, a multiple of 20
 };
 
+// The courses' target for recognising a sign: a mean reaction at or over this is slow.
+inline constexpr double SlowReactionMs = 1000;
+
+// One row of the table of signs recognised.
+struct ReactionSignRow
+{
+    QString sign; // as heard; a word or a call whole
+    int times = 0;
+    double percent = 0;  // answered right, of times
+    QString percentText; // "55,6"
+    bool timed = false;  // answered right at least once: the mean and median are known
+    double meanMs = 0;   // of the right answers
+    double medianMs = 0;
+    QString meanText, medianText; // "640"; "—" when not timed
+    bool slow = false;            // timed, and its mean at or over SlowReactionMs
+};
+
+// The figures of the recognition rounds of a period.
+struct ReactionStatistics
+{
+    QString summary;                    // the summary line, or that there are no recognition rounds
+    bool any = false;                   // a round in the period: the table and the chart are shown
+    std::vector<ReactionSignRow> signs; // every sign sounded, the slowest first
+    // The mean reaction of each week, milliseconds: x is the week's Monday, 00:00 UTC, in
+    // milliseconds since the epoch. Of all signs together, and of each sign by itself.
+    QList<QPointF> weekPoints;
+    std::map<QString, QList<QPointF>> signWeekPoints;
+    QDateTime firstWeek, lastWeek; // the time axis, half a week beyond the first and last Monday
+    double axisMaxMs = 1500;       // a multiple of 500 over the slowest week and SlowReactionMs
+};
+
 struct Statistics
 {
     QString summary;            // the summary line
@@ -102,13 +136,19 @@ struct Statistics
     QList<QPointF> snrPoints;
     SnrAxis snr;
     SendingStatistics sending;
+    ReactionStatistics reaction;
 };
 
 // The figures of the sessions (oldest first) and sign summaries (most often sent first) of a
 // period, as Record::sessions and Record::signSummaries give them, and of the sending sessions
-// and their signs as Record::sendingSessions and Record::sendingSignSummaries give them.
+// and their signs as Record::sendingSessions and Record::sendingSignSummaries give them, and of
+// the recognition rounds, their signs and weeks as Record::reactionRounds,
+// Record::reactionSignSummaries and Record::reactionWeeks give them.
 Statistics statistics(const std::vector<Session> &sessions, const std::vector<SignSummary> &signs,
                       const std::vector<SendingSession> &sendingSessions = {},
-                      const std::vector<SendingSignSummary> &sendingSigns = {});
+                      const std::vector<SendingSignSummary> &sendingSigns = {},
+                      const std::vector<ReactionRound> &reactionRounds = {},
+                      const std::vector<ReactionSignSummary> &reactionSigns = {},
+                      const std::vector<ReactionWeek> &reactionWeeks = {});
 
 } // namespace record

@@ -35,6 +35,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -334,6 +335,23 @@ QStringList storedTallies(const QString &path)
 }
 
 // The tables version 5 added, as it made them.
+// The tables version 6 adds, as it made them.
+const char *const RaceTablesOfVersionSix[] = {
+    "CREATE TABLE race_rounds(id INTEGER PRIMARY KEY, started TEXT NOT NULL,"
+    " finished INTEGER NOT NULL, score INTEGER NOT NULL, start_wpm REAL NOT NULL,"
+    " top_wpm REAL NOT NULL, end_wpm REAL NOT NULL, calls INTEGER NOT NULL,"
+    " calls_right INTEGER NOT NULL, duration_ms INTEGER NOT NULL, band_on INTEGER NOT NULL,"
+    " snr_db REAL, bandwidth_hz REAL, qsb_depth_db REAL, qsb_rate REAL, qrm INTEGER,"
+    " qrn_rate REAL)",
+    "CREATE INDEX race_rounds_started ON race_rounds(started)",
+    "CREATE INDEX race_rounds_top ON race_rounds(finished, score DESC, top_wpm DESC, started)",
+    "CREATE TABLE race_calls(round_id INTEGER NOT NULL REFERENCES race_rounds(id) ON DELETE"
+    " CASCADE, position INTEGER NOT NULL, sent TEXT NOT NULL, typed TEXT NOT NULL,"
+    " wpm REAL NOT NULL, replays INTEGER NOT NULL, correct INTEGER NOT NULL,"
+    " points INTEGER NOT NULL, answer_ms REAL NOT NULL, PRIMARY KEY(round_id, position))"
+    " WITHOUT ROWID",
+};
+
 const char *const SendingTablesOfVersionFive[] = {
     "CREATE TABLE sending_sessions("
     " id INTEGER PRIMARY KEY,"
@@ -393,6 +411,10 @@ void writeOlderRecord(const QString &path, int version)
     }
     if (version >= 5) {
         for (const char *statement : SendingTablesOfVersionFive)
+            QVERIFY(peek.exec(QLatin1String(statement)));
+    }
+    if (version >= 6) {
+        for (const char *statement : RaceTablesOfVersionSix)
             QVERIFY(peek.exec(QLatin1String(statement)));
     }
     QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
@@ -653,7 +675,20 @@ QString describe(const record::RaceRound &r)
            describe(r.band);
 }
 
-// Sessions of either kind or race rounds, each as describe() gives it.
+QString describe(const record::ReactionRound &r);
+
+// The pending file at path, which must be of this version and readable, into kept.
+void readPendingFile(const QString &path, int version, record::PendingFile &kept)
+{
+    const QByteArray bytes = readAll(path);
+    QCOMPARE(QJsonDocument::fromJson(bytes).object().value(QLatin1String("version")).toInt(),
+             version);
+    const std::optional<record::PendingFile> read = record::pendingFromBytes(bytes);
+    QVERIFY(read);
+    kept = *read;
+}
+
+// Sessions of either kind or rounds, each as describe() gives it.
 template <class Described> QStringList describe(const std::vector<Described> &all)
 {
     QStringList out;
@@ -694,6 +729,85 @@ std::vector<record::RaceCall> threeCalls()
             raceCall("R3A/P", "R3A/P", 20, 1, 50, 640.25)};
 }
 
+// An item of a recognition round: right when the answer is what sounded, missed when there is
+// none.
+record::ReactionItem reactionItem(const char *sent, const char *pressed, double reactionMs)
+{
+    const QString answer = QString::fromUtf8(pressed);
+    return {QString::fromUtf8(sent), answer, answer == QString::fromUtf8(sent), answer.isEmpty(),
+            reactionMs};
+}
+
+// Four signs: Ж right, K (Latin) right, Ж answered wrong, Е missed at the 2 s limit.
+std::vector<record::ReactionItem> fourItems()
+{
+    return {reactionItem("Ж", "Ж", 640.5), reactionItem("K", "K", 1210),
+            reactionItem("Ж", "Х", 900), reactionItem("Е", "", 2000)};
+}
+
+// A round of these items, its figures as the items make them.
+record::ReactionRound makeReactionRound(const QDateTime &started,
+                                        std::vector<record::ReactionItem> items,
+                                        bool finished = true)
+{
+    record::ReactionRound r;
+    r.started = started;
+    r.finished = finished;
+    r.source = QStringLiteral("signs");
+    r.dotMs = 60;
+    r.limitMs = 2000;
+    r.durationMs = 42000;
+    std::vector<double> right;
+    for (const record::ReactionItem &item : items)
+        if (item.correct)
+            right.push_back(item.reactionMs);
+    r.itemsRight = int(right.size());
+    r.meanMs = right.empty() ? 0 : std::accumulate(right.begin(), right.end(), 0.0) / right.size();
+    // The fixtures have at most two right answers, whose median is their mean.
+    r.medianMs = r.meanMs;
+    r.items = std::move(items);
+    return r;
+}
+
+// A recognition round as reactionRounds() returns it, field by field, without its items.
+QString describe(const record::ReactionRound &r)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
+        .arg(r.id)
+        .arg(record::isoUtc(r.started))
+        .arg(r.finished ? QStringLiteral("finished") : QStringLiteral("left"))
+        .arg(r.source)
+        .arg(r.latin ? 1 : 0)
+        .arg(r.dotMs)
+        .arg(r.limitMs)
+        .arg(r.itemCount)
+        .arg(r.itemsRight)
+        .arg(r.meanMs)
+        .arg(r.medianMs)
+        .arg(r.durationMs);
+}
+
+// "sent|pressed|correct|missed|reactionMs"
+QStringList describe(const std::vector<record::ReactionItem> &items)
+{
+    QStringList out;
+    for (const record::ReactionItem &i : items)
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(i.sent, i.pressed)
+                   .arg(i.correct ? 1 : 0)
+                   .arg(i.missed ? 1 : 0)
+                   .arg(i.reactionMs);
+    return out;
+}
+
+// What reactionRounds() reads of a round stored with this id.
+QString describeStored(record::ReactionRound r, std::int64_t id)
+{
+    r.id = id;
+    r.itemCount = int(r.items.size());
+    return describe(r);
+}
+
 using Band = std::optional<record::BandConditions>;
 using Bands = std::vector<Band>;
 using SendingPlaces = std::vector<record::SendingPlace>;
@@ -721,7 +835,7 @@ private slots:
             QVERIFY(!rec.readOnly());
         }
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 7);
         QCOMPARE(
             peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('sessions')")),
             (QStringList{"id|INTEGER", "started|TEXT", "mode|TEXT", "latin|INTEGER",
@@ -754,6 +868,16 @@ private slots:
             (QStringList{"round_id|INTEGER", "position|INTEGER", "sent|TEXT", "typed|TEXT",
                          "wpm|REAL", "replays|INTEGER", "correct|INTEGER", "points|INTEGER",
                          "answer_ms|REAL"}));
+        QCOMPARE(peek.rows(
+                     QStringLiteral("SELECT name, type FROM pragma_table_info('reaction_rounds')")),
+                 (QStringList{"id|INTEGER", "started|TEXT", "finished|INTEGER", "source|TEXT",
+                              "latin|INTEGER", "dot_ms|INTEGER", "limit_ms|REAL", "items|INTEGER",
+                              "items_right|INTEGER", "mean_ms|REAL", "median_ms|REAL",
+                              "duration_ms|INTEGER"}));
+        QCOMPARE(
+            peek.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('reaction_items')")),
+            (QStringList{"round_id|INTEGER", "position|INTEGER", "sent|TEXT", "pressed|TEXT",
+                         "correct|INTEGER", "missed|INTEGER", "reaction_ms|REAL"}));
         QCOMPARE(peek.value(QStringLiteral(
                                 "SELECT pk FROM pragma_table_info('sessions') WHERE name='id'"))
                      .toInt(),
@@ -998,6 +1122,8 @@ private slots:
             rec.addSession(s);
             record::RaceRound round = makeRaceRound(Day1.addSecs(300), threeCalls());
             rec.addRaceRound(round);
+            record::ReactionRound reaction = makeReactionRound(Day1.addSecs(400), fourItems());
+            rec.addReactionRound(reaction);
         }
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                         QFileDevice::ReadOther);
@@ -1023,6 +1149,11 @@ private slots:
             record::RaceRound refused = makeRaceRound(Day1.addDays(1), threeCalls());
             QVERIFY_THROWS_EXCEPTION(record::Error, rec.addRaceRound(refused));
             QCOMPARE(refused.id, std::int64_t(0));
+            QCOMPARE(int(rec.reactionRounds().size()), rounds.size());
+            QCOMPARE(int(rec.reactionItems(1).size()), rounds.isEmpty() ? 0 : 4);
+            record::ReactionRound refusedReaction = makeReactionRound(Day1.addDays(1), fourItems());
+            QVERIFY_THROWS_EXCEPTION(record::Error, rec.addReactionRound(refusedReaction));
+            QCOMPARE(refusedReaction.id, std::int64_t(0));
             QCOMPARE(rec.pendingCount(), 0);
         }
         QCOMPARE(readAll(path), before);
@@ -1039,7 +1170,7 @@ private slots:
         }
         {
             Peek peek(path);
-            QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = 7")));
+            QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = 8")));
         }
         record::Record rec(path);
         QVERIFY(rec.movedAside().isEmpty());
@@ -1517,6 +1648,59 @@ private slots:
     }
 
     // A round that fails half-way leaves nothing of itself, and the record goes on.
+    // A recognition round and its items read back as they were stored, also by the next run;
+    // the figures the drill and the statistics read are counted from the items, Latin twins as
+    // their Cyrillic sign.
+    void reactionRoundIsStoredWithItsItems()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::ReactionRound round = makeReactionRound(Day1, fourItems());
+        // A week later (Tuesday 8 December), К answered in Cyrillic.
+        record::ReactionRound later = makeReactionRound(
+            Day1.addDays(7), {reactionItem("К", "К", 790), reactionItem("Ж", "Ж", 500)});
+        {
+            record::Record rec(path);
+            QCOMPARE(rec.addReactionRound(round), std::int64_t(1));
+            QCOMPARE(round.itemCount, 4);
+            QCOMPARE(rec.addReactionRound(later), std::int64_t(2));
+            QCOMPARE(describe(rec.reactionRounds()),
+                     (QStringList{
+                         "1 2026-12-01T10:00:00Z finished signs 0 60 2000 4 2 925.25 925.25 42000",
+                         describe(later)}));
+            QCOMPARE(describe(rec.reactionRounds(Day1.addDays(1))), QStringList{describe(later)});
+            QVERIFY(rec.reactionItems(3).empty());
+        }
+        record::Record rec(path);
+        QCOMPARE(describe(rec.reactionItems(1)),
+                 (QStringList{"Ж|Ж|1|0|640.5", "K|K|1|0|1210", "Ж|Х|0|0|900", "Е||0|1|2000"}));
+        QStringList summaries;
+        for (const record::ReactionSignSummary &s : rec.reactionSignSummaries())
+            summaries << QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(s.sign)
+                             .arg(s.times)
+                             .arg(s.right)
+                             .arg(s.meanMs)
+                             .arg(s.medianMs);
+        QCOMPARE(summaries, (QStringList{"Ж 3 2 570.25 570.25", "К 2 2 1000 1000", "Е 1 0 0 0"}));
+        QStringList weeks;
+        for (const record::ReactionWeek &w : rec.reactionWeeks())
+            weeks << QStringLiteral("%1 %2 %3 %4")
+                         .arg(w.sign, w.monday.toString(Qt::ISODate))
+                         .arg(w.right)
+                         .arg(w.meanMs);
+        QCOMPARE(weeks,
+                 (QStringList{" 2026-11-30 2 925.25", " 2026-12-07 2 645", "Ж 2026-11-30 1 640.5",
+                              "Ж 2026-12-07 1 500", "К 2026-11-30 1 1210", "К 2026-12-07 1 790"}));
+        QStringList means;
+        for (const record::ReactionMean &m : rec.reactionMeans(1))
+            means << QStringLiteral("%1 %2 %3").arg(m.sign).arg(m.answers).arg(m.meanMs);
+        QCOMPARE(means, (QStringList{"Ж 1 500", "К 1 790"}));
+        QCOMPARE(describe(record::Record(path).reactionRounds()).size(), 2);
+        QCOMPARE(int(record::Record(path).sessions().size()), 0);
+        QCOMPARE(int(record::Record(path).raceRounds().size()), 0);
+    }
+
     void raceRoundIsOneTransaction()
     {
         QTemporaryDir dir;
@@ -1713,6 +1897,8 @@ private slots:
         QTest::newRow("a version 4 record upgraded ahead") << 4 << true;
         QTest::newRow("a version 5 record") << 5 << false;
         QTest::newRow("a version 5 record upgraded ahead") << 5 << true;
+        QTest::newRow("a version 6 record") << 6 << false;
+        QTest::newRow("a version 6 record upgraded ahead") << 6 << true;
     }
 
     void olderRecordIsUpgradedKeepingEverySession()
@@ -1733,6 +1919,7 @@ private slots:
             makeSendingSession(Day1.addSecs(60), {keyed("К", "К", {180, 60, 175}, {0, 61, 58})});
         record::RaceRound round = makeRaceRound(Day1.addSecs(120), threeCalls());
         round.band = band(4);
+        record::ReactionRound reaction = makeReactionRound(Day1.addSecs(180), fourItems());
         {
             record::Record rec(path);
             QVERIFY(!rec.readOnly());
@@ -1751,6 +1938,9 @@ private slots:
             QCOMPARE(rec.addRaceRound(round), std::int64_t(1));
             QCOMPARE(describe(rec.raceTop()), QStringList{describe(round)});
             QCOMPARE(describe(rec.raceCalls(1)), describe(threeCalls()));
+            QVERIFY(rec.reactionRounds().empty());
+            QCOMPARE(rec.addReactionRound(reaction), std::int64_t(1));
+            QCOMPARE(describe(rec.reactionItems(1)), describe(fourItems()));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
         Peek peek(path);
@@ -1769,6 +1959,7 @@ private slots:
                                                  "6|1|-3.0|750.0|12.5|7.25|3|45.5"}));
         QCOMPARE(record::Record(path).sendingSessions().size(), std::size_t(1));
         QCOMPARE(describe(record::Record(path).raceRounds()), QStringList{describe(round)});
+        QCOMPARE(describe(record::Record(path).reactionRounds()), QStringList{describe(reaction)});
     }
 
     // A record of version 5 as it was used: copy and sending sessions with their places and
@@ -1792,6 +1983,8 @@ private slots:
         }
         {
             Peek peek(path);
+            QVERIFY(peek.exec(QStringLiteral("DROP TABLE reaction_items")));
+            QVERIFY(peek.exec(QStringLiteral("DROP TABLE reaction_rounds")));
             QVERIFY(peek.exec(QStringLiteral("DROP TABLE race_calls")));
             QVERIFY(peek.exec(QStringLiteral("DROP TABLE race_rounds")));
             QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = 5")));
@@ -1806,7 +1999,7 @@ private slots:
         {
             record::Record rec(path);
             QVERIFY(!rec.readOnly());
-            QCOMPARE(rec.version(), 6);
+            QCOMPARE(rec.version(), record::Record::SchemaVersion);
             QCOMPARE(describe(rec.sessions()), QStringList{describe(copy)});
             QCOMPARE(describe(rec.sendingSessions()), QStringList{describe(sending)});
             QCOMPARE(describe(rec.sendingPlaces(1)), describe(sending.places));
@@ -1814,7 +2007,8 @@ private slots:
             QCOMPARE(rec.addRaceRound(round), std::int64_t(1));
         }
         Peek peek(path);
-        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(),
+                 record::Record::SchemaVersion);
         QCOMPARE(peek.rows(QStringLiteral("SELECT * FROM sessions")) +
                      peek.rows(QStringLiteral("SELECT * FROM signs")) +
                      peek.rows(QStringLiteral("SELECT * FROM sign_tallies")) +
@@ -1822,6 +2016,63 @@ private slots:
                      peek.rows(QStringLiteral("SELECT * FROM sending_signs")),
                  tables);
         QCOMPARE(describe(record::Record(path).raceRounds()), QStringList{describe(round)});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
+    }
+
+    // A record of version 6 as it was used: sessions of both kinds and a race round with its
+    // calls (written by this program, then the recognition tables taken away, which is all
+    // version 7 adds). Upgraded, every row reads as before, and recognition rounds are stored
+    // beside them.
+    void versionSixRecordInUseIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Session copy = makeSession(Day1, {{"Ж", "Ж"}, {"5", ""}});
+        record::SendingSession sending = makeSendingSession(
+            Day1.addSecs(60), {keyed("Ж", "Ж", {61.5, 58.2, 60, 182}, {0, 60, 59.5, 61})});
+        record::RaceRound race = makeRaceRound(Day1.addSecs(120), threeCalls());
+        race.band = band(2);
+        QStringList tables;
+        {
+            record::Record rec(path);
+            copy.id = rec.addSession(copy);
+            rec.addSendingSession(sending);
+            rec.addRaceRound(race);
+        }
+        const auto rowsOfVersionSix = [](Peek &peek) {
+            QStringList rows;
+            for (const char *table : {"sessions", "signs", "sign_tallies", "sending_sessions",
+                                      "sending_signs", "race_rounds", "race_calls"})
+                rows << peek.rows(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+            return rows;
+        };
+        {
+            Peek peek(path);
+            QVERIFY(peek.exec(QStringLiteral("DROP TABLE reaction_items")));
+            QVERIFY(peek.exec(QStringLiteral("DROP TABLE reaction_rounds")));
+            QVERIFY(peek.exec(QStringLiteral("PRAGMA user_version = 6")));
+            tables = rowsOfVersionSix(peek);
+        }
+        QCOMPARE(tables.size(), 1 + 2 + 2 + 1 + 1 + 1 + 3);
+        record::ReactionRound round = makeReactionRound(Day1.addSecs(180), fourItems());
+        {
+            record::Record rec(path);
+            QVERIFY(!rec.readOnly());
+            QCOMPARE(rec.version(), 7);
+            QCOMPARE(describe(rec.raceRounds()), QStringList{describe(race)});
+            QCOMPARE(describe(rec.raceCalls(1)), describe(race.calls));
+            QVERIFY(rec.reactionRounds().empty());
+            QVERIFY(rec.reactionMeans().empty());
+            QCOMPARE(rec.addReactionRound(round), std::int64_t(1));
+        }
+        Peek peek(path);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA user_version")).toInt(), 7);
+        QCOMPARE(rowsOfVersionSix(peek), tables);
+        QCOMPARE(peek.value(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+        record::Record again(path);
+        QCOMPARE(describe(again.reactionRounds()), QStringList{describe(round)});
+        QCOMPARE(describe(again.reactionItems(1)), describe(fourItems()));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.sqlite"});
     }
 
@@ -1843,6 +2094,9 @@ private slots:
         QTest::newRow("a version 5 record held for writing: read without race rounds")
             << 5 << "locked";
         QTest::newRow("a version 5 record whose copy can't be made") << 5 << "no copy";
+        QTest::newRow("a version 6 record held for writing: read without recognition rounds")
+            << 6 << "locked";
+        QTest::newRow("a version 6 record whose copy can't be made") << 6 << "no copy";
     }
 
     // An upgrade that fails leaves the file as it was, and a copy that was made beside it; the
@@ -1867,6 +2121,8 @@ private slots:
             makeSendingSession(Day1.addSecs(30), {keyed("М", "М", {170, 185}, {0, 62})});
         // And a race round, which a record before version 6 has no place for.
         record::RaceRound keptRound = makeRaceRound(Day1.addSecs(45), threeCalls());
+        // And a recognition round, which a record before version 7 has no place for.
+        record::ReactionRound keptReaction = makeReactionRound(Day1.addSecs(50), fourItems());
         const QByteArray before = readAll(path);
         const bool locked = hindrance == QLatin1String("locked");
         std::optional<Peek> writer;
@@ -1890,19 +2146,24 @@ private slots:
             QVERIFY(rec.raceRounds().empty());
             QVERIFY(rec.raceTop().empty());
             QVERIFY(rec.raceCalls(1).empty());
+            QVERIFY(rec.reactionRounds().empty());
+            QVERIFY(rec.reactionSignSummaries().empty());
+            QVERIFY(rec.reactionItems(1).empty());
             if (locked) {
                 // Only in use: the sessions wait for the lock to go, and are not lost.
                 QVERIFY(rec.upgradeWaits());
                 QCOMPARE(rec.addSession(kept), std::int64_t(0));
                 QCOMPARE(rec.addSendingSession(keptSending), std::int64_t(0));
                 QCOMPARE(rec.addRaceRound(keptRound), std::int64_t(0));
-                QCOMPARE(rec.pendingCount(), 3);
+                QCOMPARE(rec.addReactionRound(keptReaction), std::int64_t(0));
+                QCOMPARE(rec.pendingCount(), 4);
                 QVERIFY(!rec.retry());
             } else {
                 QVERIFY(!rec.upgradeWaits());
                 QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSession(kept));
                 QVERIFY_THROWS_EXCEPTION(record::Error, rec.addSendingSession(keptSending));
                 QVERIFY_THROWS_EXCEPTION(record::Error, rec.addRaceRound(keptRound));
+                QVERIFY_THROWS_EXCEPTION(record::Error, rec.addReactionRound(keptReaction));
             }
         }
         if (locked)
@@ -1931,11 +2192,14 @@ private slots:
             QCOMPARE(describe(rec.sendingPlaces(1)), QStringList{"М|М|1|0|170,185|0,62"});
             QCOMPARE(describe(rec.raceRounds()), QStringList{describeStored(keptRound, 1)});
             QCOMPARE(describe(rec.raceCalls(1)), describe(threeCalls()));
+            QCOMPARE(describe(rec.reactionRounds()), QStringList{describeStored(keptReaction, 1)});
+            QCOMPARE(describe(rec.reactionItems(1)), describe(fourItems()));
             QCOMPARE(rec.pendingCount(), 0);
         } else {
             QCOMPARE(describe(sessions), read);
             QVERIFY(rec.sendingSessions().empty());
             QVERIFY(rec.raceRounds().empty());
+            QVERIFY(rec.reactionRounds().empty());
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"record.sqlite"});
@@ -2437,6 +2701,60 @@ private slots:
         QCOMPARE(int(rec->sessions().size()), 1);
     }
 
+    void reactionRoundsKeptWhileLockedAreWrittenOnceItGoes_data() { keptWhileLockedRows(); }
+
+    // Recognition rounds that can't be written for another process's lock are kept beside what
+    // else is kept meanwhile, in the pending file (of version 5 with them), and written at the
+    // next chance: in order, none lost, none twice, every item as it was.
+    void reactionRoundsKeptWhileLockedAreWrittenOnceItGoes()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, writtenBy);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        const QString pendingPath = path + QStringLiteral(".pending");
+        auto rec = std::make_unique<record::Record>(path);
+        record::ReactionRound first = makeReactionRound(Day1, fourItems());
+        rec->addReactionRound(first);
+
+        record::ReactionRound calls =
+            makeReactionRound(Day1.addSecs(60), {reactionItem("UA3ABC", "UA3ABC", 1830.25)});
+        calls.source = QStringLiteral("calls");
+        calls.latin = true;
+        record::ReactionRound left =
+            makeReactionRound(Day1.addSecs(120), {reactionItem("Щ", "", 2000)}, false);
+        record::RaceRound race = makeRaceRound(Day1.addSecs(90), threeCalls());
+        {
+            RecordLock holder(path, lock);
+            QVERIFY(holder.held());
+            QCOMPARE(rec->addReactionRound(calls), std::int64_t(0));
+            QCOMPARE(calls.id, std::int64_t(0));
+            QCOMPARE(rec->addRaceRound(race), std::int64_t(0));
+            QCOMPARE(rec->addReactionRound(left), std::int64_t(0));
+            QCOMPARE(rec->pendingCount(), 3);
+            record::PendingFile inFile;
+            readPendingFile(pendingPath, 5, inFile);
+            QCOMPARE(describe(inFile.raceRounds), QStringList{describe(race)});
+            QCOMPARE(describe(inFile.reactionRounds),
+                     (QStringList{describe(calls), describe(left)}));
+            QCOMPARE(describe(inFile.reactionRounds[1].items), describe(left.items));
+            if (writtenBy == QLatin1String("open"))
+                rec.reset(); // this run ends with them in the file only
+        }
+
+        record::ReactionRound last = makeReactionRound(Day1.addSecs(600), fourItems());
+        QVERIFY(writeKept(writtenBy, rec, path,
+                          [&last](record::Record &r) { return r.addReactionRound(last) == 4; }));
+        QCOMPARE(rec->pendingCount(), 0);
+        QVERIFY(!QFileInfo::exists(pendingPath));
+        QCOMPARE(describe(rec->reactionRounds()),
+                 (QStringList{describe(first), describeStored(calls, 2), describeStored(left, 3),
+                              describe(last)}));
+        QCOMPARE(describe(rec->reactionItems(2)), QStringList{"UA3ABC|UA3ABC|1|0|1830.25"});
+        QCOMPARE(describe(rec->reactionItems(3)), QStringList{"Щ||0|1|2000"});
+        QCOMPARE(int(rec->raceRounds().size()), 1);
+    }
+
     // A run that wrote a kept session but was stopped before it could drop it from the file
     // does not get it written twice.
     void keptSessionAlreadyWrittenIsNotWrittenTwice()
@@ -2457,8 +2775,9 @@ private slots:
             first.addRaceRound(raced);
         }
         unraced.callCount = int(unraced.calls.size());
-        writeAll(path + QStringLiteral(".pending"),
-                 record::pendingFileBytes({{written, waiting}, {sent, unsent}, {raced, unraced}}));
+        writeAll(
+            path + QStringLiteral(".pending"),
+            record::pendingFileBytes({{written, waiting}, {sent, unsent}, {raced, unraced}, {}}));
 
         record::Record rec(path);
         QCOMPARE(rec.pendingCount(), 0);
@@ -2598,24 +2917,31 @@ private slots:
     void pendingFileVersions_data()
     {
         QTest::addColumn<Bands>("bands");
-        QTest::addColumn<int>("sending"); // sending sessions kept beside them
-        QTest::addColumn<int>("rounds");  // and race rounds
+        QTest::addColumn<int>("sending");   // sending sessions kept beside them
+        QTest::addColumn<int>("rounds");    // and race rounds
+        QTest::addColumn<int>("reactions"); // and recognition rounds
         QTest::addColumn<int>("version");
         QTest::newRow("no session with conditions: version 1")
-            << Bands{Band(), Band()} << 0 << 0 << 1;
+            << Bands{Band(), Band()} << 0 << 0 << 0 << 1;
         QTest::newRow("one of two with conditions: version 2")
-            << Bands{Band(), band(-4)} << 0 << 0 << 2;
-        QTest::newRow("every session with conditions") << Bands{band(0), band(25.5)} << 0 << 0 << 2;
+            << Bands{Band(), band(-4)} << 0 << 0 << 0 << 2;
+        QTest::newRow("every session with conditions")
+            << Bands{band(0), band(25.5)} << 0 << 0 << 0 << 2;
         QTest::newRow("a sending session beside plain ones: version 3")
-            << Bands{Band(), Band()} << 1 << 0 << 3;
+            << Bands{Band(), Band()} << 1 << 0 << 0 << 3;
         QTest::newRow("sending sessions beside one with conditions")
-            << Bands{band(-4)} << 2 << 0 << 3;
-        QTest::newRow("sending sessions alone") << Bands{} << 2 << 0 << 3;
+            << Bands{band(-4)} << 2 << 0 << 0 << 3;
+        QTest::newRow("sending sessions alone") << Bands{} << 2 << 0 << 0 << 3;
         QTest::newRow("a race round beside plain sessions: version 4")
-            << Bands{Band(), Band()} << 0 << 1 << 4;
+            << Bands{Band(), Band()} << 0 << 1 << 0 << 4;
         QTest::newRow("race rounds beside sessions of both kinds")
-            << Bands{band(-4)} << 1 << 2 << 4;
-        QTest::newRow("race rounds alone") << Bands{} << 0 << 2 << 4;
+            << Bands{band(-4)} << 1 << 2 << 0 << 4;
+        QTest::newRow("race rounds alone") << Bands{} << 0 << 2 << 0 << 4;
+        QTest::newRow("a recognition round beside plain sessions: version 5")
+            << Bands{Band(), Band()} << 0 << 0 << 1 << 5;
+        QTest::newRow("recognition rounds beside every other kind")
+            << Bands{band(-4)} << 1 << 1 << 2 << 5;
+        QTest::newRow("recognition rounds alone") << Bands{} << 0 << 0 << 2 << 5;
     }
 
     void pendingFileVersions()
@@ -2623,6 +2949,7 @@ private slots:
         QFETCH(Bands, bands);
         QFETCH(int, sending);
         QFETCH(int, rounds);
+        QFETCH(int, reactions);
         QFETCH(int, version);
         record::PendingFile kept;
         for (std::size_t n = 0; n < bands.size(); ++n) {
@@ -2644,13 +2971,22 @@ private slots:
             kept.raceRounds.back().callCount = 3;
             kept.raceRounds.back().band = n == 1 ? band(-12.25) : Band();
         }
+        for (int n = 0; n < reactions; ++n) {
+            kept.reactionRounds.push_back(
+                makeReactionRound(Day1.addSecs(60 * n + 50), fourItems(), n == 0));
+            kept.reactionRounds.back().itemCount = 4;
+            kept.reactionRounds.back().latin = n == 1;
+            kept.reactionRounds.back().source =
+                n == 1 ? QStringLiteral("calls") : QStringLiteral("signs");
+        }
         const QByteArray bytes = record::pendingFileBytes(kept);
         const QJsonObject file = QJsonDocument::fromJson(bytes).object();
         QCOMPARE(file.value(QLatin1String("version")).toInt(), version);
         for (const QJsonValue &session : file.value(QLatin1String("sessions")).toArray())
             QCOMPARE(session.toObject().contains(QLatin1String("band")), version >= 2);
         QCOMPARE(file.contains(QLatin1String("sendingSessions")), version >= 3);
-        QCOMPARE(file.contains(QLatin1String("raceRounds")), version == 4);
+        QCOMPARE(file.contains(QLatin1String("raceRounds")), version >= 4);
+        QCOMPARE(file.contains(QLatin1String("reactionRounds")), version == 5);
         const std::optional<record::PendingFile> read = record::pendingFromBytes(bytes);
         QVERIFY(read);
         QCOMPARE(describe(read->sessions), describe(kept.sessions));
@@ -2661,6 +2997,10 @@ private slots:
         QCOMPARE(describe(read->raceRounds), describe(kept.raceRounds));
         for (std::size_t n = 0; n < kept.raceRounds.size(); ++n)
             QCOMPARE(describe(read->raceRounds[n].calls), describe(kept.raceRounds[n].calls));
+        QCOMPARE(describe(read->reactionRounds), describe(kept.reactionRounds));
+        for (std::size_t n = 0; n < kept.reactionRounds.size(); ++n)
+            QCOMPARE(describe(read->reactionRounds[n].items),
+                     describe(kept.reactionRounds[n].items));
     }
 
     // A session without band conditions is kept in the file as before them, byte for byte; a
@@ -2675,7 +3015,7 @@ private slots:
             "\"mode\":\"digits\",\"places\":[{\"copied\":\"1\",\"correct\":true,\"group\":0,"
             "\"sent\":\"1\"}],\"signsPerMinute\":42.5,\"signsRight\":1,\"signsSent\":1,"
             "\"started\":\"2026-12-01T10:00:00Z\"}],\"version\":1}\n";
-        QCOMPARE(record::pendingFileBytes({{s}, {}, {}}), before);
+        QCOMPARE(record::pendingFileBytes({{s}, {}, {}, {}}), before);
         const std::optional<record::PendingFile> read = record::pendingFromBytes(before);
         QVERIFY(read);
         QCOMPARE(describe(read->sessions), QStringList{describe(s)});
@@ -2862,7 +3202,8 @@ int main(int argc, char **argv)
         return rec.pendingCount() == 0 ? 0 : 3;
     }
     RecordTests tests;
-    const int failures = QTest::qExec(&tests, argc, argv) + runStatisticsTests(argc, argv);
+    const int failures = QTest::qExec(&tests, argc, argv) + runStatisticsTests(argc, argv) +
+                         runStatisticsReactionTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
 
