@@ -86,6 +86,7 @@ public:
                 throw record::Error(recordError);
         };
         hooks.dotMs = [] { return 60; };
+        hooks.latin = [this] { return latin; };
         window = std::make_unique<ReactionWindow>(std::move(hooks));
         window->show();
     }
@@ -126,6 +127,7 @@ public:
     int cutShort = 0;
     std::vector<record::ReactionRound> rounds; // as handed to roundEnded
     std::string recordError;                   // roundEnded throws it when set
+    bool latin = false;                        // the latin hook's answer
     std::unique_ptr<ReactionWindow> window;
 
 private:
@@ -260,6 +262,7 @@ void ReactionWindowTests::roundOfSigns()
     QVERIFY(round.started.isValid());
     QCOMPARE(round.started.timeSpec(), Qt::UTC);
     QCOMPARE(round.source, QStringLiteral("signs"));
+    QVERIFY(!round.latin);
     QCOMPARE(round.dotMs, 60);
     QCOMPARE(round.limitMs, limitSeconds * 1000);
     QCOMPARE(round.itemCount, int(script.size()));
@@ -350,6 +353,7 @@ void ReactionWindowTests::wordsAndCalls()
     QFETCH(QString, key);
 
     Fixture f;
+    f.latin = source == Source::Calls;
     QStringList offered;
     for (int i = 0; i < f.window->sourceBox->count(); ++i)
         offered << f.window->sourceBox->itemText(i);
@@ -374,6 +378,7 @@ void ReactionWindowTests::wordsAndCalls()
     QCOMPARE(int(f.rounds.size()), 1);
     const record::ReactionRound &round = f.rounds.front();
     QCOMPARE(round.source, key);
+    QCOMPARE(round.latin, f.latin);
     QCOMPARE(int(round.items.size()), 1);
     QCOMPARE(round.items[0].correct, right);
     QCOMPARE(round.items[0].pressed, pressed);
