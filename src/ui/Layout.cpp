@@ -104,6 +104,7 @@ void TForm1::CreateControls()
     N9 = action(N1, "N9", QStringLiteral("Выход"));
     N1->addSeparator();
     N14 = action(N1, "N14", QStringLiteral("Сохранить звук…"));
+    N15 = action(N1, "N15", QStringLiteral("Сохранить урок…"));
     N2 = MainMenu1->addMenu(QStringLiteral("&Передача"));
     N2->setObjectName(QStringLiteral("N2"));
     N10 = action(N2, "N10", QStringLiteral("только цифры"));

@@ -110,6 +110,13 @@ void OperatingDrills::restore()
         check(*kind);
 }
 
+const material::Lists &OperatingDrills::lists() const
+{
+    if (!m_lists)
+        m_lists = std::make_unique<material::Lists>(m_folder);
+    return *m_lists;
+}
+
 bool OperatingDrills::latinNow() const
 {
     return m_form->BitBtn4->isHidden();
@@ -134,10 +141,8 @@ material::Drawn OperatingDrills::draw(material::Kind kind) const
     } else
         request.count = std::clamp(platform::strToInt(Form2->Edit4->text()), 1, MaxItems);
     request.seed = std::uint64_t(platform::services().clock->timeOfDayMs());
-    if (!m_lists)
-        m_lists = std::make_unique<material::Lists>(m_folder);
     try {
-        return material::draw(*m_lists, request);
+        return material::draw(lists(), request);
     } catch (const material::ListError &error) {
         throw platform::Error(QStringLiteral("Режим «%1» не начат: %2")
                                   .arg(QString::fromUtf8(material::kindCaption(kind)),

@@ -47,6 +47,9 @@ public:
     void setListFolder(const QString &folder);
     const QString &listFolder() const { return m_folder; }
 
+    // The lists, read from the folder when first needed.
+    const training::material::Lists &lists() const;
+
     // What a start of the checked drill sends: the layout the window shows (Latin once only the
     // Latin layout is shown), as many items as the settings' groups (a QSO a start; a
     // radiogram as the two above say), seeded from the

@@ -3,16 +3,26 @@
 // editor) in a text file beside it and in the sound file's comment tag.
 
 #include "platform/Error.h"
+#include "platform/Services.h"
+#include "platform/StrToInt.h"
+#include "render/Course.h"
 #include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
+#include "settings/TrainingSheet.h"
+#include "settings/Unit2.h"
+#include "speech/Speech.h"
 #include "ui/CopySession.h"
+#include "ui/OperatingDrills.h"
 #include "ui/Unit1.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -41,6 +51,13 @@ struct TSaveCancelled
 {
 };
 
+// The one speech synthesiser of the process, started when first needed.
+speech::Speaker &TheSpeaker()
+{
+    static speech::Speaker Speaker;
+    return Speaker;
+}
+
 // A length of sound in the window's words: "31 ч 12 мин", "24 ч", "5 мин 3 с".
 std::string RussianDuration(std::uint64_t Ms)
 {
@@ -51,12 +68,65 @@ std::string RussianDuration(std::uint64_t Ms)
 
 void TForm1::N14Click()
 {
-    SaveSoundDialog1.setSuffixFromFilter(true);
-    if (!SaveSoundDialog1.execute(this))
+    const std::optional<QString> FileName = ChooseSoundFile(SaveSoundDialog1);
+    if (!FileName)
         return;
-    QString FileName = SaveSoundDialog1.fileName();
+    RenderToFile(
+        *FileName, QStringLiteral("Сохранить звук"),
+        {[this] { SpeedButton1Click(); }, [this] { return FStopped; },
+         [this] { return render::keyText(FCopySession->clearedPasses() + Memo1->text()); }});
+}
+
+void TForm1::N15Click()
+{
+    // What the lesson holds, and its answers spoken, before a file is asked for: a lesson that
+    // can't be made is said at once. Its items are those of the drill checked (calls, words) or
+    // signs, of the training tab's lesson, as many as the settings' groups.
+    render::CourseRequest Request;
+    const std::optional<training::material::Kind> Drill = FDrills->checked();
+    Request.kind = Drill == training::material::Kind::Calls   ? render::CourseKind::Calls
+                   : Drill == training::material::Kind::Words ? render::CourseKind::Words
+                                                              : render::CourseKind::Signs;
+    Request.lesson = Form2->TabSheet7->Lesson();
+    Request.items = std::clamp(platform::strToInt(Form2->Edit4->text()), 1, 500);
+    Request.latin = BitBtn4->isHidden();
+    Request.seed = std::uint64_t(platform::services().clock->timeOfDayMs());
+    const std::uint32_t Rate = ToneSynth1->Quality() == tsHiQ ? 96000 : 44100;
+    std::optional<render::CoursePlan> Plan;
+    try {
+        Plan = render::planCourse(Request, FDrills->lists(), TheSpeaker(), Rate, {});
+    } catch (const render::CourseError &Error) {
+        throw platform::Error(Error.what());
+    } catch (const training::material::ListError &Error) {
+        throw platform::Error(Error.what());
+    } catch (const speech::SpeechError &Error) {
+        throw platform::Error(Error.what());
+    }
+    const std::optional<QString> FileName = ChooseSoundFile(SaveLessonDialog1);
+    if (!FileName)
+        return;
+    RenderToFile(*FileName, QStringLiteral("Сохранить урок"),
+                 {[this, &Plan] {
+                      FStopped = false;
+                      CoursePass(*Plan);
+                  },
+                  [this] { return FStopped; }, [this] { return render::keyText(Memo1->text()); }});
+}
+
+std::optional<QString> TForm1::ChooseSoundFile(platform::FileDialog &Dialog)
+{
+    Dialog.setSuffixFromFilter(true);
+    if (!Dialog.execute(this))
+        return std::nullopt;
+    QString FileName = Dialog.fileName();
     if (!render::formatForPath(QFile::encodeName(FileName).toStdString()))
         FileName += QStringLiteral(".wav");
+    return FileName;
+}
+
+void TForm1::RenderToFile(const QString &FileName, const QString &Title,
+                          const render::KeyedTransmission &Transmission)
+{
     const std::string Path = QFile::encodeName(FileName).toStdString();
     const std::string Name = FileName.toUtf8().toStdString();
     const std::uint32_t Rate = ToneSynth1->Quality() == tsHiQ ? 96000 : 44100;
@@ -75,7 +145,7 @@ void TForm1::N14Click()
 
     QProgressDialog Progress(QStringLiteral("Запись звука в файл…"), QStringLiteral("Отмена"), 0,
                              100, this);
-    Progress.setWindowTitle(QStringLiteral("Сохранить звук"));
+    Progress.setWindowTitle(Title);
     Progress.setWindowModality(Qt::ApplicationModal);
     Progress.setMinimumDuration(500);
     Progress.setMinimumWidth(380);
@@ -102,10 +172,6 @@ void TForm1::N14Click()
             throw TSaveCancelled{};
         }
     };
-    const render::KeyedTransmission Transmission{
-        [this] { SpeedButton1Click(); }, [this] { return FStopped; },
-        [this] { return render::keyText(FCopySession->clearedPasses() + Memo1->text()); }};
-
     std::optional<std::string> Key;
     try {
         try {

@@ -4,6 +4,7 @@
 #include "ui/CopySession.h"
 #include "ui/LearnerPath.h"
 #include "ui/OperatingDrills.h"
+#include "ui/RecognitionPractice.h"
 #include "ui/SendingPractice.h"
 
 #include "platform/Codec1251.h"
@@ -44,6 +45,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     FLearnerPath = new LearnerPath(this, FCopySession);
     FSendingPractice = new SendingPractice(this, FCopySession);
     FCallRace = new CallRacePractice(this, FCopySession);
+    FRecognition = new RecognitionPractice(this, FCopySession);
     // A long wait of a transmission ends at a click on stop or a close request.
     platform::endsLongWaits(SpeedButton3);
     platform::endsLongWaits(this);
@@ -105,6 +107,7 @@ void TForm1::ConnectHandlers()
     connect(N7, &QAction::triggered, this, guarded(this, &TForm1::N7Click));
     connect(N9, &QAction::triggered, this, guarded(this, &TForm1::N9Click));
     connect(N14, &QAction::triggered, this, guarded(this, &TForm1::N14Click));
+    connect(N15, &QAction::triggered, this, guarded(this, &TForm1::N15Click));
     connect(N10, &QAction::triggered, this, guarded(this, &TForm1::N10Click));
     connect(N11, &QAction::triggered, this, guarded(this, &TForm1::N11Click));
     connect(N12, &QAction::triggered, this, guarded(this, &TForm1::N12Click));

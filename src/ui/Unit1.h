@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,12 @@ class QStatusBar;
 class QToolButton;
 class CopySession;
 class OperatingDrills;
+namespace render {
+struct CoursePlan;
+struct KeyedTransmission;
+} // namespace render
 class CallRacePractice;
+class RecognitionPractice;
 class LearnerPath;
 class SendingPractice;
 
@@ -65,6 +71,7 @@ public:
     QMenu *N1 = nullptr; // "&Текст"
     QAction *N5 = nullptr, *N6 = nullptr, *N7 = nullptr, *N8 = nullptr, *N9 = nullptr;
     QAction *N14 = nullptr; // "Сохранить звук…", after the menu's own items
+    QAction *N15 = nullptr; // "Сохранить урок…"
     QMenu *N2 = nullptr;    // "&Передача"
     QAction *N10 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr;
     QAction *N3 = nullptr, *N4 = nullptr;
@@ -103,6 +110,12 @@ public:
         QStringLiteral("звук WAV (*.wav)|*.wav|звук FLAC (*.flac)|*.flac|"
                        "звук Ogg Vorbis (*.ogg)|*.ogg|звук MP3 (*.mp3)|*.mp3"),
         QStringLiteral("передача1.wav")};
+    // The audio lesson's dialog.
+    platform::FileDialog SaveLessonDialog1{
+        platform::FileDialogKind::Save,
+        QStringLiteral("звук MP3 (*.mp3)|*.mp3|звук Ogg Vorbis (*.ogg)|*.ogg|"
+                       "звук WAV (*.wav)|*.wav|звук FLAC (*.flac)|*.flac"),
+        QStringLiteral("урок1.mp3")};
 
     // The copy check, its menu items and its windows (ui/CopySession.cpp); owned by the window.
     CopySession *FCopySession = nullptr;
@@ -119,6 +132,8 @@ public:
     OperatingDrills *FDrills = nullptr;
     // The callsign race: its menu item and window (ui/CallRacePractice.cpp); owned by the window.
     CallRacePractice *FCallRace = nullptr;
+    // "Узнавание": its menu item and window (ui/RecognitionPractice.cpp); owned by the window.
+    RecognitionPractice *FRecognition = nullptr;
 
     // Transmission requests polled before every sign.
     bool FStopped = false;
@@ -193,6 +208,7 @@ public:
     void N9Click();
     void N4Click();
     void N14Click(); // "Сохранить звук…" (ui/SoundSave.cpp)
+    void N15Click(); // "Сохранить урок…": an audio lesson with spoken answers (ui/SoundSave.cpp)
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -213,6 +229,13 @@ private:
     // Throws when the sign set leaves nothing to draw in every pass of the checked mode.
     void CheckGroupSigns(const training::SignSet &Signs) const;
     bool TextPass();
+    // An audio lesson's items, answers and pauses (transmission/CoursePass.cpp).
+    bool CoursePass(const render::CoursePlan &Plan);
+    // The sound-file dialog's choice with its extension, none when cancelled; and the render of
+    // a transmission into that file with its key beside it (ui/SoundSave.cpp).
+    std::optional<QString> ChooseSoundFile(platform::FileDialog &Dialog);
+    void RenderToFile(const QString &FileName, const QString &Title,
+                      const render::KeyedTransmission &Transmission);
     // A drill's material (transmission/DrillPass.cpp); mode: its name in the record.
     bool DrillPass(const training::material::Drawn &Drawn, const char *Mode);
 

@@ -450,10 +450,12 @@ void MainWindowTests::menu()
     // The menu's own items come first; the sound save follows them behind a separator.
     const QList<QAction *> text = Form1->N1->actions().mid(0, 5);
     QCOMPARE(text, (QList<QAction *>{Form1->N5, Form1->N6, Form1->N7, Form1->N8, Form1->N9}));
-    QCOMPARE(Form1->N1->actions().size(), 7);
+    QCOMPARE(Form1->N1->actions().size(), 8);
     QVERIFY(Form1->N1->actions()[5]->isSeparator());
     QCOMPARE(Form1->N1->actions()[6], Form1->N14);
     QCOMPARE(Form1->N14->text(), QStringLiteral("Сохранить звук…"));
+    QCOMPARE(Form1->N1->actions()[7], Form1->N15);
+    QCOMPARE(Form1->N15->text(), QStringLiteral("Сохранить урок…"));
     QCOMPARE(Form1->N5->text(), QStringLiteral("Открыть"));
     QCOMPARE(Form1->N6->text(), QStringLiteral("Сохранить как..."));
     QCOMPARE(Form1->N7->text(), QStringLiteral("Новый"));
@@ -482,9 +484,9 @@ void MainWindowTests::menu()
         QVERIFY(!modes[i]->actionGroup());
     }
     // After the copy check's items: the training window and the lesson, then the transmission
-    // buttons, then sending practice and the callsign race, each with its keys.
+    // buttons, then sending practice, the callsign race and recognition, each with its keys.
     const QList<QAction *> items = Form1->N2->actions();
-    QCOMPARE(items.size(), 23);
+    QCOMPARE(items.size(), 24);
     const struct
     {
         const char *name;
@@ -500,6 +502,7 @@ void MainWindowTests::menu()
         {nullptr, nullptr, {}},
         {"SendingItem", "Передача на ключе…", QKeySequence(Qt::CTRL | Qt::Key_K)},
         {"RaceItem", "Позывные на скорость", QKeySequence()},
+        {"RecognitionItem", "Узнавание", QKeySequence()},
     };
     QVERIFY(items[13]->isSeparator());
     for (std::size_t i = 0; i < std::size(beyond); ++i) {

@@ -1,0 +1,49 @@
+// An audio lesson's pass: each item as Morse, a pause, its answer spoken, a pause, and on
+// request the Morse again.
+
+#include "keying/SymvolTable.h"
+#include "platform/Services.h"
+#include "render/Course.h"
+#include "ui/Unit1.h"
+
+#include <algorithm>
+#include <string_view>
+
+bool TForm1::CoursePass(const render::CoursePlan &Plan)
+{
+    const std::vector<render::CourseItem> &Items = Plan.items;
+    const std::vector<std::vector<std::uint8_t>> &Answers = Plan.answers;
+    const render::CoursePauses &Pauses = Plan.pauses;
+    platform::Services &services = platform::services();
+    Gauge1->setMaxValue(std::max(int(Items.size()) - 1, 0));
+    Memo1->clearText();
+    const auto SendItem = [this](const std::string &Sent) {
+        for (const char Character : Sent) {
+            if (CheckStop())
+                return false;
+            const char Symvol = CharSymvol(Character);
+            if (Symvol != 0)
+                PlaySymvol_1(std::string_view(&Symvol, 1));
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        Gauge1->setProgress(int(i));
+        if (!SendItem(Items[i].sent))
+            return false;
+        services.clock->sleepFor(Pauses.beforeAnswerMs);
+        if (i < Answers.size() && !Answers[i].empty())
+            services.sound->play(Answers[i].data(), Answers[i].size(), platform::PlayMode::Sync);
+        services.clock->sleepFor(Pauses.afterAnswerMs);
+        if (Pauses.repeat) {
+            if (!SendItem(Items[i].sent))
+                return false;
+            services.clock->sleepFor(Pauses.afterAnswerMs);
+        }
+        // The key: the items, one a line.
+        Memo1->appendText(Items[i].sent);
+        Memo1->appendText("\r\n");
+        services.pump->processEvents();
+    }
+    return true;
+}

@@ -1,0 +1,185 @@
+#include "ui/RecognitionPractice.h"
+
+#include "keying/SymvolTable.h"
+#include "platform/Codec1251.h"
+#include "platform/Error.h"
+#include "platform/Services.h"
+#include "platform/StrToInt.h"
+#include "platform/widgets/HandlerGuard.h"
+#include "settings/TrainingSheet.h"
+#include "settings/Unit2.h"
+#include "sound/Band.h"
+#include "sound/Rhythm.h"
+#include "training/material/Material.h"
+#include "ui/CopySession.h"
+#include "ui/OperatingDrills.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <string_view>
+
+namespace material = training::material;
+
+namespace {
+
+// Words of at most this many letters are short enough to be known at once.
+constexpr std::size_t ShortWord = 5;
+// Words and calls a round draws from.
+constexpr int PoolSize = 200;
+
+// The Latin letter whose sign the Cyrillic capital is, or 0 when none is.
+char latinTwinOf(char cyrillic)
+{
+    for (char latin = 'A'; latin <= 'Z'; ++latin) {
+        if (LatinSymvol(latin) == cyrillic)
+            return latin;
+    }
+    return 0;
+}
+
+} // namespace
+
+RecognitionPractice::RecognitionPractice(TForm1 *form, CopySession *copy)
+    : QObject(form), m_form(form), m_copy(copy)
+{
+    setObjectName(QStringLiteral("RecognitionPractice"));
+    QMenu *menu = form->N2;
+    item = new QAction(QStringLiteral("Узнавание"), menu);
+    item->setObjectName(QStringLiteral("RecognitionItem"));
+    menu->addAction(item);
+    connect(item, &QAction::triggered, this, platform::guarded(this, &RecognitionPractice::open));
+}
+
+RecognitionPractice::~RecognitionPractice() = default;
+
+void RecognitionPractice::open()
+{
+    if (!m_window) {
+        reaction::ReactionHooks hooks;
+        hooks.send = [this](const std::string &item) { return send(item); };
+        hooks.pool = [this](reaction::Source source) { return pool(source); };
+        hooks.sources = {reaction::Source::Signs, reaction::Source::Words, reaction::Source::Calls};
+        hooks.clock = platform::services().clock;
+        hooks.roundEnded = [this](const record::ReactionRound &round) {
+            record::Record *rec = m_copy->openRecord();
+            if (rec == nullptr)
+                throw record::Error("Журнал занятий недоступен: раунд не сохранён.");
+            record::ReactionRound stored = round;
+            rec->addReactionRound(stored);
+        };
+        hooks.dotMs = [] { return int(platform::strToInt(Form2->Edit2->text())); };
+        hooks.latin = [this] { return m_form->BitBtn4->isHidden(); };
+        m_window = std::make_unique<reaction::ReactionWindow>(std::move(hooks), m_form);
+    }
+    m_window->open();
+}
+
+double RecognitionPractice::send(const std::string &item)
+{
+    platform::Services &services = platform::services();
+    const sound::ScopedBand band(services.sound, m_form->FBand, m_form->BandSignalNow(),
+                                 std::uint64_t(services.clock->timeOfDayMs()));
+    for (const char c : item) {
+        if (m_window && m_window->sendingCut())
+            break;
+        const char symvol = CharSymvol(c);
+        if (symvol != 0)
+            m_form->PlaySymvol_1(std::string_view(&symvol, 1));
+    }
+    // A sign ends with its closing gap: in the plain rhythm a dot and the three of the message
+    // step, otherwise the rhythm's sign gap, measured from its last element's end.
+    const double closing = m_form->FRhythm.plain()
+                               ? 4.0 * double(DotTime)
+                               : sound::gapsFor(DotTime, DashDots(), m_form->FRhythm).signMs;
+    return services.clock->nowMs() - closing;
+}
+
+std::vector<training::ReactionCandidate> RecognitionPractice::pool(reaction::Source source)
+{
+    std::vector<training::ReactionCandidate> candidates;
+    const bool latin = m_form->BitBtn4->isHidden();
+    const std::uint64_t seed = std::uint64_t(platform::services().clock->timeOfDayMs());
+    switch (source) {
+    case reaction::Source::Signs: {
+        const training::GroupOptions options = Form2->TabSheet7->GroupOptions();
+        const training::SignSet set =
+            options.signs.empty() ? training::SignSet::all() : options.signs;
+        std::vector<std::string> signs;
+        for (const char sign : set.text()) {
+            if (latin && static_cast<unsigned char>(sign) >= 0xC0) {
+                if (const char twin = latinTwinOf(sign))
+                    signs.emplace_back(1, twin);
+            } else {
+                signs.emplace_back(1, sign);
+            }
+        }
+        const std::vector<double> weights = Form2->TabSheet7->WeightedBox->isChecked()
+                                                ? weightsOf(signs)
+                                                : std::vector<double>(signs.size(), 1.0);
+        for (std::size_t i = 0; i < signs.size(); ++i)
+            candidates.push_back({signs[i], weights[i]});
+        break;
+    }
+    case reaction::Source::Words: {
+        material::Request request;
+        request.kind = material::Kind::Words;
+        request.latin = latin;
+        request.count = PoolSize;
+        request.seed = seed;
+        try {
+            for (const std::string &word : material::draw(m_form->FDrills->lists(), request).groups)
+                if (word.size() <= ShortWord &&
+                    std::none_of(candidates.begin(), candidates.end(),
+                                 [&word](const auto &c) { return c.item == word; }))
+                    candidates.push_back({word, 1.0});
+        } catch (const material::ListError &error) {
+            throw platform::Error(error.what());
+        }
+        break;
+    }
+    case reaction::Source::Calls: {
+        material::CallDraw calls(seed);
+        for (int i = 0; i < PoolSize; ++i)
+            candidates.push_back({calls.next(), 1.0});
+        break;
+    }
+    }
+    return candidates;
+}
+
+std::vector<double> RecognitionPractice::weightsOf(const std::vector<std::string> &signs)
+{
+    std::vector<double> weights(signs.size(), 1.0);
+    record::Record *rec = m_copy->openRecord();
+    if (rec == nullptr)
+        return weights;
+    std::vector<record::ReactionMean> means;
+    try {
+        means = rec->reactionMeans();
+    } catch (const record::Error &) {
+        return weights;
+    }
+    double slowest = 0;
+    for (const record::ReactionMean &mean : means)
+        slowest = std::max(slowest, mean.meanMs);
+    if (slowest <= 0)
+        return weights;
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        // The record keeps signs as heard: a Latin letter under its Cyrillic twin.
+        const QString heard = platform::fromWindows1251(std::string(1, CharSymvol(signs[i][0])));
+        const auto found = std::find_if(means.begin(), means.end(),
+                                        [&heard](const auto &m) { return m.sign == heard; });
+        // A second is a weight of 1; a sign never answered right weighs as the slowest.
+        weights[i] =
+            (found != means.end() && found->answers > 0 ? found->meanMs : slowest) / 1000.0;
+        weights[i] = std::clamp(weights[i], 0.25, 4.0);
+    }
+    return weights;
+}
