@@ -43,7 +43,8 @@ public:
     // text (UTF-8: a sign, a word, a call spelled as it is read) said in the language, as
     // samples in -1..1 at rateHz (8000..96000), resampled from the synthesiser's own rate,
     // with silence trimmed at both ends; its RMS level is rmsLevel (the tones' own RMS, e.g.
-    // 0.707 × their peak). Throws SpeechError when the voice is missing.
+    // 0.707 × their peak), or less where that would lift its peak above 0.98: the gain is
+    // limited rather than the peaks clipped. Throws SpeechError when the voice is missing.
     std::vector<float> say(const std::string &text, Language language, std::uint32_t rateHz,
                            double rmsLevel);
 
