@@ -6,12 +6,15 @@
 #include "platform/StrToInt.h"
 #include "platform/SystemServices.h"
 #include "render/BandOptions.h"
+#include "render/Course.h"
 #include "render/FileOptions.h"
 #include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/RhythmSettings.h"
 #include "render/SoundFile.h"
 #include "settings/Unit2.h"
+#include "speech/Speech.h"
+#include "training/Lessons.h"
 #include "ui/Documents.h"
 #include "ui/OperatingDrills.h"
 #include "ui/Unit1.h"
@@ -48,6 +51,8 @@ constexpr const char *Help =
     "tikton-render text [OPTIONS] (TEXT | --file FILE) [--seed S] -o OUT [--key KEY]\n"
     "tikton-render groups [OPTIONS] --mode MODE [--latin] [--groups N] [--size K]\n"
     "                     [--radiogram letters|digits|mixed] [--seed S] -o OUT [--key KEY]\n"
+    "tikton-render course [OPTIONS] [--lesson N] [--kind signs|words|calls] [--items K]\n"
+    "                     [--latin] [--pause MS] [--repeat] [--seed S] -o OUT [--key KEY]\n"
     "\n"
     "  text     sends a text as the program's text pass plays it: every letter, digit and\n"
     "           , / ? as its sign, a space as the pause between groups, other characters\n"
@@ -56,6 +61,9 @@ constexpr const char *Help =
     "  groups   random groups as the program's group passes draw them, or a drill's\n"
     "           material; the groups are printed on standard output as the key to the\n"
     "           file. The same --seed and settings give the same groups again.\n"
+    "  course   an audio lesson: each item as Morse, a pause, its answer spoken (Russian,\n"
+    "           or English with --latin; calls in English), a pause, and with --repeat the\n"
+    "           Morse again; the items are printed, one a line, as the key.\n"
     "\n"
     "The output's extension picks the format: .wav (16-bit PCM), .flac, .ogg (Vorbis) or\n"
     ".mp3. The file appears only when it is complete. Its comment tag holds the key: the\n"
@@ -123,6 +131,14 @@ constexpr const char *Help =
     "                        abbreviations; a qso is one exchange; a radiogram has 50\n"
     "                        groups of five unless --groups says otherwise\n"
     "  --radiogram G         radiogram: letters, digits or mixed groups (letters)\n"
+    "  --lesson N            course: the first N signs of the learning order, 2 to 45\n"
+    "                        (every sign)\n"
+    "  --kind K              course: signs, words (made only of the lesson's signs) or\n"
+    "                        calls (signs)\n"
+    "  --items K             course: how many items, 1 to 1000 (20)\n"
+    "  --pause MS            course: the silence before and after each answer, 0 to\n"
+    "                        60000 ms (1500)\n"
+    "  --repeat              course: the Morse once more after its answer\n"
     "  --latin               groups: Latin letters instead of Cyrillic\n"
     "  --seed S              a number, 0 to 4611686018427387903 (the time of day): the\n"
     "                        groups drawn and the band conditions; the same seed and\n"
@@ -141,7 +157,8 @@ constexpr const char *Help =
 enum class Command
 {
     Text,
-    Groups
+    Groups,
+    Course
 };
 
 // A bad option or value: one line, exit status 2.
@@ -169,6 +186,8 @@ struct Request
     std::string mode;
     std::string radiogram = "letters";
     bool groupsGiven = false; // --groups on the command line
+    CourseRequest course;     // course: what the lesson holds (its seed from --seed)
+    CoursePauses pauses;
     bool latin = false;
     std::optional<std::int64_t> seed;
     BandTexts band; // the settings file's, those of the command line in their place
@@ -229,6 +248,17 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
                 throw UsageProblem{option + " takes no value"};
         };
         const bool groups = command == Command::Groups;
+        const bool course = command == Command::Course;
+        const auto number = [&](long long low, long long high) {
+            const std::string text = value();
+            long long n = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+                n < low || n > high)
+                throw UsageProblem{option + ": '" + text + "' is not a whole number from " +
+                                   std::to_string(low) + " to " + std::to_string(high)};
+            return n;
+        };
         if (IsSettingOption(option) && (groups || (option != "--groups" && option != "--size"))) {
             given[option] = value();
         } else if (isBandOption(option)) {
@@ -261,9 +291,29 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
                 request.radiogram != "mixed")
                 throw UsageProblem{"--radiogram: '" + request.radiogram +
                                    "' is none of letters, digits, mixed"};
-        } else if (groups && option == "--latin") {
+        } else if ((groups || course) && option == "--latin") {
             flag();
             request.latin = true;
+        } else if (course && option == "--lesson") {
+            request.course.lesson = int(number(training::FirstLesson, training::LastLesson));
+        } else if (course && option == "--items") {
+            request.course.items = int(number(1, 1000));
+        } else if (course && option == "--pause") {
+            const double ms = double(number(0, 60000));
+            request.pauses.beforeAnswerMs = request.pauses.afterAnswerMs = ms;
+        } else if (course && option == "--repeat") {
+            flag();
+            request.pauses.repeat = true;
+        } else if (course && option == "--kind") {
+            const std::string kind = value();
+            if (kind == "signs")
+                request.course.kind = CourseKind::Signs;
+            else if (kind == "words")
+                request.course.kind = CourseKind::Words;
+            else if (kind == "calls")
+                request.course.kind = CourseKind::Calls;
+            else
+                throw UsageProblem{"--kind: '" + kind + "' is none of signs, words, calls"};
         } else if (option == "--seed") {
             const std::string text = value();
             std::int64_t seed = 0;
@@ -278,14 +328,14 @@ Request Parse(Command command, const std::vector<std::string_view> &args)
                 throw UsageProblem{"--seed: '" + text +
                                    "' is not a number from 0 to 4611686018427387903"};
             request.seed = seed;
-        } else if (!groups && option == "--file") {
+        } else if (!groups && !course && option == "--file") {
             request.textFile = value();
-        } else if (!groups && option == "--encoding") {
+        } else if (!groups && !course && option == "--encoding") {
             request.encoding = value();
             if (request.encoding != "utf-8" && request.encoding != "windows-1251")
                 throw UsageProblem{"--encoding: '" + request.encoding +
                                    "' is neither utf-8 nor windows-1251"};
-        } else if (!groups && !option.starts_with("-") && !inlineValue) {
+        } else if (!groups && !course && !option.starts_with("-") && !inlineValue) {
             if (request.text)
                 throw UsageProblem{"more than one text ('" + option +
                                    "'); quote a text of several words"};
@@ -634,6 +684,27 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
     char *appArgv[] = {const_cast<char *>(programPath), nullptr};
     QApplication app(appArgc, appArgv);
 
+    // A lesson's items and their answers, spoken before anything is written (the
+    // lists lie beside the program, which the application knows).
+    std::optional<CoursePlan> lesson;
+    if (command == Command::Course) {
+        request.course.latin = request.latin;
+        request.course.seed =
+            std::uint64_t(request.seed ? *request.seed : platform::SystemClock().timeOfDayMs());
+        try {
+            static speech::Speaker speaker;
+            const training::material::Lists lists(OperatingDrills::defaultListFolder());
+            lesson = planCourse(request.course, lists, speaker, checked.file.renderRateHz,
+                                request.pauses);
+        } catch (const CourseError &error) {
+            return Fail(error.what(), 2);
+        } catch (const training::material::ListError &error) {
+            return Fail(error.what(), 1);
+        } catch (const speech::SpeechError &error) {
+            return Fail(error.what(), 1);
+        }
+    }
+
     const std::int64_t base = request.seed ? *request.seed : platform::SystemClock().timeOfDayMs();
     ProgressBar bar(!request.quiet);
     std::optional<std::string> key;
@@ -691,7 +762,14 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
             form1.N12Click();
         }
 
-        const KeyedTransmission transmission{[&] { form1.SpeedButton1Click(); },
+        const KeyedTransmission transmission{[&] {
+                                                 if (lesson) {
+                                                     form1.FStopped = false;
+                                                     form1.CoursePass(*lesson);
+                                                 } else {
+                                                     form1.SpeedButton1Click();
+                                                 }
+                                             },
                                              [&] { return form1.FStopped; },
                                              [&] { return keyText(form1.Memo1->text()); }};
         const RenderHook hook = [&](RenderPass pass, const RenderPlayer &player) {
@@ -746,7 +824,7 @@ int Run(Command command, const std::vector<std::string_view> &args, const char *
         if (!writeAtomically(*request.keyFile, keyFileText(*key), error))
             status = Fail("cannot write the key to '" + *request.keyFile + "': " + error, 1);
     }
-    if (command == Command::Groups && !key->empty())
+    if (command != Command::Text && !key->empty())
         std::printf("%s\n", key->c_str());
     return status;
 }
@@ -761,6 +839,11 @@ int runText(const std::vector<std::string_view> &args, const char *programPath)
 int runGroups(const std::vector<std::string_view> &args, const char *programPath)
 {
     return Run(Command::Groups, args, programPath);
+}
+
+int runCourse(const std::vector<std::string_view> &args, const char *programPath)
+{
+    return Run(Command::Course, args, programPath);
 }
 
 const char *transmitHelp()

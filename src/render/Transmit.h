@@ -11,6 +11,9 @@ namespace render {
 // (or the key file) could not be written or the render was interrupted, 2 a bad option or value.
 int runText(const std::vector<std::string_view> &args, const char *programPath);
 int runGroups(const std::vector<std::string_view> &args, const char *programPath);
+// "course": an audio lesson, each item as Morse and its answer spoken, with the same settings,
+// file options and exit statuses.
+int runCourse(const std::vector<std::string_view> &args, const char *programPath);
 
 // The usage lines of both commands and their options, for --help.
 const char *transmitHelp();

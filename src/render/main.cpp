@@ -212,7 +212,7 @@ int main(int argc, char **argv)
 {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty())
-        return UsageError("no command (tone, text or groups; --help)", ToneUsage);
+        return UsageError("no command (tone, text, groups or course; --help)", ToneUsage);
     const std::string_view command = args.front();
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
@@ -235,6 +235,8 @@ int main(int argc, char **argv)
         return render::runText(args, argv[0]);
     if (command == "groups")
         return render::runGroups(args, argv[0]);
-    return UsageError("unknown command '" + std::string(command) + "' (tone, text or groups)",
-                      ToneUsage);
+    if (command == "course")
+        return render::runCourse(args, argv[0]);
+    return UsageError(
+        "unknown command '" + std::string(command) + "' (tone, text, groups or course)", ToneUsage);
 }

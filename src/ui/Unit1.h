@@ -208,6 +208,9 @@ public:
     void N9Click();
     void N4Click();
     void N14Click(); // "Сохранить звук…" (ui/SoundSave.cpp)
+    // An audio lesson's items, answers and pauses (transmission/CoursePass.cpp); false when
+    // stopped.
+    bool CoursePass(const render::CoursePlan &Plan);
     void N15Click(); // "Сохранить урок…": an audio lesson with spoken answers (ui/SoundSave.cpp)
 
 protected:
@@ -229,8 +232,6 @@ private:
     // Throws when the sign set leaves nothing to draw in every pass of the checked mode.
     void CheckGroupSigns(const training::SignSet &Signs) const;
     bool TextPass();
-    // An audio lesson's items, answers and pauses (transmission/CoursePass.cpp).
-    bool CoursePass(const render::CoursePlan &Plan);
     // The sound-file dialog's choice with its extension, none when cancelled; and the render of
     // a transmission into that file with its key beside it (ui/SoundSave.cpp).
     std::optional<QString> ChooseSoundFile(platform::FileDialog &Dialog);

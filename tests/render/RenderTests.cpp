@@ -12,6 +12,7 @@
 #include "platform/Error.h"
 #include "platform/WaveImage.h"
 #include "platform/testing/Doubles.h"
+#include "render/Course.h"
 #include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
@@ -19,6 +20,9 @@
 #include "sound/Band.h"
 #include "sound/Rhythm.h"
 #include "training/CopyCheck.h"
+#include "training/Lessons.h"
+#include "training/SignSet.h"
+#include "training/material/Material.h"
 #include "ui/CopySession.h"
 #include "ui/Unit1.h"
 
@@ -1031,6 +1035,203 @@ private slots:
             signs += c == ' ' ? ' ' : CharSymvol(c);
         QCOMPARE(QByteArray::fromStdString(Decode(info.samples, 44100, 30).text),
                  QByteArray::fromStdString(signs));
+    }
+
+    // The items of an audio lesson: the lesson's signs and nothing else, words made of them,
+    // calls; how the voice names them.
+    void courseItems_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lesson"); // 0: none
+        QTest::addColumn<bool>("latin");
+        QTest::addColumn<QString>("item"); // every item matches it
+        QTest::addColumn<bool>("english");
+        QTest::newRow("lesson 5's signs")
+            << int(render::CourseKind::Signs) << 5 << false << "^[КМРСУ]$" << false;
+        QTest::newRow("lesson 5's signs in Latin")
+            << int(render::CourseKind::Signs) << 5 << true << "^[KMRSU]$" << true;
+        QTest::newRow("words of lesson 20's signs")
+            << int(render::CourseKind::Words) << 20 << false << "" << false;
+        QTest::newRow("English words, no lesson")
+            << int(render::CourseKind::Words) << 0 << true << "^[A-Z]{2,8}$" << true;
+        QTest::newRow("calls, spoken in English")
+            << int(render::CourseKind::Calls) << 0 << false
+            << "^[A-Z0-9]{1,3}[0-9][A-Z]{1,4}(/[A-Z]+)?$" << true;
+    }
+    void courseItems()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, lesson);
+        QFETCH(bool, latin);
+        QFETCH(QString, item);
+        QFETCH(bool, english);
+        const training::material::Lists lists(QStringLiteral(TIKTON_DATA_DIR));
+        render::CourseRequest request;
+        request.kind = render::CourseKind(kind);
+        if (lesson > 0)
+            request.lesson = lesson;
+        request.items = 30;
+        request.latin = latin;
+        request.seed = 99;
+        const std::vector<render::CourseItem> items = render::courseItems(request, lists);
+        QCOMPARE(int(items.size()), 30);
+        const training::SignSet signs =
+            lesson > 0 ? training::lessonSigns(lesson) : training::SignSet::all();
+        const QRegularExpression pattern(item);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const render::CourseItem &it = items[i];
+            const QString sent = platform::fromWindows1251(it.sent);
+            if (!item.isEmpty())
+                QVERIFY2(pattern.match(sent).hasMatch(), qPrintable(sent));
+            for (const char c : it.sent)
+                QVERIFY2(signs.contains(CharSymvol(c)), qPrintable(sent));
+            QCOMPARE(it.language == speech::Language::English, english);
+            QVERIFY(!it.spoken.empty());
+            if (i > 0 && request.kind == render::CourseKind::Signs)
+                QVERIFY2(it.sent != items[i - 1].sent, qPrintable(sent)); // never twice in a row
+        }
+        // The same seed, the same lesson.
+        QCOMPARE(render::courseItems(request, lists).front().sent, items.front().sent);
+    }
+
+    void courseOfNoWordsIsRefused()
+    {
+        const training::material::Lists lists(QStringLiteral(TIKTON_DATA_DIR));
+        render::CourseRequest request;
+        request.kind = render::CourseKind::Words;
+        request.lesson = 2; // К and М make no word of the list
+        QVERIFY_THROWS_EXCEPTION(render::CourseError, render::courseItems(request, lists));
+    }
+
+    void spokenSigns_data()
+    {
+        QTest::addColumn<QByteArray>("sign"); // Windows-1251
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("Ж") << QByteArray("\xC6") << false << "жэ";
+        QTest::newRow("Й") << QByteArray("\xC9") << false << "и краткое";
+        QTest::newRow("Ь") << QByteArray("\xDC") << false << "мягкий знак";
+        QTest::newRow("7 in Russian") << QByteArray("7") << false << "семь";
+        QTest::newRow("7 in English") << QByteArray("7") << true << "seven";
+        QTest::newRow("Q") << QByteArray("Q") << true << "cue";
+        QTest::newRow("W") << QByteArray("W") << true << "double you";
+        QTest::newRow("/ in Russian") << QByteArray("/") << false << "дробь";
+        QTest::newRow("? in English") << QByteArray("?") << true << "question mark";
+    }
+    void spokenSigns()
+    {
+        QFETCH(QByteArray, sign);
+        QFETCH(bool, english);
+        QFETCH(QString, spoken);
+        QCOMPARE(QString::fromStdString(render::spokenSign(
+                     sign.at(0), english ? speech::Language::English : speech::Language::Russian)),
+                 spoken);
+    }
+
+    // A rendered lesson, heard: after each item's Morse, which decodes to the item of its key,
+    // comes its answer, speech (broadband, not one tone), each between silences.
+    void courseSoundsEachItemThenItsAnswer_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("lesson 10's signs, Russian answers")
+            << QStringList{"--lesson", "10", "--items", "6"};
+        QTest::newRow("Latin, at 16000 Hz, the Morse repeated") << QStringList{
+            "--lesson", "12", "--items", "4", "--latin", "--repeat", "--rate", "16000"};
+    }
+    void courseSoundsEachItemThenItsAnswer()
+    {
+        QFETCH(QStringList, options);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lesson.wav"));
+        const Run run = RunRender(QStringList{"course", "--dot", "60", "--pause", "1000", "--seed",
+                                              "17", "--quiet", "-o", path} +
+                                  options);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        const QStringList key = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+        const bool repeat = options.contains(QStringLiteral("--repeat"));
+        const SoundFileInfo info = Reopen(path);
+        QVERIFY(info.opened);
+        const std::uint32_t rate = std::uint32_t(info.rateHz);
+
+        // The file cut at its silences of 700 ms or more (the pauses are a second; no sign gap
+        // of this dot, nor a pause inside a short answer, is that long).
+        std::vector<std::pair<std::size_t, std::size_t>> parts;
+        const std::size_t quiet = rate * 7 / 10;
+        std::size_t start = 0, lastLoud = 0;
+        bool inPart = false;
+        for (std::size_t i = 0; i < info.samples.size(); ++i) {
+            if (std::abs(int(info.samples[i])) < 100)
+                continue;
+            if (inPart && i - lastLoud >= quiet) {
+                parts.emplace_back(start, lastLoud + 1);
+                inPart = false;
+            }
+            if (!inPart)
+                start = i;
+            inPart = true;
+            lastLoud = i;
+        }
+        if (inPart)
+            parts.emplace_back(start, lastLoud + 1);
+        const std::size_t perItem = repeat ? 3 : 2;
+        QCOMPARE(parts.size(), std::size_t(key.size()) * perItem);
+
+        for (qsizetype k = 0; k < key.size(); ++k) {
+            std::string signs;
+            for (const char c : platform::toWindows1251(key[k]))
+                signs += CharSymvol(c);
+            for (std::size_t p = 0; p < perItem; ++p) {
+                const auto [from, to] = parts[std::size_t(k) * perItem + p];
+                const std::vector<std::int16_t> part(info.samples.begin() + qsizetype(from),
+                                                     info.samples.begin() + qsizetype(to));
+                if (p == 1) {
+                    // The answer: longer than a tenth of a second, its power spread wide.
+                    QVERIFY2(part.size() > rate / 10, qPrintable(key[k]));
+                    std::vector<float> x(part.begin(), part.end());
+                    const int n = 1024;
+                    std::vector<std::size_t> starts;
+                    for (std::size_t at = 0; at + std::size_t(n) <= x.size(); at += std::size_t(n))
+                        starts.push_back(at);
+                    const spectrum::Spectrum s = spectrum::welch(x, rate, n, starts);
+                    const double total = s.power(0, rate / 2.0);
+                    double strongest = 0;
+                    for (double f = 0; f + 50 <= rate / 2.0; f += 25)
+                        strongest = std::max(strongest, s.power(f, f + 50));
+                    QVERIFY2(strongest < 0.4 * total,
+                             qPrintable(QStringLiteral("%1: %2 of the power in 50 Hz")
+                                            .arg(key[k])
+                                            .arg(strongest / total)));
+                } else {
+                    QCOMPARE(QByteArray::fromStdString(Decode(part, rate, 60).text),
+                             QByteArray::fromStdString(signs));
+                }
+            }
+        }
+    }
+
+    void courseBadInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("lesson below 2")
+            << QStringList{"--lesson", "1"} << "--lesson: '1' is not a whole number from 2 to 45";
+        QTest::newRow("no items") << QStringList{"--items", "0"} << "--items: '0'";
+        QTest::newRow("an unknown kind") << QStringList{"--kind", "qso"} << "--kind: 'qso' is none";
+        QTest::newRow("a lesson with no words")
+            << QStringList{"--kind", "words", "--lesson", "2"} << "не складывается ни одно слово";
+        QTest::newRow("a text is no course's") << QStringList{"hello"} << "unexpected argument";
+    }
+    void courseBadInput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("no.wav"));
+        const Run run = RunRender(QStringList{"course", "-o", path} + arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // --key: the key in a file of its own, as the trainer writes it beside a saved sound; the
