@@ -16,6 +16,7 @@
 #include "render/KeyedRender.h"
 #include "render/RenderPlayer.h"
 #include "render/SoundFile.h"
+#include "settings/TrainingSheet.h"
 #include "settings/Unit2.h"
 #include "sound/Band.h"
 #include "sound/Rhythm.h"
@@ -24,6 +25,7 @@
 #include "training/SignSet.h"
 #include "training/material/Material.h"
 #include "ui/CopySession.h"
+#include "ui/OperatingDrills.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -2563,6 +2566,53 @@ private slots:
 
     // The main window's "Сохранить звук…": the current mode's transmission into the chosen file,
     // groups left in the editor as the key.
+    // "Сохранить урок…": the training tab's lesson as an audio lesson into the file chosen, its
+    // items the key beside it; a lesson that can't be made is said before a file is asked for.
+    void mainWindowSavesALesson()
+    {
+        QTemporaryDir dir;
+        platform::testing::TestServices services;
+        platform::ScriptedFileChooser chooser;
+        platform::ScopedFileChooser scoped(chooser);
+        Settings s;
+        s.dot = "60";
+        s.groups = "3";
+        Windows windows(s);
+        windows.form1->FDrills->setListFolder(QStringLiteral(TIKTON_DATA_DIR));
+        windows.form2->TabSheet7->LessonBox->setChecked(true);
+        windows.form2->TabSheet7->LessonEdit->setValue(6);
+        chooser.answer(dir.filePath("урок"));
+        windows.form1->N15Click();
+        QCOMPARE(chooser.m_requests.size(), std::size_t(1));
+        QCOMPARE(chooser.m_requests[0].nameFilters.first(), QStringLiteral("звук MP3 (*.mp3)"));
+        QVERIFY(services.sound.m_played.empty()); // nothing sounded live
+        const SoundFileInfo info = Reopen(dir.filePath("урок.wav"));
+        QVERIFY(info.opened);
+        QFile keyFile(dir.filePath("урок.txt"));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        const QStringList key =
+            QString::fromUtf8(keyFile.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(key.size(), 3);
+        const training::SignSet lesson = training::lessonSigns(6);
+        for (const QString &item : key)
+            QVERIFY2(item.size() == 1 && lesson.contains(platform::toWindows1251(item)[0]),
+                     qPrintable(item));
+        // Three signs and three spoken answers at least: the file is longer than the Morse alone.
+        QVERIFY(double(info.frames) / 44100 > 3 * 2 * 1.5);
+
+        // Words of lesson 2's two signs: none; said, and no file asked for.
+        windows.form1->FDrills->check(training::material::Kind::Words);
+        windows.form2->TabSheet7->LessonEdit->setValue(2);
+        try {
+            windows.form1->N15Click();
+            QFAIL("a lesson of no words was saved");
+        } catch (const platform::Error &error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("ни одно слово")),
+                     error.what());
+        }
+        QCOMPARE(chooser.m_requests.size(), std::size_t(1));
+    }
+
     void mainWindowSavesSound()
     {
         QTemporaryDir dir;
