@@ -166,6 +166,35 @@ class CopyCheckTests : public QObject
     // Sending sessions in the record, one a day ending today, i-th days ago: Е, К and Т keyed,
     // К with a dash held long in every other session, Т decoded as М in the session 1 day ago;
     // keyed at 14 WPM and a word faster each day since.
+    // Two recognition rounds: 12 days ago Ж right in 1300 ms, Е in 400, Т answered wrong; an
+    // hour ago K (Latin) right in 900 ms, К in 700, Ж in 1100, Щ missed.
+    void storeReactionRounds()
+    {
+        record::Record rec(recordPath());
+        const auto item = [](const char *sent, bool correct, double ms) {
+            return record::ReactionItem{QString::fromUtf8(sent),
+                                        correct ? QString::fromUtf8(sent) : QString(), correct,
+                                        !correct, ms};
+        };
+        record::ReactionRound old;
+        old.started = QDateTime::currentDateTimeUtc().addDays(-12);
+        old.source = QStringLiteral("signs");
+        old.items = {item("Ж", true, 1300),
+                     item("Е", true, 400),
+                     {QStringLiteral("Т"), QStringLiteral("М"), false, false, 500}};
+        old.itemsRight = 2;
+        old.meanMs = 850;
+        rec.addReactionRound(old);
+        record::ReactionRound recent;
+        recent.started = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        recent.source = QStringLiteral("signs");
+        recent.items = {item("K", true, 900), item("К", true, 700), item("Ж", true, 1100),
+                        item("Щ", false, 2000)};
+        recent.itemsRight = 3;
+        recent.meanMs = 900;
+        rec.addReactionRound(recent);
+    }
+
     void storeSendingSessions(const std::vector<int> &daysAgo)
     {
         record::Record rec(recordPath());
@@ -712,35 +741,6 @@ private slots:
         QCOMPARE(window->tabs->currentIndex(), 1);
     }
 
-    // Two recognition rounds: 12 days ago Ж right in 1300 ms, Е in 400, Т answered wrong; an
-    // hour ago K (Latin) right in 900 ms, К in 700, Ж in 1100, Щ missed.
-    void storeReactionRounds()
-    {
-        record::Record rec(recordPath());
-        const auto item = [](const char *sent, bool correct, double ms) {
-            return record::ReactionItem{QString::fromUtf8(sent),
-                                        correct ? QString::fromUtf8(sent) : QString(), correct,
-                                        !correct, ms};
-        };
-        record::ReactionRound old;
-        old.started = QDateTime::currentDateTimeUtc().addDays(-12);
-        old.source = QStringLiteral("signs");
-        old.items = {item("Ж", true, 1300),
-                     item("Е", true, 400),
-                     {QStringLiteral("Т"), QStringLiteral("М"), false, false, 500}};
-        old.itemsRight = 2;
-        old.meanMs = 850;
-        rec.addReactionRound(old);
-        record::ReactionRound recent;
-        recent.started = QDateTime::currentDateTimeUtc().addSecs(-3600);
-        recent.source = QStringLiteral("signs");
-        recent.items = {item("K", true, 900), item("К", true, 700), item("Ж", true, 1100),
-                        item("Щ", false, 2000)};
-        recent.itemsRight = 3;
-        recent.meanMs = 900;
-        rec.addReactionRound(recent);
-    }
-
     // The statistics' third tab shows the recognition rounds: each sign's times, share right
     // and reaction (K and К one sign), the slowest first and those of a second or more marked;
     // and the mean reaction by week of all signs, of the sign selected beside it, and the line
@@ -1132,6 +1132,7 @@ private slots:
             record::Record(recordPath()).addSession(first);
         }
         storeSendingSessions({12, 5, 3, 1, 0});
+        storeReactionRounds();
         {
             // The rest written at once, as the record writes them, in one transaction.
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bulk");
@@ -1175,6 +1176,7 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(window->reading());
         QCOMPARE(window->summaryLabel->text(), QStringLiteral("…"));
+        QCOMPARE(window->reactionSummaryLabel->text(), QStringLiteral("…"));
         QDateTime since;
         if (periodChangedWhileReading) {
             window->periodBox->setCurrentIndex(1);
@@ -1185,10 +1187,19 @@ private slots:
         QCOMPARE(shown.size(), 1);
 
         record::Record rec(recordPath());
-        const record::Statistics expected =
-            record::statistics(rec.sessions(since), rec.signSummaries(since),
-                               rec.sendingSessions(since), rec.sendingSignSummaries(since));
+        const record::Statistics expected = record::statistics(
+            rec.sessions(since), rec.signSummaries(since), rec.sendingSessions(since),
+            rec.sendingSignSummaries(since), rec.reactionRounds(since),
+            rec.reactionSignSummaries(since), rec.reactionWeeks(since));
         QCOMPARE(window->summaryLabel->text(), expected.summary);
+        QCOMPARE(window->reactionSummaryLabel->text(), expected.reaction.summary);
+        QCOMPARE(window->reactionSignTable->rowCount(), periodChangedWhileReading ? 3 : 5);
+        QCOMPARE(window->reactionSignTable->item(2, 3)->text(),
+                 expected.reaction.signs[2].meanText);
+        auto *reaction =
+            qobject_cast<QLineSeries *>(window->reactionWeeksView->chart()->series().value(0));
+        QVERIFY(reaction);
+        QCOMPARE(reaction->points(), expected.reaction.weekPoints);
         QCOMPARE(window->sendingSummaryLabel->text(), expected.sending.summary);
         QCOMPARE(window->sendingSignTable->rowCount(), 3);
         QCOMPARE(window->sendingSignTable->item(0, 3)->text(),
