@@ -213,26 +213,33 @@ SendingStatistics sendingStatistics(const std::vector<SendingSession> &sessions,
     return out;
 }
 
-QString reactionSummaryOf(const std::vector<ReactionRound> &rounds)
+// The reaction in it is of every right answer, from the weeks of all signs together.
+QString reactionSummaryOf(const std::vector<ReactionRound> &rounds,
+                          const std::vector<ReactionWeek> &weeks)
 {
     if (rounds.empty())
         return QStringLiteral("Раундов узнавания за этот период нет.");
     std::int64_t items = 0, right = 0;
-    double rightMsSum = 0;
     for (const ReactionRound &r : rounds) {
         items += r.itemCount;
         right += r.itemsRight;
-        rightMsSum += r.meanMs * r.itemsRight;
     }
+    std::int64_t timed = 0;
+    double timedMsSum = 0;
+    for (const ReactionWeek &week : weeks)
+        if (week.sign.isEmpty()) {
+            timed += week.right;
+            timedMsSum += week.meanMs * week.right;
+        }
     QLocale locale = russian();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString line = QStringLiteral("Раундов узнавания: %1, знаков: %2, верно: %3 %")
                        .arg(rounds.size())
                        .arg(items)
                        .arg(locale.toString(training::scorePercent(items, right), 'f', 1));
-    if (right > 0)
+    if (timed > 0)
         line += QStringLiteral(", средняя реакция: %1 мс")
-                    .arg(locale.toString(rightMsSum / double(right), 'f', 0));
+                    .arg(locale.toString(timedMsSum / double(timed), 'f', 0));
     return line;
 }
 
@@ -268,6 +275,8 @@ std::vector<ReactionSignRow> rankedRows(const std::vector<ReactionSignSummary> &
     return rows;
 }
 
+constexpr qint64 WeekMs = qint64(7) * 24 * 3600 * 1000;
+
 qint64 mondayMs(const QDate &monday)
 {
     return QDateTime(monday, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
@@ -278,13 +287,13 @@ ReactionStatistics reactionStatistics(const std::vector<ReactionRound> &rounds,
                                       const std::vector<ReactionWeek> &weeks)
 {
     ReactionStatistics out;
-    out.summary = reactionSummaryOf(rounds);
+    out.summary = reactionSummaryOf(rounds, weeks);
     out.any = !rounds.empty();
     out.signs = rankedRows(signs);
     double slowest = SlowReactionMs;
     QDate first, last;
     for (const ReactionWeek &week : weeks) {
-        const QPointF point(double(mondayMs(week.monday)), week.meanMs);
+        const QPointF point(double(mondayMs(week.monday) + WeekMs / 2), week.meanMs);
         if (week.sign.isEmpty()) {
             out.weekPoints << point;
             slowest = std::max(slowest, week.meanMs);
@@ -300,11 +309,9 @@ ReactionStatistics reactionStatistics(const std::vector<ReactionRound> &rounds,
     // Room over the slowest point, so that none sits on the axis's top.
     out.axisMaxMs = std::ceil(slowest * 1.1 / 500) * 500;
     if (first.isValid()) {
-        constexpr qint64 HalfWeekMs = qint64(7) * 24 * 3600 * 1000 / 2;
-        out.firstWeek =
-            QDateTime::fromMSecsSinceEpoch(mondayMs(first) - HalfWeekMs, QTimeZone::utc());
-        out.lastWeek =
-            QDateTime::fromMSecsSinceEpoch(mondayMs(last) + HalfWeekMs, QTimeZone::utc());
+        out.weeks = int((mondayMs(last) - mondayMs(first)) / WeekMs) + 1;
+        out.firstWeek = QDateTime::fromMSecsSinceEpoch(mondayMs(first), QTimeZone::utc());
+        out.lastWeek = QDateTime::fromMSecsSinceEpoch(mondayMs(last) + WeekMs, QTimeZone::utc());
     }
     return out;
 }

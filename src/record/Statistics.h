@@ -113,12 +113,15 @@ struct ReactionStatistics
     QString summary;                    // the summary line, or that there are no recognition rounds
     bool any = false;                   // a round in the period: the table and the chart are shown
     std::vector<ReactionSignRow> signs; // every sign sounded, the slowest first
-    // The mean reaction of each week, milliseconds: x is the week's Monday, 00:00 UTC, in
-    // milliseconds since the epoch. Of all signs together, and of each sign by itself.
+    // The mean reaction of each week, milliseconds: x is the middle of the week (Thursday noon
+    // UTC), in milliseconds since the epoch. Of all signs together, and of each sign by itself.
     QList<QPointF> weekPoints;
     std::map<QString, QList<QPointF>> signWeekPoints;
-    QDateTime firstWeek, lastWeek; // the time axis, half a week beyond the first and last Monday
-    double axisMaxMs = 1500;       // a multiple of 500 over the slowest week and SlowReactionMs
+    // The time axis: from the first week's Monday to the Monday after the last week, UTC, so
+    // that a tick a week falls on each Monday; weeks: how many it spans, 0 with no points.
+    QDateTime firstWeek, lastWeek;
+    int weeks = 0;
+    double axisMaxMs = 1500; // a multiple of 500 over the slowest week and SlowReactionMs
 };
 
 struct Statistics

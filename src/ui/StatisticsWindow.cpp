@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
@@ -33,6 +34,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <limits>
 
 namespace {
 
@@ -65,6 +68,9 @@ void clearChart(QChart *chart)
         delete axis;
     }
 }
+
+// The chart of weeks ticks each Monday for up to this many weeks.
+constexpr int MondayTicksUpTo = 10;
 
 QChart *newChart(const QString &title)
 {
@@ -103,6 +109,42 @@ QTableWidget *signTableOf(QWidget *parent, const QString &name, const QStringLis
     table->verticalHeader()->setDefaultSectionSize(20);
     table->setMinimumWidth(400);
     return table;
+}
+
+// The pages of a tab whose figures stand only while there are some: the line that stands in
+// their place is the first.
+QStackedWidget *figuresPages(QWidget *parent, const QString &name, QLabel *&emptyLine,
+                             const QString &emptyName)
+{
+    auto *pages = new QStackedWidget(parent);
+    pages->setObjectName(name);
+    emptyLine = new QLabel(pages);
+    emptyLine->setObjectName(emptyName);
+    emptyLine->setAlignment(Qt::AlignCenter);
+    emptyLine->setWordWrap(true);
+    emptyLine->setFont(SansFont(13));
+    pages->addWidget(emptyLine);
+    return pages;
+}
+
+// A tab of figures on the figures' page of pages: the summary line over the table, the chart
+// beside the table.
+QWidget *figuresTab(QWidget *parent, QStackedWidget *pages, QWidget *figures, QLabel *summary,
+                    QTableWidget *table, QChartView *chart)
+{
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(table);
+    middle->addWidget(chart, 1);
+    auto *column = new QVBoxLayout(figures);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(summary);
+    column->addLayout(middle, 1);
+    pages->addWidget(figures);
+
+    auto *tab = new QWidget(parent);
+    auto *layout = new QVBoxLayout(tab);
+    layout->addWidget(pages);
+    return tab;
 }
 
 QChartView *chartView(QWidget *parent, const QString &name, const QString &title)
@@ -200,6 +242,7 @@ StatisticsWindow::StatisticsWindow(QWidget *parent, std::function<record::Record
     tabs->setObjectName(QStringLiteral("StatisticsTabs"));
     tabs->addTab(receivingTab(), QStringLiteral("Приём"));
     tabs->addTab(sendingTab(), QStringLiteral("Передача"));
+    tabs->addTab(reactionTab(), QStringLiteral("Узнавание"));
     auto *period = new QWidget(tabs);
     auto *periodRow = new QHBoxLayout(period);
     periodRow->setContentsMargins(0, 0, 0, 2);
@@ -253,14 +296,8 @@ QWidget *StatisticsWindow::receivingTab()
 
 QWidget *StatisticsWindow::sendingTab()
 {
-    sendingPages = new QStackedWidget(this);
-    sendingPages->setObjectName(QStringLiteral("SendingPages"));
-    sendingEmptyLabel = new QLabel(sendingPages);
-    sendingEmptyLabel->setObjectName(QStringLiteral("SendingEmptyLabel"));
-    sendingEmptyLabel->setAlignment(Qt::AlignCenter);
-    sendingEmptyLabel->setWordWrap(true);
-    sendingEmptyLabel->setFont(SansFont(13));
-    sendingPages->addWidget(sendingEmptyLabel);
+    sendingPages = figuresPages(this, QStringLiteral("SendingPages"), sendingEmptyLabel,
+                                QStringLiteral("SendingEmptyLabel"));
 
     sendingFigures = new QWidget(sendingPages);
     sendingSummaryLabel = new QLabel(sendingFigures);
@@ -275,19 +312,32 @@ QWidget *StatisticsWindow::sendingTab()
                        "знакам, распознанным верно."));
     sendingProgressView = chartView(sendingFigures, QStringLiteral("SendingProgressView"),
                                     QStringLiteral("Передача: верно и скорость по занятиям"));
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(sendingSignTable);
-    middle->addWidget(sendingProgressView, 1);
-    auto *figures = new QVBoxLayout(sendingFigures);
-    figures->setContentsMargins(0, 0, 0, 0);
-    figures->addWidget(sendingSummaryLabel);
-    figures->addLayout(middle, 1);
-    sendingPages->addWidget(sendingFigures);
+    return figuresTab(this, sendingPages, sendingFigures, sendingSummaryLabel, sendingSignTable,
+                      sendingProgressView);
+}
 
-    auto *tab = new QWidget(this);
-    auto *layout = new QVBoxLayout(tab);
-    layout->addWidget(sendingPages);
-    return tab;
+QWidget *StatisticsWindow::reactionTab()
+{
+    reactionPages = figuresPages(this, QStringLiteral("ReactionPages"), reactionEmptyLabel,
+                                 QStringLiteral("ReactionEmptyLabel"));
+    reactionFigures = new QWidget(reactionPages);
+    reactionSummaryLabel = new QLabel(reactionFigures);
+    reactionSummaryLabel->setObjectName(QStringLiteral("ReactionSummaryLabel"));
+    reactionSummaryLabel->setWordWrap(true);
+    reactionSignTable =
+        signTableOf(reactionFigures, QStringLiteral("ReactionSignTable"),
+                    {QStringLiteral("Знак"), QStringLiteral("Раз"), QStringLiteral("Верно, %"),
+                     QStringLiteral("Среднее, мс"), QStringLiteral("Медиана, мс")});
+    reactionSignTable->horizontalHeaderItem(3)->setToolTip(
+        QStringLiteral("Время от конца знака до нажатия, по верным ответам. Красным — знаки, "
+                       "узнаваемые в среднем за секунду и дольше: цель — быстрее секунды."));
+    reactionSignTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(reactionSignTable, &QTableWidget::itemSelectionChanged, this,
+            platform::guarded(this, &StatisticsWindow::drawReactionWeeks));
+    reactionWeeksView = chartView(reactionFigures, QStringLiteral("ReactionWeeksView"),
+                                  QStringLiteral("Среднее время реакции по неделям"));
+    return figuresTab(this, reactionPages, reactionFigures, reactionSummaryLabel, reactionSignTable,
+                      reactionWeeksView);
 }
 
 StatisticsWindow::~StatisticsWindow()
@@ -322,10 +372,12 @@ void StatisticsWindow::refresh()
     try {
         if (rec->lastSessionId() <= record::ReadAtOnceSessions &&
             rec->lastSendingSessionId() <= record::ReadAtOnceSendingSessions) {
-            showFigures(record::statistics(rec->sessions(since), rec->signSummaries(since),
-                                           rec->sendingSessions(since),
-                                           rec->sendingSignSummaries(since)),
-                        QString());
+            showFigures(
+                record::statistics(rec->sessions(since), rec->signSummaries(since),
+                                   rec->sendingSessions(since), rec->sendingSignSummaries(since),
+                                   rec->reactionRounds(since), rec->reactionSignSummaries(since),
+                                   rec->reactionWeeks(since)),
+                QString());
             return;
         }
     } catch (const record::Error &error) {
@@ -336,6 +388,8 @@ void StatisticsWindow::refresh()
     summaryLabel->setText(QStringLiteral("…"));
     sendingEmptyLabel->setText(QStringLiteral("…"));
     sendingSummaryLabel->setText(QStringLiteral("…"));
+    reactionEmptyLabel->setText(QStringLiteral("…"));
+    reactionSummaryLabel->setText(QStringLiteral("…"));
     const QString path = rec->path();
     const int version = rec->version();
     m_readers.emplace_back(QThread::create([this, asked, path, version, since] {
@@ -343,9 +397,10 @@ void StatisticsWindow::refresh()
         QString problem;
         try {
             const record::RecordReader reader(path, version);
-            figures = record::statistics(reader.sessions(since), reader.signSummaries(since),
-                                         reader.sendingSessions(since),
-                                         reader.sendingSignSummaries(since));
+            figures = record::statistics(
+                reader.sessions(since), reader.signSummaries(since), reader.sendingSessions(since),
+                reader.sendingSignSummaries(since), reader.reactionRounds(since),
+                reader.reactionSignSummaries(since), reader.reactionWeeks(since));
         } catch (const record::Error &error) {
             figures = record::statistics({}, {});
             problem = QString::fromStdString(error.what());
@@ -442,6 +497,7 @@ void StatisticsWindow::showFigures(const record::Statistics &figures, const QStr
     banded->attachAxis(scoreAxis);
 
     showSending(figures.sending, problem);
+    showReaction(figures.reaction, problem);
 }
 
 void StatisticsWindow::showSending(const record::SendingStatistics &sending, const QString &problem)
@@ -467,6 +523,100 @@ void StatisticsWindow::showSending(const record::SendingStatistics &sending, con
                  {sending.scorePoints, sending.speedPoints, sending.pointsVisible, sending.time,
                   sending.speedAxisMax, QStringLiteral("распознано верно, %"),
                   QStringLiteral("скорость передачи, слов в минуту"), QStringLiteral("слов/мин")});
+}
+
+void StatisticsWindow::showReaction(const record::ReactionStatistics &reaction,
+                                    const QString &problem)
+{
+    m_reaction = std::make_unique<record::ReactionStatistics>(reaction);
+    reactionEmptyLabel->setText(problem.isEmpty() ? reaction.summary : problem);
+    reactionPages->setCurrentWidget(problem.isEmpty() && reaction.any ? reactionFigures
+                                                                      : reactionEmptyLabel);
+    reactionSummaryLabel->setText(reaction.summary);
+
+    // Filled without a selection; the chart is drawn once, at the end.
+    const QSignalBlocker quiet(reactionSignTable);
+    reactionSignTable->clearSelection();
+    reactionSignTable->setSortingEnabled(false);
+    reactionSignTable->setRowCount(int(reaction.signs.size()));
+    // The signs never answered right sort as the slowest.
+    const double untimed = std::numeric_limits<double>::max();
+    for (int row = 0; row < int(reaction.signs.size()); ++row) {
+        const record::ReactionSignRow &s = reaction.signs[std::size_t(row)];
+        reactionSignTable->setItem(row, 0, signItem(s.sign));
+        reactionSignTable->setItem(row, 1, numberItem(s.times, QString::number(s.times)));
+        reactionSignTable->setItem(row, 2, numberItem(s.percent, s.percentText));
+        QTableWidgetItem *mean = numberItem(s.timed ? s.meanMs : untimed, s.meanText);
+        if (s.slow) {
+            mean->setForeground(QColor(180, 30, 20));
+            mean->setBackground(QColor(250, 225, 220));
+            mean->setToolTip(QStringLiteral("Секунда и дольше"));
+        }
+        reactionSignTable->setItem(row, 3, mean);
+        reactionSignTable->setItem(row, 4,
+                                   numberItem(s.timed ? s.medianMs : untimed, s.medianText));
+    }
+    reactionSignTable->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
+    reactionSignTable->setSortingEnabled(true);
+    drawReactionWeeks();
+}
+
+void StatisticsWindow::drawReactionWeeks()
+{
+    QChart *chart = reactionWeeksView->chart();
+    clearChart(chart);
+    if (!m_reaction)
+        return;
+    const record::ReactionStatistics &reaction = *m_reaction;
+    auto *all = new QLineSeries;
+    all->setName(QStringLiteral("все знаки"));
+    all->setPen(QPen(QColor(30, 70, 200), 2));
+    all->replace(reaction.weekPoints);
+    all->setPointsVisible(true);
+    chart->addSeries(all);
+
+    const QList<QTableWidgetItem *> selected = reactionSignTable->selectedItems();
+    const int row = selected.isEmpty() ? -1 : selected.front()->row();
+    if (row >= 0) {
+        const QString sign = reactionSignTable->item(row, 0)->text();
+        auto *own = new QLineSeries;
+        own->setName(QStringLiteral("знак «%1»").arg(sign));
+        own->setPen(QPen(QColor(0, 110, 0), 2));
+        const auto points = reaction.signWeekPoints.find(sign);
+        if (points != reaction.signWeekPoints.end())
+            own->replace(points->second);
+        own->setPointsVisible(true);
+        chart->addSeries(own);
+    }
+
+    auto *time = new QDateTimeAxis;
+    time->setFormat(QStringLiteral("dd.MM"));
+    time->setLabelsFont(SansFont(10));
+    // A tick on each Monday, while they are few enough to be read.
+    time->setTickCount(reaction.weeks < MondayTicksUpTo ? reaction.weeks + 1 : 8);
+    if (reaction.firstWeek.isValid())
+        time->setRange(reaction.firstWeek, reaction.lastWeek);
+    QValueAxis *ms = valueAxis(0, reaction.axisMaxMs, QStringLiteral("мс"));
+    ms->setTickType(QValueAxis::TicksDynamic);
+    ms->setTickAnchor(0);
+    ms->setTickInterval(reaction.axisMaxMs > 3000 ? 1000 : 500);
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(ms, Qt::AlignLeft);
+
+    // The courses' target, across the whole axis.
+    auto *target = new QLineSeries;
+    target->setName(QStringLiteral("цель: %1 мс").arg(record::SlowReactionMs));
+    target->setPen(QPen(QColor(205, 70, 60), 1.5, Qt::DashLine));
+    const double from = double(time->min().toMSecsSinceEpoch());
+    const double to = double(time->max().toMSecsSinceEpoch());
+    target->append(from, record::SlowReactionMs);
+    target->append(to, record::SlowReactionMs);
+    chart->addSeries(target);
+    for (QAbstractSeries *series : chart->series()) {
+        series->attachAxis(time);
+        series->attachAxis(ms);
+    }
+    chart->legend()->setAlignment(Qt::AlignTop);
 }
 
 void StatisticsWindow::exportClick()

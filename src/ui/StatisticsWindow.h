@@ -18,6 +18,7 @@ class QThread;
 
 namespace record {
 class Record;
+struct ReactionStatistics;
 struct SendingStatistics;
 struct Statistics;
 } // namespace record
@@ -28,7 +29,11 @@ struct Statistics;
 // score of the sessions sent through band conditions against their SNR, and the sessions
 // exported as CSV. "Передача": a table of the signs keyed (times keyed, percent decoded right,
 // the spread of their timing) and the share decoded right and the keyed speed of every sending
-// session over time; a line that there are none in their place while there are none. It draws
+// session over time; a line that there are none in their place while there are none.
+// "Узнавание": a table of the signs of the recognition rounds (times, percent right, the mean
+// and median reaction of the right answers, a mean of a second or more marked) and the mean
+// reaction by week, of all signs and of the sign selected in the table, against a line at a
+// second; likewise a line in their place while there are none. It draws
 // the figures that record::statistics makes of what the record answers. A large record is read
 // on a thread of its own: the summaries show "…" until the figures come.
 class StatisticsWindow : public QWidget
@@ -48,7 +53,7 @@ public:
     void exportClick();
 
     QComboBox *periodBox = nullptr; // all, 7 days, 30 days
-    QTabWidget *tabs = nullptr;     // "Приём", "Передача"
+    QTabWidget *tabs = nullptr;     // "Приём", "Передача", "Узнавание"
     QTableWidget *signTable = nullptr;
     QChartView *progressView = nullptr;
     QChartView *accuracyView = nullptr;
@@ -66,6 +71,15 @@ public:
     QTableWidget *sendingSignTable = nullptr;
     QChartView *sendingProgressView = nullptr; // percent decoded right and keyed speed, WPM
 
+    // "Узнавание", as "Передача".
+    QStackedWidget *reactionPages = nullptr;
+    QLabel *reactionEmptyLabel = nullptr;
+    QWidget *reactionFigures = nullptr;
+    QLabel *reactionSummaryLabel = nullptr;
+    QTableWidget *reactionSignTable = nullptr;
+    // The mean reaction by week, ms: all signs, the selected sign's, and the line at a second.
+    QChartView *reactionWeeksView = nullptr;
+
 signals:
     // The figures of a refresh read on another thread are drawn.
     void figuresShown();
@@ -73,11 +87,16 @@ signals:
 private:
     QWidget *receivingTab();
     QWidget *sendingTab();
+    QWidget *reactionTab();
     void showFigures(const record::Statistics &figures, const QString &problem);
     void showSending(const record::SendingStatistics &sending, const QString &problem);
+    void showReaction(const record::ReactionStatistics &reaction, const QString &problem);
+    // The chart of weeks of the figures shown, with the line of the sign selected in the table.
+    void drawReactionWeeks();
 
     std::function<record::Record *()> m_openRecord;
     std::vector<std::unique_ptr<QThread>> m_readers; // a finished one goes at the next refresh
     int m_asked = 0; // refreshes asked for; an answer to an older one is dropped
     bool m_reading = false;
+    std::unique_ptr<record::ReactionStatistics> m_reaction; // the figures the tab shows
 };

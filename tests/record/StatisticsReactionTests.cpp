@@ -205,16 +205,8 @@ private slots:
     {
         QFETCH(Rounds, rounds);
         QFETCH(QString, summary);
-        // The rounds' means, as the drill stores them.
-        for (record::ReactionRound &r : rounds) {
-            double sum = 0;
-            for (const record::ReactionItem &i : r.items)
-                if (i.correct)
-                    sum += i.reactionMs;
-            r.meanMs = r.itemsRight > 0 ? sum / r.itemsRight : 0;
-        }
         const record::ReactionStatistics figures =
-            record::statistics({}, {}, {}, {}, rounds, {}, {}).reaction;
+            record::statistics({}, {}, {}, {}, rounds, {}, record::reactionWeeks(rounds)).reaction;
         QCOMPARE(figures.summary, summary);
         QCOMPARE(figures.any, !rounds.empty());
     }
@@ -259,14 +251,19 @@ private slots:
         QTest::addColumn<QList<QPointF>>("all"); // x: days after Monday 30 November; y: ms
         QTest::addColumn<QList<QPointF>>("ofZhe");
         QTest::addColumn<double>("axisMax");
+        QTest::addColumn<int>("weeks"); // the axis's span
         QTest::newRow("no rounds: no points, the axis over the target")
-            << Rounds{} << QList<QPointF>{} << QList<QPointF>{} << 1500.0;
-        QTest::newRow("two weeks, a sign's own line beside all signs'")
+            << Rounds{} << QList<QPointF>{} << QList<QPointF>{} << 1500.0 << 0;
+        QTest::newRow("two weeks, a sign's own line beside all signs', each mid-week")
             << Rounds{round(Monday, {"Ж=600", "Е=200"}), round(Monday.addDays(8), {"Ж=900"})}
-            << QList<QPointF>{{0, 400}, {7, 900}} << QList<QPointF>{{0, 600}, {7, 900}} << 1500.0;
+            << QList<QPointF>{{3.5, 400}, {10.5, 900}} << QList<QPointF>{{3.5, 600}, {10.5, 900}}
+            << 1500.0 << 2;
         QTest::newRow("a slow week lifts the axis to the next 500 over a tenth more")
-            << Rounds{round(Monday, {"Ж=1900"})} << QList<QPointF>{{0, 1900}}
-            << QList<QPointF>{{0, 1900}} << 2500.0;
+            << Rounds{round(Monday, {"Ж=1900"})} << QList<QPointF>{{3.5, 1900}}
+            << QList<QPointF>{{3.5, 1900}} << 2500.0 << 1;
+        QTest::newRow("weeks without a round between count in the axis")
+            << Rounds{round(Monday, {"Т=300"}), round(Monday.addDays(21), {"Т=500"})}
+            << QList<QPointF>{{3.5, 300}, {24.5, 500}} << QList<QPointF>{} << 1500.0 << 4;
     }
     void chart()
     {
@@ -274,6 +271,7 @@ private slots:
         QFETCH(QList<QPointF>, all);
         QFETCH(QList<QPointF>, ofZhe);
         QFETCH(double, axisMax);
+        QFETCH(int, weeks);
         const record::ReactionStatistics figures =
             record::statistics({}, {}, {}, {}, rounds, {}, record::reactionWeeks(rounds)).reaction;
         const double mondayMs =
@@ -288,14 +286,13 @@ private slots:
         QCOMPARE(own == figures.signWeekPoints.end() ? QList<QPointF>{} : inDays(own->second),
                  ofZhe);
         QCOMPARE(figures.axisMaxMs, axisMax);
-        QCOMPARE(figures.firstWeek.isValid(), !all.isEmpty());
-        if (!all.isEmpty()) {
-            // Half a week each side of the first and last Mondays.
-            QCOMPARE(figures.firstWeek.toMSecsSinceEpoch(),
-                     qint64(mondayMs) - qint64(7) * 24 * 3600 * 1000 / 2);
+        QCOMPARE(figures.weeks, weeks);
+        QCOMPARE(figures.firstWeek.isValid(), weeks > 0);
+        if (weeks > 0) {
+            // From the first Monday to the Monday after the last week.
+            QCOMPARE(figures.firstWeek.toMSecsSinceEpoch(), qint64(mondayMs));
             QCOMPARE(figures.lastWeek.toMSecsSinceEpoch(),
-                     qint64(mondayMs + all.back().x() * 24 * 3600 * 1000) +
-                         qint64(7) * 24 * 3600 * 1000 / 2);
+                     qint64(mondayMs) + weeks * qint64(7) * 24 * 3600 * 1000);
         }
     }
 };

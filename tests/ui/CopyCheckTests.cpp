@@ -166,6 +166,35 @@ class CopyCheckTests : public QObject
     // Sending sessions in the record, one a day ending today, i-th days ago: Е, К and Т keyed,
     // К with a dash held long in every other session, Т decoded as М in the session 1 day ago;
     // keyed at 14 WPM and a word faster each day since.
+    // Two recognition rounds: 12 days ago Ж right in 1300 ms, Е in 400, Т answered wrong; an
+    // hour ago K (Latin) right in 900 ms, К in 700, Ж in 1100, Щ missed.
+    void storeReactionRounds()
+    {
+        record::Record rec(recordPath());
+        const auto item = [](const char *sent, bool correct, double ms) {
+            return record::ReactionItem{QString::fromUtf8(sent),
+                                        correct ? QString::fromUtf8(sent) : QString(), correct,
+                                        !correct, ms};
+        };
+        record::ReactionRound old;
+        old.started = QDateTime::currentDateTimeUtc().addDays(-12);
+        old.source = QStringLiteral("signs");
+        old.items = {item("Ж", true, 1300),
+                     item("Е", true, 400),
+                     {QStringLiteral("Т"), QStringLiteral("М"), false, false, 500}};
+        old.itemsRight = 2;
+        old.meanMs = 850;
+        rec.addReactionRound(old);
+        record::ReactionRound recent;
+        recent.started = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        recent.source = QStringLiteral("signs");
+        recent.items = {item("K", true, 900), item("К", true, 700), item("Ж", true, 1100),
+                        item("Щ", false, 2000)};
+        recent.itemsRight = 3;
+        recent.meanMs = 900;
+        rec.addReactionRound(recent);
+    }
+
     void storeSendingSessions(const std::vector<int> &daysAgo)
     {
         record::Record rec(recordPath());
@@ -665,7 +694,7 @@ private slots:
         storeSendingSessions({12, 5, 3, 1, 0});
         session().statisticsClick();
         StatisticsWindow *window = session().statisticsWindow();
-        QCOMPARE(window->tabs->count(), 2);
+        QCOMPARE(window->tabs->count(), 3);
         QCOMPARE(window->tabs->tabText(0), QStringLiteral("Приём"));
         QCOMPARE(window->tabs->tabText(1), QStringLiteral("Передача"));
         QCOMPARE(window->tabs->currentIndex(), 0);
@@ -710,6 +739,92 @@ private slots:
         QVERIFY(speed);
         QCOMPARE(speed->count(), 4);
         QCOMPARE(window->tabs->currentIndex(), 1);
+    }
+
+    // The statistics' third tab shows the recognition rounds: each sign's times, share right
+    // and reaction (K and К one sign), the slowest first and those of a second or more marked;
+    // and the mean reaction by week of all signs, of the sign selected beside it, and the line
+    // of the target at a second. The period chosen is its period too.
+    void statisticsWindowShowsTheRecognitionRounds()
+    {
+        storeReactionRounds();
+        session().statisticsClick();
+        StatisticsWindow *window = session().statisticsWindow();
+        QCOMPARE(window->tabs->tabText(2), QStringLiteral("Узнавание"));
+        window->tabs->setCurrentIndex(2);
+        QCOMPARE(window->reactionPages->currentWidget(), window->reactionFigures);
+        QVERIFY(window->reactionSignTable->isVisible());
+        QVERIFY(window->reactionWeeksView->isVisible());
+        QCOMPARE(window->reactionSummaryLabel->text(),
+                 QStringLiteral("Раундов узнавания: 2, знаков: 7, верно: 71,4 %, средняя "
+                                "реакция: 880 мс"));
+        QCOMPARE(rowsOf(window->reactionSignTable),
+                 (QStringList{"Т|1|0,0|—|—", "Щ|1|0,0|—|—", "Ж|2|100,0|1200|1200",
+                              "К|2|100,0|800|800", "Е|1|100,0|400|400"}));
+        QStringList marked;
+        for (int row = 0; row < window->reactionSignTable->rowCount(); ++row)
+            if (!window->reactionSignTable->item(row, 3)->toolTip().isEmpty())
+                marked << window->reactionSignTable->item(row, 0)->text();
+        QCOMPARE(marked, QStringList{QStringLiteral("Ж")});
+
+        record::Record rec(recordPath());
+        const record::ReactionStatistics expected =
+            record::statistics({}, {}, {}, {}, rec.reactionRounds(), rec.reactionSignSummaries(),
+                               rec.reactionWeeks())
+                .reaction;
+        QChart *chart = window->reactionWeeksView->chart();
+        const auto lines = [chart] {
+            QStringList names;
+            for (QAbstractSeries *series : chart->series())
+                names << series->name();
+            return names;
+        };
+        QCOMPARE(lines(), (QStringList{"все знаки", "цель: 1000 мс"}));
+        auto *all = qobject_cast<QLineSeries *>(chart->series().value(0));
+        QVERIFY(all);
+        QCOMPARE(all->points(), expected.weekPoints);
+        QVERIFY(all->count() >= 1);
+        auto *target = qobject_cast<QLineSeries *>(chart->series().value(1));
+        QVERIFY(target);
+        QCOMPARE(target->count(), 2);
+        QCOMPARE(target->at(0).y(), 1000.0);
+        QCOMPARE(target->at(1).y(), 1000.0);
+        const auto *ms = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+        QVERIFY(ms);
+        QCOMPARE(ms->max(), expected.axisMaxMs);
+        QVERIFY(ms->max() > 1300);
+
+        // A sign selected: its own line beside that of all signs.
+        window->reactionSignTable->selectRow(3);
+        QCOMPARE(lines(), (QStringList{"все знаки", "знак «К»", "цель: 1000 мс"}));
+        auto *own = qobject_cast<QLineSeries *>(chart->series().value(1));
+        QVERIFY(own);
+        QCOMPARE(own->points(), expected.signWeekPoints.at(QStringLiteral("К")));
+        QCOMPARE(own->count(), 1);
+        QCOMPARE(own->at(0).y(), 800.0);
+        window->reactionSignTable->clearSelection();
+        QCOMPARE(lines(), (QStringList{"все знаки", "цель: 1000 мс"}));
+
+        window->periodBox->setCurrentIndex(1); // the last 7 days: the round 12 days ago goes
+        QCOMPARE(rowsOf(window->reactionSignTable),
+                 (QStringList{"Щ|1|0,0|—|—", "Ж|1|100,0|1100|1100", "К|2|100,0|800|800"}));
+        QCOMPARE(window->tabs->currentIndex(), 2);
+    }
+
+    // No recognition round in the period: a line says so in place of the table and the chart.
+    void reactionTabSaysWhenThereAreNone()
+    {
+        session().statisticsClick();
+        StatisticsWindow *window = session().statisticsWindow();
+        window->tabs->setCurrentIndex(2);
+        QCOMPARE(window->reactionPages->currentWidget(), window->reactionEmptyLabel);
+        QCOMPARE(window->reactionEmptyLabel->text(),
+                 QStringLiteral("Раундов узнавания за этот период нет."));
+        QVERIFY(!window->reactionSignTable->isVisible());
+        storeReactionRounds();
+        window->refresh();
+        QCOMPARE(window->reactionPages->currentWidget(), window->reactionFigures);
+        QCOMPARE(window->reactionSignTable->rowCount(), 5);
     }
 
     void sendingTabSaysWhenThereAreNone_data()
@@ -1017,6 +1132,7 @@ private slots:
             record::Record(recordPath()).addSession(first);
         }
         storeSendingSessions({12, 5, 3, 1, 0});
+        storeReactionRounds();
         {
             // The rest written at once, as the record writes them, in one transaction.
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bulk");
@@ -1060,6 +1176,7 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(window->reading());
         QCOMPARE(window->summaryLabel->text(), QStringLiteral("…"));
+        QCOMPARE(window->reactionSummaryLabel->text(), QStringLiteral("…"));
         QDateTime since;
         if (periodChangedWhileReading) {
             window->periodBox->setCurrentIndex(1);
@@ -1070,10 +1187,19 @@ private slots:
         QCOMPARE(shown.size(), 1);
 
         record::Record rec(recordPath());
-        const record::Statistics expected =
-            record::statistics(rec.sessions(since), rec.signSummaries(since),
-                               rec.sendingSessions(since), rec.sendingSignSummaries(since));
+        const record::Statistics expected = record::statistics(
+            rec.sessions(since), rec.signSummaries(since), rec.sendingSessions(since),
+            rec.sendingSignSummaries(since), rec.reactionRounds(since),
+            rec.reactionSignSummaries(since), rec.reactionWeeks(since));
         QCOMPARE(window->summaryLabel->text(), expected.summary);
+        QCOMPARE(window->reactionSummaryLabel->text(), expected.reaction.summary);
+        QCOMPARE(window->reactionSignTable->rowCount(), periodChangedWhileReading ? 3 : 5);
+        QCOMPARE(window->reactionSignTable->item(2, 3)->text(),
+                 expected.reaction.signs[2].meanText);
+        auto *reaction =
+            qobject_cast<QLineSeries *>(window->reactionWeeksView->chart()->series().value(0));
+        QVERIFY(reaction);
+        QCOMPARE(reaction->points(), expected.reaction.weekPoints);
         QCOMPARE(window->sendingSummaryLabel->text(), expected.sending.summary);
         QCOMPARE(window->sendingSignTable->rowCount(), 3);
         QCOMPARE(window->sendingSignTable->item(0, 3)->text(),
