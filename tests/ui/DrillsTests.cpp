@@ -8,6 +8,7 @@
 #include "platform/testing/Doubles.h"
 #include "platform/widgets/Application.h"
 #include "record/Record.h"
+#include "settings/TrainingSheet.h"
 #include "settings/Unit2.h"
 #include "training/widgets/DrillsSheet.h"
 #include "ui/CallRacePractice.h"
@@ -15,6 +16,8 @@
 #include "ui/OperatingDrills.h"
 #include "ui/RaceResultWindow.h"
 #include "ui/RaceWindow.h"
+#include "ui/ReactionWindow.h"
+#include "ui/RecognitionPractice.h"
 #include "ui/ResultWindow.h"
 #include "ui/SendingPractice.h"
 #include "ui/Unit1.h"
@@ -26,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -383,6 +387,49 @@ private slots:
             3);
         QVERIFY(!changes.empty() && !changes.back().first);
         QVERIFY(window->resultWindow() != nullptr && window->resultWindow()->isVisible());
+    }
+
+    // "Узнавание" from the menu: the training tab's lesson is the pool, each item's end is its
+    // last tone's, a key pressed 400 ms after the sending returned (the sign's closing gap of
+    // 4 dots, 120 ms, after that end) is a reaction of 520 ms, and the round goes into the
+    // record.
+    void recognitionTimesFromTheLastTonesEnd()
+    {
+        Form2->TabSheet7->LessonBox->setChecked(true);
+        Form2->TabSheet7->LessonEdit->setValue(3); // К М Р
+        form1->FRecognition->item->trigger();
+        reaction::ReactionWindow *window = form1->FRecognition->window();
+        QVERIFY(window != nullptr && window->isVisible());
+        const std::vector<training::ReactionCandidate> pool =
+            form1->FRecognition->pool(reaction::Source::Signs);
+        QCOMPARE(int(pool.size()), 3);
+        window->itemsBox->setValue(3);
+        window->start();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents(); // the item sounds
+            QVERIFY(window->round() != nullptr && window->round()->waiting());
+            const platform::testing::PlayedTone &last = services->sound.m_played.back();
+            const double endMs = *window->round()->missAtMs() - window->round()->settings().limitMs;
+            QVERIFY2(std::abs(endMs - (last.heardMs + last.durationMs)) < 0.05,
+                     qPrintable(QStringLiteral("%1 against %2")
+                                    .arg(endMs)
+                                    .arg(last.heardMs + last.durationMs)));
+            services->clock.advance(400);
+            const QString sign = platform::fromWindows1251(window->round()->item());
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, Qt::Key_unknown, Qt::NoModifier, sign);
+                key.setTimestamp(ulong(5000000 + services->clock.nowMs()));
+                QApplication::sendEvent(window, &key);
+            }
+        }
+        QVERIFY(!window->running());
+        const std::vector<record::ReactionRound> rounds =
+            record::Record(recordPath()).reactionRounds();
+        QCOMPARE(rounds.size(), std::size_t{1});
+        QCOMPARE(rounds.front().itemsRight, 3);
+        QVERIFY2(std::abs(rounds.front().meanMs - 520) < 0.5,
+                 qPrintable(QString::number(rounds.front().meanMs)));
+        QCOMPARE(rounds.front().dotMs, 30);
     }
 
     // Sending practice draws its target from the drill checked, and records it as the drill's.
