@@ -60,11 +60,12 @@ Mp3Encoder::~Mp3Encoder()
 void Mp3Encoder::setComment(const std::string &text)
 {
     id3tag_set_comment(m_lame, text.c_str());
+    m_commented = true;
 }
 
 std::vector<unsigned char> Mp3Encoder::start()
 {
-    std::vector<unsigned char> tag(lame_get_id3v2_tag(m_lame, nullptr, 0));
+    std::vector<unsigned char> tag(m_commented ? lame_get_id3v2_tag(m_lame, nullptr, 0) : 0);
     if (!tag.empty())
         tag.resize(lame_get_id3v2_tag(m_lame, tag.data(), tag.size()));
     m_tagBytes = tag.size();

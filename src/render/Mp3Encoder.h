@@ -51,6 +51,7 @@ private:
     lame_global_flags *m_lame = nullptr; // owned
     std::vector<unsigned char> m_out;
     std::size_t m_tagBytes = 0;
+    bool m_commented = false; // a file without a comment gets no tag
 };
 
 } // namespace render
