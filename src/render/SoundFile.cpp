@@ -1,11 +1,15 @@
 #include "render/SoundFile.h"
 
+#include "render/Mp3Encoder.h"
+
 #include <sndfile.h>
 #include <soxr.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -81,6 +85,25 @@ Mp3Scale mp3ScaleFor(std::uint32_t rateHz)
     if (rateHz >= 16000)
         return {160, 8};
     return {64, 8};
+}
+
+// LAME's settings for an Encoding: see Encoding::quality.
+Mp3Settings mp3SettingsFor(std::uint32_t rateHz, const Encoding &encoding)
+{
+    Mp3Settings settings;
+    settings.bitrateKbps = encoding.bitrateKbps;
+    if (encoding.quality && !encoding.bitrateKbps) {
+        const double quality = std::clamp(*encoding.quality, 0.0, 1.0);
+        const Mp3Scale scale = mp3ScaleFor(rateHz);
+        const int asked =
+            int(scale.lowestKbps + quality * double(scale.highestKbps - scale.lowestKbps));
+        const std::vector<int> rates = mp3BitratesKbps(rateHz);
+        settings.bitrateKbps = *std::min_element(rates.begin(), rates.end(), [asked](int a, int b) {
+            return std::abs(a - asked) < std::abs(b - asked);
+        });
+        settings.algorithmQuality = int(std::lround(7 - 5 * quality));
+    }
+    return settings;
 }
 
 // Resampled samples handed on at a time.
@@ -181,6 +204,25 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
                                                      ? std::string("is a folder")
                                                      : systemError(m_replacement.error()));
 
+    m_bufferSamples = bufferSamplesFor(format);
+    m_buffered.reserve(m_bufferSamples);
+    m_format = format;
+    m_rateHz = rateHz;
+    m_sourceRateHz = encoding.sourceRateHz != 0 ? encoding.sourceRateHz : rateHz;
+    if (format == FileFormat::Mp3) {
+        try {
+            m_mp3 = std::make_unique<Mp3Encoder>(rateHz, mp3SettingsFor(rateHz, encoding));
+            makeResampler();
+        } catch (const std::runtime_error &error) {
+            m_replacement.discard();
+            m_done = true;
+            if (dynamic_cast<const FileError *>(&error))
+                throw;
+            throw FileError(FileError::Kind::Create, std::string("MP3: ") + error.what());
+        }
+        return;
+    }
+
     SF_INFO info{};
     info.samplerate = int(rateHz);
     info.channels = 1;
@@ -191,8 +233,6 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
                                                      std::to_string(rateHz) +
                                                      " samples per second");
     }
-    m_bufferSamples = bufferSamplesFor(format);
-    m_buffered.reserve(m_bufferSamples);
     // The descriptor stays the replacement's: libsndfile reaches it through these calls only.
     static SF_VIRTUAL_IO access{&SoundFile::fileLength, &SoundFile::seek, &SoundFile::read,
                                 &SoundFile::writeBytes, &SoundFile::tell};
@@ -202,9 +242,6 @@ SoundFile::SoundFile(const std::string &path, FileFormat format, std::uint32_t r
         m_replacement.discard();
         throw FileError(FileError::Kind::Create, why);
     }
-    m_format = format;
-    m_rateHz = rateHz;
-    m_sourceRateHz = encoding.sourceRateHz != 0 ? encoding.sourceRateHz : rateHz;
     try {
         applyEncoding(encoding);
     } catch (...) {
@@ -245,6 +282,11 @@ void SoundFile::applyEncoding(const Encoding &encoding)
         if (!sf_command(m_file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level)))
             throw refused("the compression level is not taken");
     }
+    makeResampler();
+}
+
+void SoundFile::makeResampler()
+{
     if (m_sourceRateHz == m_rateHz)
         return;
     soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
@@ -347,6 +389,10 @@ void SoundFile::setComment(const std::string &text)
     const std::string_view tag(text.c_str()); // a tag ends at a zero byte
     if (tag.empty() || !holdsComment(m_format, tag))
         return;
+    if (m_mp3) {
+        m_mp3->setComment(std::string(tag));
+        return;
+    }
     if (sf_set_string(m_file, SF_STR_COMMENT, text.c_str()) == 0 && m_format == FileFormat::Wav)
         m_headerBytes = 44 + 20 + ((tag.size() + 2) & ~std::size_t(1)); // LIST INFO ICMT, NUL, pad
 }
@@ -414,6 +460,18 @@ void SoundFile::flushBuffer()
 {
     if (m_buffered.empty())
         return;
+    if (m_mp3) {
+        startMp3();
+        const std::vector<unsigned char> *bytes = nullptr;
+        try {
+            bytes = &m_mp3->encode(m_buffered.data(), m_buffered.size());
+        } catch (const std::runtime_error &error) {
+            throw FileError(FileError::Kind::Write, error.what());
+        }
+        m_buffered.clear();
+        writeMp3(*bytes);
+        return;
+    }
     const sf_count_t size = sf_count_t(m_buffered.size());
     const sf_count_t written = sf_writef_short(m_file, m_buffered.data(), size);
     m_buffered.clear();
@@ -421,13 +479,51 @@ void SoundFile::flushBuffer()
         throw FileError(FileError::Kind::Write, writeFailure(sf_strerror(m_file)));
 }
 
+void SoundFile::writeMp3(const std::vector<unsigned char> &bytes)
+{
+    if (bytes.empty())
+        return;
+    const sf_count_t size = sf_count_t(bytes.size());
+    if (writeBytes(bytes.data(), size, this) != size || m_writeError != 0)
+        throw FileError(FileError::Kind::Write, writeFailure("the file is cut short"));
+}
+
+void SoundFile::startMp3()
+{
+    if (m_mp3Started)
+        return;
+    m_mp3Started = true;
+    writeMp3(m_mp3->start());
+}
+
 void SoundFile::closeEncoder()
 {
-    if (!m_file)
+    if (!m_file && !m_mp3)
         return;
     if (m_resampler && m_written)
         resample(nullptr, 0);
     flushBuffer();
+    if (m_mp3) {
+        startMp3();
+        try {
+            writeMp3(m_mp3->finish());
+        } catch (const std::runtime_error &error) {
+            if (dynamic_cast<const FileError *>(&error))
+                throw;
+            throw FileError(FileError::Kind::Write, error.what());
+        }
+        // The info frame over the empty one LAME wrote first: decoders learn from it how many
+        // samples of the encoder's delay and padding to drop.
+        const std::vector<unsigned char> frame = m_mp3->infoFrame();
+        const off_t end = ::lseek(m_replacement.descriptor(), 0, SEEK_CUR);
+        if (!frame.empty() &&
+            ::lseek(m_replacement.descriptor(), off_t(m_mp3->infoFrameOffset()), SEEK_SET) >= 0) {
+            writeMp3(frame);
+            ::lseek(m_replacement.descriptor(), end, SEEK_SET);
+        }
+        m_mp3.reset();
+        return;
+    }
     SNDFILE *file = m_file;
     m_file = nullptr;
     const int error = sf_error(file);
@@ -463,6 +559,7 @@ void SoundFile::commit()
 void SoundFile::discard()
 {
     m_done = true;
+    m_mp3.reset();
     if (m_file) {
         sf_close(m_file);
         m_file = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/FileReplacement.h"
 #include "render/RenderPlayer.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,8 @@ typedef std::int64_t sf_count_t;
 typedef struct soxr *soxr_t;
 
 namespace render {
+
+class Mp3Encoder;
 
 enum class FileFormat
 {
@@ -30,7 +33,10 @@ struct Encoding
     // as they come (libsoxr's high-quality recipe, no dither). 0: the file's own rate.
     std::uint32_t sourceRateHz = 0;
     // Ogg, MP3, FLAC: 0 the smallest file, 1 the best sound (FLAC, being lossless: the fastest
-    // to make); libsndfile's compression level is 1 - quality. MP3 at a constant bit rate then.
+    // to make); libsndfile's compression level is 1 - quality. MP3 at a constant bit rate then,
+    // the rate of mp3BitratesKbps() nearest to lowest + quality * (highest - lowest), and LAME
+    // searching harder for the better sound: its own quality 7 - 5 * quality, rounded (7 at 0,
+    // 2 at 1); without a quality LAME works at 7, the fastest that keeps tones and speech clean.
     std::optional<double> quality;
     // MP3 only: a constant bit rate, one of mp3BitratesKbps() of the file's rate.
     std::optional<int> bitrateKbps;
@@ -89,16 +95,17 @@ struct DurationUnits
 };
 std::string durationText(std::uint64_t ms, const DurationUnits &units = {});
 
-// A mono 16-bit sound file written through libsndfile, in place only once it is complete:
-// the samples go to a nameless file in the target's folder (platform::FileReplacement), which
-// commit() syncs and renames over the target. Until then the target is untouched; a file that
-// is destroyed uncommitted, or a process that dies while writing, leaves nothing behind. A
-// process killed in the instant of the rename leaves "<file>.tikton.tmp", which the next save
-// of the file takes over; where the file system has no nameless files, that temporary is
-// written from the start. The new file is made anew: it takes nothing of a file it replaces.
-// WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
-// layer III) are encoded at libsndfile's default quality (MP3: about 70 kbit/s for Morse;
-// lower settings cut tones above 7.5 kHz) unless an Encoding says otherwise. No file is made to
+// A mono 16-bit sound file written through libsndfile (MP3: LAME, directly), in place only once it
+// is complete: the samples go to a nameless file in the target's folder
+// (platform::FileReplacement), which commit() syncs and renames over the target. Until then the
+// target is untouched; a file that is destroyed uncommitted, or a process that dies while writing,
+// leaves nothing behind. A process killed in the instant of the rename leaves "<file>.tikton.tmp",
+// which the next save of the file takes over; where the file system has no nameless files, that
+// temporary is written from the start. The new file is made anew: it takes nothing of a file it
+// replaces. WAV and FLAC hold 16-bit PCM (a WAV file at most 4 GiB); Ogg Vorbis and MP3 (MPEG-1/2
+// layer III) are encoded at their encoders' default quality (MP3: LAME's default variable bit
+// rate, about 70 kbit/s for Morse; lower settings cut tones above 7.5 kHz) unless an Encoding
+// says otherwise. No file is made to
 // hold more than a day of sound.
 class SoundFile : public SampleSink
 {
@@ -145,15 +152,22 @@ private:
     // Why writing failed: the system's error where there is one, else the encoder's.
     std::string writeFailure(const std::string &encoders) const;
     void applyEncoding(const Encoding &encoding);
+    // Where the source rate is not the file's. Throws FileError(Create).
+    void makeResampler();
     // Samples at the file's rate into the encoder's buffer.
     void put(const std::int16_t *samples, std::size_t count);
     // Through the resampler; nothing (nullptr) takes out what its filter still holds.
     void resample(const std::int16_t *samples, std::size_t count);
     void flushBuffer();
     void closeEncoder();
+    // MP3: encoded bytes to the file, the ID3v2 tag ahead of the first.
+    void writeMp3(const std::vector<unsigned char> &bytes);
+    void startMp3();
 
     platform::FileReplacement m_replacement;
-    SNDFILE *m_file = nullptr;
+    SNDFILE *m_file = nullptr;         // WAV, FLAC, Ogg
+    std::unique_ptr<Mp3Encoder> m_mp3; // MP3
+    bool m_mp3Started = false;         // its tag is written
     FileFormat m_format = FileFormat::Wav;
     std::uint32_t m_rateHz = 0;
     std::uint32_t m_sourceRateHz = 0;

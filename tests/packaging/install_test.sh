@@ -79,7 +79,8 @@ if cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/c
         # The package names a field lists, alternatives included, one a line.
         names() { dpkg-deb -f "$deb" "$1" | tr ',|' '\n' | sed -E 's/^ *([^ (]+).*/\1/; /^ *$/d'; }
         for relation in "Depends fonts-dejavu-core" "Depends libqt6sql6-sqlite" \
-            "Depends libsndfile1" "Depends espeak-ng-data" "Recommends pulseaudio" "Recommends pipewire-pulse" \
+            "Depends libsndfile1" "Depends libmp3lame0" "Depends espeak-ng-data" \
+            "Recommends pulseaudio" "Recommends pipewire-pulse" \
             "Recommends qt6-translations-l10n"; do
             read -r field package <<<"$relation"
             names "$field" | grep -qxF "$package" ||

@@ -887,6 +887,60 @@ private slots:
         }
     }
 
+    // The key's tag in an MP3 file whatever LAME is told: its variable bit rate, a constant
+    // one, a quality, samples resampled on the way; and no tag where there is no key.
+    void mp3CommentAtEveryEncoding_data()
+    {
+        QTest::addColumn<int>("rateHz");
+        QTest::addColumn<int>("sourceRateHz");
+        QTest::addColumn<int>("bitrateKbps"); // 0: none asked for
+        QTest::addColumn<double>("quality");  // below 0: none asked for
+        QTest::addColumn<QByteArray>("comment");
+        const QByteArray key("12345  ABCDE  73");
+        QTest::newRow("variable bit rate at 44100 Hz") << 44100 << 44100 << 0 << -1.0 << key;
+        QTest::newRow("16 kbit/s at 11025 Hz, the lessons' setting")
+            << 11025 << 11025 << 16 << -1.0 << key;
+        QTest::newRow("quality 1 at 22050 Hz") << 22050 << 22050 << 0 << 1.0 << key;
+        QTest::newRow("quality 0 at 8000 Hz") << 8000 << 8000 << 0 << 0.0 << key;
+        QTest::newRow("44100 Hz resampled to 11025 Hz at 16 kbit/s")
+            << 11025 << 44100 << 16 << -1.0 << key;
+        QTest::newRow("no key: no tag") << 11025 << 11025 << 16 << -1.0 << QByteArray();
+    }
+    void mp3CommentAtEveryEncoding()
+    {
+        QFETCH(int, rateHz);
+        QFETCH(int, sourceRateHz);
+        QFETCH(int, bitrateKbps);
+        QFETCH(double, quality);
+        QFETCH(QByteArray, comment);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.mp3");
+        const std::string file = QFile::encodeName(path).toStdString();
+        render::Encoding encoding;
+        encoding.sourceRateHz = std::uint32_t(sourceRateHz);
+        if (bitrateKbps > 0)
+            encoding.bitrateKbps = bitrateKbps;
+        if (quality >= 0)
+            encoding.quality = quality;
+        std::vector<std::int16_t> tone(std::size_t(sourceRateHz) / 2);
+        for (std::size_t k = 0; k < tone.size(); ++k)
+            tone[k] = std::int16_t(8000 * std::sin(2 * M_PI * 700 * double(k) / sourceRateHz));
+        {
+            render::SoundFile sound(file, render::FileFormat::Mp3, std::uint32_t(rateHz), encoding);
+            sound.setComment(comment.toStdString());
+            sound.write(tone.data(), tone.size());
+            sound.commit();
+        }
+        const SoundFileInfo info = Reopen(path);
+        QVERIFY(info.opened);
+        QCOMPARE(info.rateHz, rateHz);
+        QVERIFY(info.frames > 0);
+        QCOMPARE(info.comment, comment.isEmpty() ? QString() : QString::fromUtf8(comment));
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(raw.read(3) == "ID3", !comment.isEmpty());
+    }
+
     void keyText_data()
     {
         QTest::addColumn<QByteArray>("editor"); // Windows-1251, CR LF
