@@ -60,6 +60,8 @@ Mp3Encoder::~Mp3Encoder()
 void Mp3Encoder::setComment(const std::string &text)
 {
     id3tag_set_comment(m_lame, text.c_str());
+    // The tag names the program that made the file, not its encoder.
+    id3tag_set_fieldvalue(m_lame, "TSSE=Tikton");
     m_commented = true;
 }
 
