@@ -20,9 +20,9 @@ using Rounds = std::vector<record::ReactionRound>;
 const QDateTime Monday = QDateTime(QDate(2026, 11, 30), QTime(12, 0), Qt::UTC);
 
 // "Ж=640" right in 640 ms, "Ж~Х=900" answered Х, "Е-" missed.
-record::ReactionItem item(const char *spec)
+record::ReactionItem item(const char *written)
 {
-    const QString text = QString::fromUtf8(spec);
+    const QString text = QString::fromUtf8(written);
     record::ReactionItem i;
     if (text.endsWith(QLatin1Char('-'))) {
         i.sent = text.chopped(1);
@@ -44,8 +44,8 @@ record::ReactionRound round(const QDateTime &started, std::initializer_list<cons
     r.started = started;
     r.finished = true;
     r.source = QStringLiteral("signs");
-    for (const char *spec : items) {
-        r.items.push_back(item(spec));
+    for (const char *written : items) {
+        r.items.push_back(item(written));
         if (r.items.back().correct)
             ++r.itemsRight;
     }
