@@ -61,6 +61,15 @@ char LatinSymvol(char c)
     return 0;
 }
 
+char SymvolLatin(char Symvol)
+{
+    for (std::size_t i = 0; i < LatinTwins.size(); ++i) {
+        if (LatinTwins[i] == Symvol)
+            return static_cast<char>('A' + i);
+    }
+    return 0;
+}
+
 char CharSymvol(char c)
 {
     const std::uint8_t b = byteOf(c);

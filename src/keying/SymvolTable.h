@@ -72,6 +72,8 @@ const TSymvolRec *FindSymvol(std::string_view s);
 
 // The Cyrillic sign played by the Latin letter c (capital or small); 0 for any other character.
 char LatinSymvol(char c);
+// The inverse: the Latin capital that plays the Cyrillic sign, 0 for a sign no Latin letter plays.
+char SymvolLatin(char Symvol);
 
 // The sign that the typed character c, or a character of the editor's text, plays; 0 for none.
 char CharSymvol(char c);

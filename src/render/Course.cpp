@@ -5,6 +5,7 @@
 #include "sound/Draws.h"
 #include "training/Lessons.h"
 #include "training/SignSet.h"
+#include "training/material/Pick.h"
 
 #include <QString>
 
@@ -37,16 +38,6 @@ std::uint8_t byteOf(char c)
     return static_cast<std::uint8_t>(c);
 }
 
-// The Latin letter whose sign the Cyrillic capital is, or 0 when none is.
-char latinTwinOf(char cyrillic)
-{
-    for (char latin = 'A'; latin <= 'Z'; ++latin) {
-        if (LatinSymvol(latin) == cyrillic)
-            return latin;
-    }
-    return 0;
-}
-
 // The signs an item may be: the lesson's (or all), as written in the layout asked for.
 std::vector<char> signsOf(const CourseRequest &request)
 {
@@ -56,7 +47,7 @@ std::vector<char> signsOf(const CourseRequest &request)
     for (const char sign : set.text()) {
         const bool letter = byteOf(sign) >= 0xC0;
         if (request.latin && letter) {
-            if (const char latin = latinTwinOf(sign))
+            if (const char latin = SymvolLatin(sign))
                 signs.push_back(latin);
         } else {
             signs.push_back(sign);
@@ -68,11 +59,6 @@ std::vector<char> signsOf(const CourseRequest &request)
 std::string lessonName(const CourseRequest &request)
 {
     return request.lesson ? "В уроке " + std::to_string(*request.lesson) : "Среди знаков";
-}
-
-std::size_t pick(sound::Draws &draws, std::size_t n)
-{
-    return std::min(n - 1, std::size_t(draws.uniform() * double(n)));
 }
 
 std::string lowerUtf8(const std::string &windows1251)
@@ -166,10 +152,11 @@ std::vector<CourseItem> courseItems(const CourseRequest &request,
         sound::Draws draws(request.seed);
         std::size_t last = signs.size();
         for (int i = 0; i < count; ++i) {
-            std::size_t at = pick(draws, signs.size());
+            std::size_t at = training::material::pickBelow(draws, signs.size());
             // Never the same sign twice in a row while there is another.
             if (signs.size() > 1 && at == last)
-                at = (at + 1 + pick(draws, signs.size() - 1)) % signs.size();
+                at = (at + 1 + training::material::pickBelow(draws, signs.size() - 1)) %
+                     signs.size();
             last = at;
             items.push_back({std::string(1, signs[at]), spokenSign(signs[at], language), language});
         }

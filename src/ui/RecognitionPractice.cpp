@@ -34,16 +34,6 @@ constexpr std::size_t ShortWord = 5;
 // Words and calls a round draws from.
 constexpr int PoolSize = 200;
 
-// The Latin letter whose sign the Cyrillic capital is, or 0 when none is.
-char latinTwinOf(char cyrillic)
-{
-    for (char latin = 'A'; latin <= 'Z'; ++latin) {
-        if (LatinSymvol(latin) == cyrillic)
-            return latin;
-    }
-    return 0;
-}
-
 } // namespace
 
 RecognitionPractice::RecognitionPractice(TForm1 *form, CopySession *copy)
@@ -114,7 +104,7 @@ std::vector<training::ReactionCandidate> RecognitionPractice::pool(reaction::Sou
         std::vector<std::string> signs;
         for (const char sign : set.text()) {
             if (latin && static_cast<unsigned char>(sign) >= 0xC0) {
-                if (const char twin = latinTwinOf(sign))
+                if (const char twin = SymvolLatin(sign))
                     signs.emplace_back(1, twin);
             } else {
                 signs.emplace_back(1, sign);

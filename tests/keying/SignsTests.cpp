@@ -290,7 +290,7 @@ void SignsTests::latinSymvol()
 }
 
 // Against the twin column of the table: every twin plays its entry, capital and small, and no
-// other byte plays anything.
+// other byte plays anything; each entry's twin is found back from its sign.
 void SignsTests::latinSymvolAgainstTable()
 {
     QCOMPARE(std::strlen(LatinTwinByEntry), SymvolCount);
@@ -302,8 +302,13 @@ void SignsTests::latinSymvolAgainstTable()
         twins.insert(latin);
         QCOMPARE(LatinSymvol(latin), SymvolTable[i].Symvol);
         QCOMPARE(LatinSymvol(static_cast<char>(latin + 0x20)), SymvolTable[i].Symvol);
+        QCOMPARE(SymvolLatin(SymvolTable[i].Symvol), latin); // and back
     }
     QCOMPARE(twins.size(), std::size_t{26});
+    // A sign no Latin letter plays has no Latin letter.
+    for (std::size_t i = 0; i < SymvolCount; ++i)
+        if (LatinTwinByEntry[i] == ' ')
+            QCOMPARE(SymvolLatin(SymvolTable[i].Symvol), '\0');
     for (int b = 0; b < 256; ++b) {
         const bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
         QVERIFY2((LatinSymvol(static_cast<char>(b)) != 0) == letter, nameOf(static_cast<char>(b)));
