@@ -14,14 +14,17 @@ struct PipeWireCapture::Impl
 {
     struct Block
     {
-        std::size_t index; // of its first sample
-        std::int64_t ns;   // monotonic time of that sample
+        std::size_t index;   // of its first sample
+        std::int64_t ns;     // monotonic time of that sample
+        std::uint64_t ticks; // the graph's position at its cycle, in ticks of `tickRate`
     };
 
     std::uint32_t rateHz = 48000;
     std::mutex mutex;
     std::vector<float> samples;
     std::vector<Block> blocks;
+    std::vector<std::size_t> starved; // samples captured when a cycle found no free buffer
+    std::uint32_t tickRate = 0;
     pw_thread_loop *loop = nullptr;
     pw_stream *stream = nullptr;
     pw_stream_events events{};
@@ -30,8 +33,11 @@ struct PipeWireCapture::Impl
     {
         auto *self = static_cast<Impl *>(userdata);
         pw_buffer *buffer = pw_stream_dequeue_buffer(self->stream);
-        if (!buffer)
+        if (!buffer) {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->starved.push_back(self->samples.size());
             return;
+        }
         spa_buffer *buf = buffer->buffer;
         pw_time time{};
         pw_stream_get_time_n(self->stream, &time, sizeof time);
@@ -44,7 +50,9 @@ struct PipeWireCapture::Impl
             if (time.rate.denom > 0)
                 ns -= time.delay * 1000000000LL * time.rate.num / time.rate.denom;
             std::lock_guard<std::mutex> lock(self->mutex);
-            self->blocks.push_back({self->samples.size(), ns});
+            if (time.rate.num == 1)
+                self->tickRate = time.rate.denom;
+            self->blocks.push_back({self->samples.size(), ns, time.ticks});
             for (std::size_t k = 0; k < frames; ++k)
                 self->samples.push_back(data[2 * k]);
         }
@@ -144,6 +152,33 @@ std::size_t PipeWireCapture::quantum() const
         return 0;
     std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
     return lengths[lengths.size() / 2];
+}
+
+std::vector<PipeWireCapture::Loss> PipeWireCapture::losses() const
+{
+    const Impl &d = *m_impl;
+    std::vector<Loss> found;
+    for (const std::size_t index : d.starved)
+        found.push_back({index, 0.0});
+    // Between two blocks the graph's clock moves by the first block's length; more, and cycles
+    // went by that the capture did not see. Ticks are compared in the capture's frames, with a
+    // frame's slack for rounding between rates.
+    if (d.tickRate > 0) {
+        for (std::size_t k = 1; k < d.blocks.size(); ++k) {
+            const Impl::Block &before = d.blocks[k - 1];
+            const Impl::Block &block = d.blocks[k];
+            if (block.ticks < before.ticks)
+                continue;
+            const double movedFrames =
+                double(block.ticks - before.ticks) * d.rateHz / double(d.tickRate);
+            const double heldFrames = double(block.index - before.index);
+            if (movedFrames > heldFrames + 1.5)
+                found.push_back({block.index, (movedFrames - heldFrames) * 1000.0 / d.rateHz});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Loss &a, const Loss &b) { return a.index < b.index; });
+    return found;
 }
 
 } // namespace e2e

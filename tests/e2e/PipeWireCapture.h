@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace e2e {
 
@@ -28,6 +29,16 @@ public:
     std::chrono::steady_clock::time_point timeOf(std::size_t index) const;
     // The most common length of a captured block: the graph's quantum at the capture's rate.
     std::size_t quantum() const;
+
+    // Where the capture itself lost sound: a cycle of the graph it was not given a buffer for,
+    // or one its clock skipped. A tone across such a place is shorter in the capture than it
+    // sounded, through no fault of the program's.
+    struct Loss
+    {
+        std::size_t index; // the capture's sample where it happened
+        double ms;         // how much was missed, 0 when unknown (no buffer was free)
+    };
+    std::vector<Loss> losses() const;
 
 private:
     struct Impl;

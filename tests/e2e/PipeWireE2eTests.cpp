@@ -109,13 +109,34 @@ private slots:
         e2e::Type(form1->Button(46), QStringLiteral("5"));
         QTest::qWait(300);
 
-        e2e::PipeWireCapture capture;
-        QVERIFY2(capture.start(), "the native capture of the sink's monitor did not start");
-        QTest::qWait(200);
-        e2e::Type(form1->Button(46), QStringLiteral("5"));
-        e2e::Type(form1->Button(46), QStringLiteral("0"));
-        QTest::qWait(400);
-        const e2e::Recording recording = capture.stop();
+        // The capture can itself miss a cycle of the graph on a busy machine, which shortens a
+        // tone in it by a quantum; such a take says so and is taken again, up to three times.
+        e2e::Recording recording;
+        QStringList lost;
+        std::size_t quantum = 0;
+        std::uint64_t underflows = 0; // the player's stream found empty by the server
+        for (int take = 0; take < 3; ++take) {
+            e2e::PipeWireCapture capture;
+            const std::uint64_t underflowsBefore = real.sound.underflows();
+            QVERIFY2(capture.start(), "the native capture of the sink's monitor did not start");
+            QTest::qWait(200);
+            e2e::Type(form1->Button(46), QStringLiteral("5"));
+            e2e::Type(form1->Button(46), QStringLiteral("0"));
+            QTest::qWait(400);
+            recording = capture.stop();
+            quantum = capture.quantum();
+            underflows = real.sound.underflows() - underflowsBefore;
+            lost.clear();
+            for (const e2e::PipeWireCapture::Loss &loss : capture.losses())
+                lost << QString("%1 ms at %2 ms")
+                            .arg(loss.ms, 0, 'f', 2)
+                            .arg(recording.ms(loss.index), 0, 'f', 1);
+            if (lost.isEmpty())
+                break;
+            qInfo("the capture lost sound (%s): taken again", qPrintable(lost.join(", ")));
+        }
+        QVERIFY2(lost.isEmpty(),
+                 qPrintable("the capture lost sound in every take: " + lost.join(", ")));
         const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, recording.rateHz);
         QStringList shown;
         for (std::size_t k = 0; k < tones.size(); ++k) {
@@ -124,7 +145,8 @@ private slots:
                 shown << QString("(%1)").arg(recording.ms(tones[k + 1].onset - tones[k].offset), 0,
                                              'f', 2);
         }
-        qInfo("tones and gaps, ms: %s", qPrintable(shown.join(' ')));
+        qInfo("quantum %d, underflows %d; tones and gaps, ms: %s", int(quantum), int(underflows),
+              qPrintable(shown.join(' ')));
         QCOMPARE(tones.size(), std::size_t(10));
         for (std::size_t k = 0; k < tones.size(); ++k) {
             const double expectedMs = k < 5 ? DotMs : 3 * DotMs;
