@@ -110,8 +110,10 @@ private slots:
         QTest::qWait(300);
 
         // The capture can itself miss a cycle of the graph on a busy machine, which shortens a
-        // tone in it by a quantum; such a take says so and is taken again, up to three times.
+        // tone in it by a quantum; a take it lost sound in while the signs sounded says so and
+        // is taken again, up to three times.
         e2e::Recording recording;
+        std::vector<e2e::Segment> tones;
         QStringList lost;
         std::size_t quantum = 0;
         std::uint64_t underflows = 0; // the player's stream found empty by the server
@@ -126,18 +128,24 @@ private slots:
             recording = capture.stop();
             quantum = capture.quantum();
             underflows = real.sound.underflows() - underflowsBefore;
+            tones = e2e::findTones(recording.left, recording.rateHz);
             lost.clear();
-            for (const e2e::PipeWireCapture::Loss &loss : capture.losses())
-                lost << QString("%1 ms at %2 ms")
-                            .arg(loss.ms, 0, 'f', 2)
-                            .arg(recording.ms(loss.index), 0, 'f', 1);
+            for (const e2e::PipeWireCapture::Loss &loss : capture.losses()) {
+                const bool amongTones = !tones.empty() &&
+                                        loss.index + quantum >= tones.front().onset &&
+                                        loss.index <= tones.back().offset + quantum;
+                if (amongTones)
+                    lost << QString("%1 ms at %2 ms")
+                                .arg(loss.ms, 0, 'f', 2)
+                                .arg(recording.ms(loss.index), 0, 'f', 1);
+            }
             if (lost.isEmpty())
                 break;
-            qInfo("the capture lost sound (%s): taken again", qPrintable(lost.join(", ")));
+            qInfo("the capture lost sound among the tones (%s): taken again",
+                  qPrintable(lost.join(", ")));
         }
         QVERIFY2(lost.isEmpty(),
                  qPrintable("the capture lost sound in every take: " + lost.join(", ")));
-        const std::vector<e2e::Segment> tones = e2e::findTones(recording.left, recording.rateHz);
         QStringList shown;
         for (std::size_t k = 0; k < tones.size(); ++k) {
             shown << QString::number(recording.ms(tones[k].length()), 'f', 2);
