@@ -123,6 +123,7 @@ void Reaction::draw()
     m_firstKeyMs.reset();
     m_typed.clear();
     m_complete = false;
+    m_pauseUntilMs.reset();
 }
 
 bool Reaction::sounded(double endMs)
@@ -140,6 +141,11 @@ bool Reaction::keyDown(std::string_view text, double atMs, bool autoRepeat)
         m_held.emplace_back(text);
     if (finished() || m_complete || autoRepeat || held)
         return false;
+    // Stamped in the pause after a miss, however late it is delivered.
+    if (m_pauseUntilMs && atMs < *m_pauseUntilMs) {
+        ++m_lateKeys;
+        return false;
+    }
     if (m_endMs && !m_firstKeyMs && atMs > *m_endMs + m_settings.limitMs) {
         miss();
         return true;
@@ -190,6 +196,8 @@ bool Reaction::tick(double nowMs)
     if (!due || nowMs <= *due)
         return false;
     miss();
+    if (!finished())
+        m_pauseUntilMs = *due + m_settings.pauseAfterMissMs;
     return true;
 }
 

@@ -5,7 +5,9 @@
 // item's last element to the answer's first key. A sign is decided by the first key; a word or
 // call collects the signs typed (blanks are passed over, Backspace takes the last sign back) and
 // Enter ends it, the reaction still measured to its first sign. No first key within the limit is
-// a miss, and so is a first key later than it; the next item comes at once. A round is
+// a miss, and so is a first key later than it; the next item comes at once after an answer,
+// and a short pause after a miss with no key: a key in that pause is the learner's late answer
+// to the missed item, not an early one to the next, and answers nothing. A round is
 // ReactionSettings::items items.
 //
 // A key before the item's end (the learner knew it from its first elements) is taken as the
@@ -28,8 +30,9 @@ namespace training {
 
 struct ReactionSettings
 {
-    int items = 50;        // items in a round
-    double limitMs = 2000; // a first key later than this after the item's end is a miss
+    int items = 50;                // items in a round
+    double limitMs = 2000;         // a first key later than this after the item's end is a miss
+    double pauseAfterMissMs = 600; // from the limit of an item missed with no key to the next
 };
 
 // An item the round may draw, and how often against the others.
@@ -116,6 +119,11 @@ public:
     const std::string &typed() const { return m_typed; }
     // When the item now is missed without a key; none before it has sounded or once typing.
     std::optional<double> missAtMs() const;
+    // When the item now may begin to sound: the end of the pause after a miss; none when it may
+    // sound at once.
+    std::optional<double> soundAtMs() const { return m_endMs ? std::nullopt : m_pauseUntilMs; }
+    // Keys that came in the pause after a miss, over the round.
+    int lateKeys() const { return m_lateKeys; }
 
     const std::vector<ReactionAnswer> &answers() const { return m_answers; }
     const ReactionSettings &settings() const { return m_settings; }
@@ -132,11 +140,13 @@ private:
     int m_items = 0;
     std::vector<ReactionAnswer> m_answers;
     std::string m_item;
-    std::optional<double> m_endMs;      // when the item now ended; none before sounded()
-    std::optional<double> m_firstKeyMs; // the answer's first key
-    std::string m_typed;                // the keys of the answer so far
-    bool m_complete = false;            // the answer is given, waiting for sounded()
-    std::vector<std::string> m_held;    // keys down now
+    std::optional<double> m_endMs;        // when the item now ended; none before sounded()
+    std::optional<double> m_firstKeyMs;   // the answer's first key
+    std::string m_typed;                  // the keys of the answer so far
+    bool m_complete = false;              // the answer is given, waiting for sounded()
+    std::vector<std::string> m_held;      // keys down now
+    std::optional<double> m_pauseUntilMs; // the pause after a miss, before the item now
+    int m_lateKeys = 0;
 };
 
 } // namespace training

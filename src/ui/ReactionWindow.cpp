@@ -273,13 +273,23 @@ void ReactionWindow::stop()
 
 void ReactionWindow::tick()
 {
-    if (m_round && !m_sending && m_round->tick(nowMs()))
+    if (!m_round || m_sending)
+        return;
+    if (m_round->tick(nowMs()))
         afterDecision(true);
+    else if (m_due)
+        queueSending();
 }
 
 void ReactionWindow::queueSending()
 {
     m_due = true;
+    // After a miss the next item waits out its pause; the timer looks again.
+    if (const std::optional<double> at = m_round ? m_round->soundAtMs() : std::nullopt;
+        at && nowMs() < *at) {
+        m_limitTimer->start();
+        return;
+    }
     m_limitTimer->stop();
     QMetaObject::invokeMethod(this, platform::guarded(this, &ReactionWindow::sendDue),
                               Qt::QueuedConnection);

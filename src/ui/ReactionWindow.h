@@ -3,7 +3,7 @@
 // "Узнавание": the recognition drill's window. "Старт" begins a round of the kind chosen
 // (signs, words or calls, as the caller offers); each item sounds once through the send hook
 // and the learner presses its key (a word or call: types it and presses Enter). The next item
-// sounds at once after the answer, or after the limit with none. The rules are
+// sounds at once after the answer, or a short pause after the limit with none. The rules are
 // training::Reaction's; the window takes the keys from its own key events with their own times
 // (mapped to the hooks' clock through sending::EventTimes), sends, and shows the round so far,
 // never an item before it is answered.
@@ -101,8 +101,8 @@ public:
     void start();
     // Ends the round before its last item ("Стоп").
     void stop();
-    // Counts the item now as missed when its limit has passed on the clock; the window's timer
-    // calls it while an item waits.
+    // Counts the item now as missed when its limit has passed on the clock, and sends the next
+    // one when the pause after a miss is over; the window's timer calls it while either waits.
     void tick();
 
     bool running() const { return m_round != nullptr; }

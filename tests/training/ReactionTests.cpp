@@ -250,10 +250,68 @@ private slots:
             return;
         QCOMPARE(round.answers().front().reactionMs, limitMs);
         QVERIFY(round.answers().front().pressed.empty());
-        // The next item comes at once, waiting for its own sounding.
+        // The next item is drawn at once, waiting for its own sounding after the pause.
         QVERIFY(!round.finished());
         QVERIFY(!round.waiting());
         QVERIFY(!round.tick(tickMs + 100000));
+    }
+
+    // After a miss with no key the next item waits a pause; a key stamped in it is the learner's
+    // late answer to the missed item and answers nothing, the next item sounding or not. A key
+    // past the limit (a miss it decides itself) and an answer bring the next item at once.
+    void thePauseAfterAMiss_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<double>>("soundAt"); // of the second item, none: -1
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<int>("lateKeys");
+        QTest::addColumn<double>("reactionMs"); // of the second answer
+
+        // The first item ends at 1000 and is missed at 3000; the pause lasts to 3600.
+        QTest::newRow("a key at the miss is late; the next item sounds after the pause")
+            << QStringList{"end 1000", "tick 3010", "Б 3100", "up Б", "end 4000", "Б 4300"}
+            << QList<double>{3600} << 2 << 1 << 300.0;
+        QTest::newRow("a key stamped in the pause, delivered once the next item sounded")
+            << QStringList{"end 1000", "tick 3010", "end 4000", "Б 3590", "up Б", "Б 4200"}
+            << QList<double>{3600} << 2 << 1 << 200.0;
+        QTest::newRow("a key at the end of the pause is an early answer to the next item")
+            << QStringList{"end 1000", "tick 3010", "Б 3600", "end 4000"} << QList<double>{3600}
+            << 2 << 0 << 0.0;
+        QTest::newRow("a key past the limit decides the miss: no pause, no late key")
+            << QStringList{"end 1000", "Ж 3100", "up Ж", "end 4000", "Б 4250"} << QList<double>{-1}
+            << 2 << 0 << 250.0;
+    }
+    void thePauseAfterAMiss()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<double>, soundAt);
+        QFETCH(int, answered);
+        QFETCH(int, lateKeys);
+        QFETCH(double, reactionMs);
+
+        // Ж first, then Б: never the same item twice in a row.
+        training::ReactionSettings settings;
+        settings.items = 3;
+        training::Reaction round(settings, {{cp("Ж"), 1}, {cp("Б"), 1}}, 1);
+        QCOMPARE(round.item(), cp("Ж"));
+        QVERIFY(!round.soundAtMs()); // the first item sounds at once
+        for (const QString &step : steps) {
+            run(round, {step});
+            if (round.index() == 1 && step.startsWith(u"tick")) {
+                QCOMPARE(round.item(), cp("Б"));
+                QCOMPARE(round.soundAtMs().value_or(-1), soundAt.front());
+            }
+            if (round.index() == 1 && step.startsWith(u"Ж"))
+                QCOMPARE(round.soundAtMs().value_or(-1), soundAt.front());
+        }
+        QCOMPARE(int(round.answers().size()), answered);
+        QCOMPARE(round.lateKeys(), lateKeys);
+        QVERIFY(round.answers().front().missed);
+        const training::ReactionAnswer &second = round.answers().back();
+        QCOMPARE(second.sent, cp("Б"));
+        QVERIFY(second.right);
+        QCOMPARE(second.reactionMs, reactionMs);
+        QVERIFY(!round.soundAtMs()); // an answer brings the third at once
     }
 
     void summaries_data()

@@ -45,6 +45,7 @@ namespace {
 constexpr double SoundMs = 1000;    // every item sounds this long on the virtual clock
 constexpr double StampBaseMs = 5e6; // the key events' own time base, ahead of the clock's
 constexpr double KeyGapMs = 60;     // between the keys of a word typed
+const double PauseMs = training::ReactionSettings{}.pauseAfterMissMs; // after a miss
 
 std::string cp(const QString &text)
 {
@@ -189,7 +190,7 @@ void ReactionWindowTests::roundOfSigns_data()
         << 2.0 << QStringList{"right 300", "wrong 250", "miss", "right 500"}
         << QList<double>{300, 250, 2000, 500} << QList<bool>{true, false, false, true}
         << QList<bool>{false, false, true, false} << 400.0 << 400.0
-        << qint64(4000 + 300 + 250 + 2001 + 500)
+        << qint64(4000 + 300 + 250 + 2000 + PauseMs + 500)
         << QStringList{"✓ верно", "✗ неверно: нажато Ы", "✗ нет ответа", "✓ верно"};
     QTest::newRow("a key while the item sounds: taken at 0 once it has sounded")
         << 2.0 << QStringList{"right 300", "early", "right 600"} << QList<double>{300, 0, 600}
@@ -236,6 +237,19 @@ void ReactionWindowTests::roundOfSigns()
             QCOMPARE(f.answered(), int(i));
             f.clock.advance(1);
             f.window->tick();
+            if (i + 1 < script.size()) {
+                // The next item waits out the pause; a late key in it answers nothing.
+                f.settle();
+                QCOMPARE(int(f.sent.size()), int(i) + 1);
+                f.click(sent);
+                f.clock.advance(PauseMs - 2);
+                f.window->tick();
+                f.settle();
+                QCOMPARE(int(f.sent.size()), int(i) + 1);
+                QCOMPARE(f.answered(), int(i) + 1);
+                f.clock.advance(1);
+                f.window->tick();
+            }
         } else if (step[0] != u"early") {
             const double late = step.size() > 3 ? step[3].toDouble() : 0;
             f.clock.advance(step[1].toDouble() + late);
@@ -606,6 +620,8 @@ void ReactionWindowTests::screenshots()
     const auto answerItem = [&f](int i) {
         if (i % 9 == 4) {
             f.clock.advance(2001);
+            f.window->tick();
+            f.clock.advance(PauseMs);
             f.window->tick();
         } else {
             f.clock.advance(350 + 97 * (i % 7) + (f.now() == u"Щ" ? 700 : 0));
