@@ -153,8 +153,13 @@ sound::BandSignal TForm1::BandSignalNow() const
     signal.rateHz = ToneSynth1->Quality() == tsHiQ ? 96000 : 44100;
     signal.toneHz = platform::strToInt(Form2->Edit1->text());
     signal.amplitude = double(TrackBar1->value()) / 100.0;
-    signal.dotMs = platform::strToInt(Form2->Edit2->text());
+    signal.dotMs = DotNow();
     return signal;
+}
+
+std::int32_t TForm1::DotNow() const
+{
+    return FDotOverride > 0 ? FDotOverride : platform::strToInt(Form2->Edit2->text());
 }
 
 double DashDots()
@@ -167,7 +172,7 @@ void TForm1::play_tochki()
     TToneSynth &synth = *ToneSynth1;
     SetWaveform(synth);
     synth.SetFrequency(Fit16(platform::strToInt(Form2->Edit1->text())));
-    DotTime = platform::strToInt(Form2->Edit2->text());
+    DotTime = DotNow();
     FToneExtra = ToneExtra(*this);
     synth.SetDuration(Fit16(std::int64_t(DotTime) + FToneExtra));
     SetVolume(synth, *TrackBar1);
@@ -179,7 +184,7 @@ void TForm1::play_tire()
     TToneSynth &synth = *ToneSynth1;
     SetWaveform(synth);
     synth.SetFrequency(Fit16(platform::strToInt(Form2->Edit1->text())));
-    DotTime = platform::strToInt(Form2->Edit2->text());
+    DotTime = DotNow();
     FToneExtra = ToneExtra(*this);
     SetVolume(synth, *TrackBar1);
     if (const std::uint32_t factor = DashFactor(Form2->ComboBox1->currentText()))

@@ -20,20 +20,21 @@
 
 namespace {
 
-// The settings window's dot, put back however a sending at another speed ends.
-class KeptDot
+// The keyer's dot for one sending; the one before comes back however the sending ends.
+class SendingDot
 {
 public:
-    explicit KeptDot(int dotMs) : m_kept(Form2->Edit2->text())
+    SendingDot(TForm1 &form, int dotMs) : m_form(form), m_kept(form.FDotOverride)
     {
-        Form2->Edit2->setText(QString::number(dotMs));
+        m_form.FDotOverride = dotMs;
     }
-    ~KeptDot() { Form2->Edit2->setText(m_kept); }
-    KeptDot(const KeptDot &) = delete;
-    KeptDot &operator=(const KeptDot &) = delete;
+    ~SendingDot() { m_form.FDotOverride = m_kept; }
+    SendingDot(const SendingDot &) = delete;
+    SendingDot &operator=(const SendingDot &) = delete;
 
 private:
-    QString m_kept;
+    TForm1 &m_form;
+    std::int32_t m_kept;
 };
 
 } // namespace
@@ -76,7 +77,7 @@ void CallRacePractice::open()
 void CallRacePractice::send(const std::string &call, double wpm)
 {
     const int dot = std::clamp(int(std::lround(1200.0 / wpm)), 10, 32767);
-    const KeptDot kept(dot);
+    const SendingDot sendingDot(*m_form, dot);
     platform::Services &services = platform::services();
     // The whole call as one stream through the conditions.
     const sound::ScopedBand band(services.sound, m_form->FBand, m_form->BandSignalNow(),

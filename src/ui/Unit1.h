@@ -144,6 +144,11 @@ public:
     bool FPlainPause = true;
 
     // Keyer (keying/Keyer.cpp). A sign is a text of one Windows-1251 character.
+    // The dot a practice sends at instead of the settings window's, ms; 0: the settings' own.
+    // Set for one sending (the callsign race's speed), so that the settings stay as they are.
+    std::int32_t FDotOverride = 0;
+    // The dot the keyer sounds now: the override, else the settings window's.
+    std::int32_t DotNow() const;
     void play_tochki();
     void play_tire();
     void PlaySymvol(std::string_view Symvol);

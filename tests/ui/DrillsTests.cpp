@@ -332,10 +332,17 @@ private slots:
     }
 
     // The callsign race from the menu: each call sounds through the window's keyer at the
-    // round's speed, the settings' own dot is put back after it, and the rounds go into the
-    // record, whose top list the result shows.
+    // round's speed, the settings window showing its own dot all the while, and the rounds go
+    // into the record, whose top list the result shows.
     void callRaceSendsAtItsSpeedAndStoresTheRound()
     {
+        // Looked at whenever the keyer lets events through, between the signs of a call.
+        int settingsChanged = 0;
+        int looks = 0;
+        services->pump.every([&] {
+            ++looks;
+            settingsChanged += Form2->Edit2->text() != QStringLiteral("30");
+        });
         form1->FCallRace->item->trigger();
         race::RaceWindow *window = form1->FCallRace->window();
         QVERIFY(window != nullptr && window->isVisible());
@@ -387,6 +394,10 @@ private slots:
             3);
         QVERIFY(!changes.empty() && !changes.back().first);
         QVERIFY(window->resultWindow() != nullptr && window->resultWindow()->isVisible());
+        services->pump.every({});
+        QVERIFY(looks > 0);
+        QCOMPARE(settingsChanged, 0);
+        QCOMPARE(form1->FDotOverride, 0);
     }
 
     // "Узнавание" from the menu: the training tab's lesson is the pool, each item's end is its
