@@ -6,7 +6,6 @@
 #include "ui/Fonts.h"
 #include "ui/RaceResultWindow.h"
 
-#include <QCloseEvent>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
@@ -68,7 +66,7 @@ QLabel *figureLabel(QWidget *parent, const QString &name)
 } // namespace
 
 RaceWindow::RaceWindow(RaceHooks hooks, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_hooks(std::move(hooks))
+    : RoundWindow(hooks.clock, parent), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("RaceWindow"));
     setWindowTitle(QStringLiteral("Позывные на скорость"));
@@ -207,7 +205,7 @@ void RaceWindow::start()
     settings.calls = callsBox->value();
     m_band = m_hooks.band ? m_hooks.band() : std::nullopt;
     m_race = std::make_unique<training::CallRace>(settings, m_hooks.nextCall);
-    m_started = {};
+    roundBegins();
     m_last.reset();
     m_pendingAnswer.reset();
     m_pendingReplay = false;
@@ -227,7 +225,7 @@ void RaceWindow::answer()
         noteLabel->setText(QStringLiteral("Наберите позывной и нажмите Enter. F2 — повтор."));
         return;
     }
-    if (m_sending || m_due) {
+    if (sending() || due()) {
         // Taken once the call has sounded; till then the answer stays as it was given.
         m_pendingAnswer = typed;
         answerField->setReadOnly(true);
@@ -241,11 +239,11 @@ void RaceWindow::replay()
 {
     if (!m_race || m_race->finished())
         return;
-    if (m_sending) {
+    if (sending()) {
         m_pendingReplay = !m_pendingAnswer;
         return;
     }
-    if (m_due || !m_race->replay())
+    if (due() || !m_race->replay())
         return;
     queueSending();
     showState();
@@ -257,44 +255,22 @@ void RaceWindow::stop()
         endRound();
 }
 
-void RaceWindow::queueSending()
-{
-    m_due = true;
-    QMetaObject::invokeMethod(this, platform::guarded(this, &RaceWindow::sendDue),
-                              Qt::QueuedConnection);
-}
-
 void RaceWindow::sendDue()
 {
-    if (!m_race || !m_due || m_sending || m_race->finished())
+    if (!m_race || m_race->finished() || !takeDue())
         return;
-    m_due = false;
-    const int round = m_roundNo;
     const std::string call = m_race->call();
     const double wpm = m_race->wpm();
-    if (!m_started.isValid()) {
-        m_started = QDateTime::currentDateTimeUtc();
-        m_startedMs = nowMs();
-    }
-    m_sending = true;
-    m_cut = false;
-    showState();
-    QPointer<RaceWindow> self(this);
-    try {
-        m_hooks.send(call, wpm);
-    } catch (...) {
-        // The call did not sound; F2 sends it again.
-        if (self) {
-            m_sending = false;
+    const Sent sent = send(
+        [&] {
             showState();
-        }
-        throw;
-    }
-    if (!self)
+            m_hooks.send(call, wpm);
+        },
+        // The call did not sound; F2 sends it again.
+        [this](bool) { showState(); });
+    if (sent == Sent::Gone)
         return;
-    m_sending = false;
-    m_cut = false;
-    if (round != m_roundNo || !m_race) {
+    if (sent == Sent::RoundOver || !m_race) {
         showState();
         return;
     }
@@ -330,13 +306,13 @@ void RaceWindow::take(const QString &typed, double atMs)
 record::RaceRound RaceWindow::roundOf() const
 {
     record::RaceRound round;
-    round.started = m_started;
+    round.started = started();
     round.finished = m_race->finished();
     round.score = m_race->score();
     round.startWpm = m_race->settings().startWpm;
     round.topWpm = m_race->topWpm();
     round.endWpm = m_race->wpm();
-    round.durationMs = std::int64_t(std::llround(std::max(0.0, m_lastAnswerMs - m_startedMs)));
+    round.durationMs = std::int64_t(std::llround(std::max(0.0, m_lastAnswerMs - startedMs())));
     round.band = m_band;
     for (const training::RaceCall &call : m_race->calls()) {
         record::RaceCall kept;
@@ -358,9 +334,7 @@ void RaceWindow::endRound()
     const record::RaceRound round = roundOf();
     const int roundCalls = m_race->settings().calls;
     m_race.reset();
-    ++m_roundNo;
-    m_cut = m_sending;
-    m_due = false;
+    roundEnds();
     m_pendingAnswer.reset();
     m_pendingReplay = false;
     answerField->setReadOnly(false);
@@ -368,15 +342,11 @@ void RaceWindow::endRound()
     if (round.calls.empty())
         return;
     std::vector<record::RaceRound> top;
-    QString recordError;
-    if (m_hooks.roundEnded) {
-        try {
+    const QString recordError = storeRound([&] {
+        if (m_hooks.roundEnded)
             top = m_hooks.roundEnded(round);
-        } catch (const std::exception &error) {
-            recordError = QString::fromUtf8(error.what());
-        }
-    }
-    if (m_closing)
+    });
+    if (closing())
         return;
     if (!m_result)
         m_result = new RaceResultWindow(this);
@@ -392,7 +362,7 @@ void RaceWindow::showState()
     speedBox->setEnabled(!runs);
     callsBox->setEnabled(!runs);
     stopButton->setEnabled(runs);
-    replayButton->setEnabled(runs && !m_sending && !m_due);
+    replayButton->setEnabled(runs && !sending() && !due());
     answerField->setEnabled(runs);
 
     if (runs) {
@@ -427,28 +397,10 @@ void RaceWindow::showState()
         noteLabel->setText(QStringLiteral("«Старт» — новый раунд."));
     else if (m_pendingAnswer)
         noteLabel->setText(QStringLiteral("Ответ будет принят, когда позывной прозвучит."));
-    else if (m_sending)
+    else if (sending())
         noteLabel->setText(QStringLiteral("Слушайте…"));
     else
         noteLabel->setText(QStringLiteral("Наберите позывной и нажмите Enter. F2 — повтор."));
-}
-
-void RaceWindow::closeEvent(QCloseEvent *event)
-{
-    m_closing = true;
-    platform::runGuarded([this] { stop(); });
-    QWidget::closeEvent(event);
-}
-
-void RaceWindow::showEvent(QShowEvent *event)
-{
-    m_closing = false;
-    QWidget::showEvent(event);
-}
-
-double RaceWindow::nowMs() const
-{
-    return m_hooks.clock->nowMs();
 }
 
 } // namespace race

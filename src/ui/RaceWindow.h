@@ -15,10 +15,9 @@
 #include "platform/Clock.h"
 #include "record/Record.h"
 #include "training/CallRace.h"
+#include "ui/RoundWindow.h"
 
-#include <QDateTime>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -54,7 +53,7 @@ struct RaceHooks
     std::function<std::optional<record::BandConditions>()> band; // in force now; none: off
 };
 
-class RaceWindow : public QWidget
+class RaceWindow : public practice::RoundWindow
 {
     Q_OBJECT
 public:
@@ -87,46 +86,28 @@ public:
     // The call now once more, at its speed (F2).
     void replay();
     // Ends the round before its last call ("Стоп").
-    void stop();
+    void stop() override;
 
     bool running() const { return m_race != nullptr; }
-    // A call is sounding: the send hook has not returned.
-    bool sending() const { return m_sending; }
-    // The call sounding now is to be cut short: the round ended under it (the window is closing,
-    // or "Стоп"). The send hook returns as soon as it sees it.
-    bool sendingCut() const { return m_cut; }
     // The round running; null between rounds.
     const training::CallRace *race() const { return m_race.get(); }
     // The result window, made at the first round's end; null before.
     RaceResultWindow *resultWindow() const { return m_result; }
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void sendDue();
-    void queueSending();
+    void sendDue() override;
     void take(const QString &typed, double atMs);
     void endRound();
     record::RaceRound roundOf() const;
     void showState();
-    double nowMs() const;
 
     RaceHooks m_hooks;
     std::unique_ptr<training::CallRace> m_race;
     std::optional<record::BandConditions> m_band; // in force when the round started
-    QDateTime m_started;                          // when the first call began to sound, UTC
-    double m_startedMs = 0;                       // the same on the hooks' clock
     double m_lastAnswerMs = 0;
     std::optional<training::RaceCall> m_last; // the last call answered, shown until the next
     std::optional<QString> m_pendingAnswer;   // Enter while the call sounded
     bool m_pendingReplay = false;             // F2 while the call sounded
-    bool m_due = false;                       // a sending of the call now is queued
-    bool m_sending = false;
-    bool m_cut = false;
-    bool m_closing = false;
-    int m_roundNo = 0; // counts the rounds ended, so that a sending knows its round is over
     RaceResultWindow *m_result = nullptr;
 };
 

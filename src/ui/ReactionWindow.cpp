@@ -6,7 +6,6 @@
 #include "ui/Fonts.h"
 #include "ui/ReactionResultWindow.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -15,7 +14,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
@@ -86,7 +84,7 @@ QString sourceKey(Source source)
 }
 
 ReactionWindow::ReactionWindow(ReactionHooks hooks, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_hooks(std::move(hooks))
+    : RoundWindow(hooks.clock, parent), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("ReactionWindow"));
     setWindowTitle(QStringLiteral("Узнавание"));
@@ -260,8 +258,8 @@ void ReactionWindow::start()
         return;
     }
     m_round = std::move(round);
-    m_started = {};
-    queueSending();
+    roundBegins();
+    queueNext();
     showState();
     setFocus();
 }
@@ -274,60 +272,47 @@ void ReactionWindow::stop()
 
 void ReactionWindow::tick()
 {
-    if (!m_round || m_sending)
+    if (!m_round || sending())
         return;
     if (m_round->tick(nowMs()))
         afterDecision(true);
-    else if (m_due)
-        queueSending();
+    else if (m_pausing)
+        queueNext();
 }
 
-void ReactionWindow::queueSending()
+void ReactionWindow::queueNext()
 {
-    m_due = true;
     // After a miss the next item waits out its pause; the timer looks again.
     if (const std::optional<double> at = m_round ? m_round->soundAtMs() : std::nullopt;
         at && nowMs() < *at) {
+        m_pausing = true;
         m_limitTimer->start();
         return;
     }
+    m_pausing = false;
     m_limitTimer->stop();
-    QMetaObject::invokeMethod(this, platform::guarded(this, &ReactionWindow::sendDue),
-                              Qt::QueuedConnection);
+    queueSending();
 }
 
 void ReactionWindow::sendDue()
 {
-    if (!m_round || !m_due || m_sending || m_round->finished())
+    if (!m_round || m_round->finished() || !takeDue())
         return;
-    m_due = false;
-    const int round = m_roundNo;
     const std::string item = m_round->item();
-    if (!m_started.isValid()) {
-        m_started = QDateTime::currentDateTimeUtc();
-        m_startedMs = nowMs();
-    }
-    m_sending = true;
-    m_cut = false;
-    showState();
-    QPointer<ReactionWindow> self(this);
     double endMs = 0;
-    try {
-        endMs = m_hooks.send(item);
-    } catch (...) {
+    const Sent sent = send(
+        [&] {
+            showState();
+            endMs = m_hooks.send(item);
+        },
         // The item did not sound: the round cannot go on.
-        if (self) {
-            m_sending = false;
-            if (round == m_roundNo && m_round)
+        [this](bool sameRound) {
+            if (sameRound && m_round)
                 endRound();
-        }
-        throw;
-    }
-    if (!self)
+        });
+    if (sent == Sent::Gone)
         return;
-    m_sending = false;
-    m_cut = false;
-    if (round != m_roundNo || !m_round) {
+    if (sent == Sent::RoundOver || !m_round) {
         showState();
         return;
     }
@@ -343,7 +328,7 @@ void ReactionWindow::afterDecision(bool decided)
             endRound();
             return;
         }
-        queueSending();
+        queueNext();
     } else if (m_round->waiting()) {
         m_limitTimer->start();
     }
@@ -364,7 +349,7 @@ void ReactionWindow::keyPressEvent(QKeyEvent *event)
     const auto held = m_held.try_emplace(event->key(), text).first;
     platform::runGuarded([&] {
         const bool decided = m_round->keyDown(held->second, atMs, event->isAutoRepeat());
-        if (m_sending)
+        if (sending())
             showState();
         else
             afterDecision(decided);
@@ -407,7 +392,7 @@ void ReactionWindow::changeEvent(QEvent *event)
 record::ReactionRound ReactionWindow::roundOf() const
 {
     record::ReactionRound kept;
-    kept.started = m_started;
+    kept.started = started();
     kept.finished = m_round->finished();
     kept.source = sourceKey(m_source);
     kept.latin = m_hooks.latin && m_hooks.latin();
@@ -418,7 +403,7 @@ record::ReactionRound ReactionWindow::roundOf() const
     kept.itemsRight = summary.right;
     kept.meanMs = summary.meanMs;
     kept.medianMs = summary.medianMs;
-    kept.durationMs = std::int64_t(std::llround(std::max(0.0, m_lastAnswerMs - m_startedMs)));
+    kept.durationMs = std::int64_t(std::llround(std::max(0.0, m_lastAnswerMs - startedMs())));
     for (const training::ReactionAnswer &answer : m_round->answers()) {
         record::ReactionItem item;
         item.sent = platform::fromWindows1251(answer.sent);
@@ -437,22 +422,17 @@ void ReactionWindow::endRound()
     const training::ReactionSummary summary = training::summarise(m_round->answers());
     const int roundItems = m_round->items();
     m_round.reset();
-    ++m_roundNo;
-    m_cut = m_sending;
-    m_due = false;
+    roundEnds();
+    m_pausing = false;
     m_limitTimer->stop();
     showState();
     if (kept.items.empty())
         return;
-    QString recordError;
-    if (m_hooks.roundEnded) {
-        try {
+    const QString recordError = storeRound([&] {
+        if (m_hooks.roundEnded)
             m_hooks.roundEnded(kept);
-        } catch (const std::exception &error) {
-            recordError = QString::fromUtf8(error.what());
-        }
-    }
-    if (m_closing)
+    });
+    if (closing())
         return;
     if (!m_result)
         m_result = new ReactionResultWindow(this);
@@ -505,24 +485,6 @@ void ReactionWindow::showState()
         noteLabel->setText(QStringLiteral("Наберите услышанное и нажмите Enter."));
     else
         noteLabel->setText(QStringLiteral("Нажмите клавишу услышанного знака."));
-}
-
-void ReactionWindow::closeEvent(QCloseEvent *event)
-{
-    m_closing = true;
-    platform::runGuarded([this] { stop(); });
-    QWidget::closeEvent(event);
-}
-
-void ReactionWindow::showEvent(QShowEvent *event)
-{
-    m_closing = false;
-    QWidget::showEvent(event);
-}
-
-double ReactionWindow::nowMs() const
-{
-    return m_hooks.clock->nowMs();
 }
 
 } // namespace reaction

@@ -18,10 +18,9 @@
 #include "record/Record.h"
 #include "sending/EventTimes.h"
 #include "training/Reaction.h"
+#include "ui/RoundWindow.h"
 
-#include <QDateTime>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -71,7 +70,7 @@ struct ReactionHooks
     std::function<bool()> latin; // the items are in Latin letters; none: false
 };
 
-class ReactionWindow : public QWidget
+class ReactionWindow : public practice::RoundWindow
 {
     Q_OBJECT
 public:
@@ -100,15 +99,12 @@ public:
     // runs.
     void start();
     // Ends the round before its last item ("Стоп").
-    void stop();
+    void stop() override;
     // Counts the item now as missed when its limit has passed on the clock, and sends the next
     // one when the pause after a miss is over; the window's timer calls it while either waits.
     void tick();
 
     bool running() const { return m_round != nullptr; }
-    bool sending() const { return m_sending; }
-    // The item sounding now is to be cut short: the round ended under it.
-    bool sendingCut() const { return m_cut; }
     const training::Reaction *round() const { return m_round.get(); }
     Source source() const;
     // The result window, made at the first round's end; null before.
@@ -118,18 +114,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void sendDue();
-    void queueSending();
+    void sendDue() override;
+    // The next item's sending, once the pause after a miss is over.
+    void queueNext();
     void afterDecision(bool decided);
     void releaseAll();
     void endRound();
     record::ReactionRound roundOf() const;
     void showState();
-    double nowMs() const;
 
     ReactionHooks m_hooks;
     std::unique_ptr<training::Reaction> m_round;
@@ -137,15 +131,9 @@ private:
     sending::EventTimes m_eventTimes;
     std::map<int, std::string> m_held; // keys down (Qt::Key) and the text each typed
     QTimer *m_limitTimer = nullptr;
-    QDateTime m_started;    // when the first item began to sound, UTC
-    double m_startedMs = 0; // the same on the hooks' clock
     double m_lastAnswerMs = 0;
     std::optional<training::ReactionAnswer> m_last; // shown until the next
-    bool m_due = false;
-    bool m_sending = false;
-    bool m_cut = false;
-    bool m_closing = false;
-    int m_roundNo = 0; // counts the rounds ended, so that a sending knows its round is over
+    bool m_pausing = false; // the next item waits for the pause after a miss
     ReactionResultWindow *m_result = nullptr;
 };
 
