@@ -1,6 +1,5 @@
 #include "render/Course.h"
 
-#include "keying/SymvolTable.h"
 #include "platform/Codec1251.h"
 #include "sound/Draws.h"
 #include "training/Lessons.h"
@@ -43,17 +42,8 @@ std::vector<char> signsOf(const CourseRequest &request)
 {
     const training::SignSet set =
         request.lesson ? training::lessonSigns(*request.lesson) : training::SignSet::all();
-    std::vector<char> signs;
-    for (const char sign : set.text()) {
-        const bool letter = byteOf(sign) >= 0xC0;
-        if (request.latin && letter) {
-            if (const char latin = SymvolLatin(sign))
-                signs.push_back(latin);
-        } else {
-            signs.push_back(sign);
-        }
-    }
-    return signs;
+    const std::string signs = set.textIn(request.latin);
+    return std::vector<char>(signs.begin(), signs.end());
 }
 
 std::string lessonName(const CourseRequest &request)

@@ -76,4 +76,16 @@ std::string SignSet::text() const
     return text;
 }
 
+std::string SignSet::textIn(bool latin) const
+{
+    std::string signs;
+    for (const char sign : text()) {
+        if (!latin || static_cast<unsigned char>(sign) < 0xC0)
+            signs += sign;
+        else if (const char twin = SymvolLatin(sign))
+            signs += twin;
+    }
+    return signs;
+}
+
 } // namespace training

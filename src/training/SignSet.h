@@ -34,6 +34,9 @@ public:
     std::size_t size() const { return m_bits.count(); }
     // The signs in table order.
     std::string text() const;
+    // The same in the layout a transmission is written in: with latin, each Cyrillic letter as
+    // its Latin twin, one without a twin (Ъ, Э, Ю, Я…) left out; figures and marks as they are.
+    std::string textIn(bool latin) const;
 
     bool operator==(const SignSet &) const = default;
 

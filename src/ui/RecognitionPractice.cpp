@@ -102,14 +102,8 @@ std::vector<training::ReactionCandidate> RecognitionPractice::pool(reaction::Sou
         const training::SignSet set =
             options.signs.empty() ? training::SignSet::all() : options.signs;
         std::vector<std::string> signs;
-        for (const char sign : set.text()) {
-            if (latin && static_cast<unsigned char>(sign) >= 0xC0) {
-                if (const char twin = SymvolLatin(sign))
-                    signs.emplace_back(1, twin);
-            } else {
-                signs.emplace_back(1, sign);
-            }
-        }
+        for (const char sign : set.textIn(latin))
+            signs.emplace_back(1, sign);
         const std::vector<double> weights = Form2->TabSheet7->WeightedBox->isChecked()
                                                 ? weightsOf(signs)
                                                 : std::vector<double>(signs.size(), 1.0);

@@ -66,6 +66,36 @@ private slots:
         QCOMPARE(int(set.size()), kept.size());
     }
 
+    // In Latin a Cyrillic letter is its Latin twin and one without a twin is left out; figures
+    // and marks stay; in Cyrillic the set is as it is.
+    void signSetInALayout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cyrillic");
+        QTest::addColumn<QString>("latin");
+        QTest::newRow("letters with twins") << "ЖКМ"
+                                            << "ЖКМ"
+                                            << "VKM";
+        QTest::newRow("letters without, figures and a mark") << "ЮЭЧ5?"
+                                                             << "5ЧЭЮ?"
+                                                             << "5?";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+    }
+    void signSetInALayout()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cyrillic);
+        QFETCH(QString, latin);
+        const training::SignSet set = training::SignSet::fromText(W(text));
+        QCOMPARE(platform::fromWindows1251(set.textIn(false)), cyrillic);
+        QCOMPARE(platform::fromWindows1251(set.textIn(true)), latin);
+        // Every Cyrillic letter of the whole table becomes a Latin capital or nothing.
+        for (const char c : training::SignSet::all().textIn(true))
+            QVERIFY2(static_cast<unsigned char>(c) < 0x80, qPrintable(QString::number(int(c))));
+    }
+
     void lessonOrderHoldsEverySignOnce()
     {
         std::set<char> seen(training::LessonOrder.begin(), training::LessonOrder.end());
