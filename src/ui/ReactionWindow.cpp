@@ -481,6 +481,8 @@ void ReactionWindow::showState()
 
     if (!runs)
         noteLabel->setText(QStringLiteral("«Старт» — новый раунд."));
+    else if (m_pausing)
+        noteLabel->setText(QStringLiteral("Пауза: следующее задание прозвучит через миг."));
     else if (words)
         noteLabel->setText(QStringLiteral("Наберите услышанное и нажмите Enter."));
     else

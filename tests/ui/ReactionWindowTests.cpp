@@ -241,6 +241,8 @@ void ReactionWindowTests::roundOfSigns()
                 // The next item waits out the pause; a late key in it answers nothing.
                 f.settle();
                 QCOMPARE(int(f.sent.size()), int(i) + 1);
+                QVERIFY2(f.window->noteLabel->text().startsWith(QStringLiteral("Пауза")),
+                         qPrintable(f.window->noteLabel->text()));
                 f.click(sent);
                 f.clock.advance(PauseMs - 2);
                 f.window->tick();
