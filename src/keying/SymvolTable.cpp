@@ -85,3 +85,8 @@ char CharSymvol(char c)
         return static_cast<char>(b - 0x20);
     return 0;
 }
+
+char ItemSymvol(char c)
+{
+    return FindSymvol(std::string_view(&c, 1)) != nullptr ? c : CharSymvol(c);
+}

@@ -77,3 +77,7 @@ char SymvolLatin(char Symvol);
 
 // The sign that the typed character c, or a character of the editor's text, plays; 0 for none.
 char CharSymvol(char c);
+// The sign a character of an item drawn from the table plays (a lesson's or a drill's sign,
+// a word or call made of them): a sign of the table as it is, the separator "-" among them,
+// which CharSymvol leaves to the text; any other character as CharSymvol maps it.
+char ItemSymvol(char c);

@@ -21,7 +21,7 @@ bool TForm1::CoursePass(const render::CoursePlan &Plan)
         for (const char Character : Sent) {
             if (CheckStop())
                 return false;
-            const char Symvol = CharSymvol(Character);
+            const char Symvol = ItemSymvol(Character);
             if (Symvol != 0)
                 PlaySymvol_1(std::string_view(&Symvol, 1));
         }

@@ -79,7 +79,7 @@ double RecognitionPractice::send(const std::string &item)
     for (const char c : item) {
         if (m_window && m_window->sendingCut())
             break;
-        const char symvol = CharSymvol(c);
+        const char symvol = ItemSymvol(c);
         if (symvol != 0)
             m_form->PlaySymvol_1(std::string_view(&symvol, 1));
     }
@@ -157,7 +157,7 @@ std::vector<double> RecognitionPractice::weightsOf(const std::vector<std::string
         return weights;
     for (std::size_t i = 0; i < signs.size(); ++i) {
         // The record keeps signs as heard: a Latin letter under its Cyrillic twin.
-        const QString heard = platform::fromWindows1251(std::string(1, CharSymvol(signs[i][0])));
+        const QString heard = platform::fromWindows1251(std::string(1, ItemSymvol(signs[i][0])));
         const auto found = std::find_if(means.begin(), means.end(),
                                         [&heard](const auto &m) { return m.sign == heard; });
         // A second is a weight of 1; a sign never answered right weighs as the slowest.

@@ -81,6 +81,7 @@ private slots:
     void charSymvol_data();
     void charSymvol();
     void charSymvolOverEveryByte();
+    void itemSymvolOverEveryByte();
     void keypadCaptions();
     void keypadReach_data();
     void keypadReach();
@@ -369,6 +370,25 @@ void SignsTests::charSymvolOverEveryByte()
     }
     QCOMPARE(reached.size(), std::size_t{44});
     QVERIFY(!reached.count('-'));
+}
+
+// An item's character: every sign of the table plays itself, "-" too; what the keyboard plays
+// it plays alike; nothing else plays.
+void SignsTests::itemSymvolOverEveryByte()
+{
+    for (const TSymvolRec &rec : SymvolTable)
+        QVERIFY2(ItemSymvol(rec.Symvol) == rec.Symvol, nameOf(rec.Symvol));
+    std::set<char> reached;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        if (CharSymvol(c) != 0)
+            QVERIFY2(ItemSymvol(c) == CharSymvol(c), nameOf(c));
+        else if (c != '-')
+            QVERIFY2(ItemSymvol(c) == 0, nameOf(c));
+        if (ItemSymvol(c) != 0)
+            reached.insert(ItemSymvol(c));
+    }
+    QCOMPARE(reached.size(), SymvolTable.size());
 }
 
 void SignsTests::keypadCaptions()

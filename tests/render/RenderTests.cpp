@@ -1194,6 +1194,9 @@ private slots:
             << QStringList{"--lesson", "10", "--items", "6"};
         QTest::newRow("Latin, at 16000 Hz, the Morse repeated") << QStringList{
             "--lesson", "12", "--items", "4", "--latin", "--repeat", "--rate", "16000"};
+        // The separator is a sign of the table, though typed text does not play it.
+        QTest::newRow("every sign, a draw with the separator")
+            << QStringList{"--items", "2", "--seed", "32"};
     }
     void courseSoundsEachItemThenItsAnswer()
     {
@@ -1237,7 +1240,7 @@ private slots:
         for (qsizetype k = 0; k < key.size(); ++k) {
             std::string signs;
             for (const char c : platform::toWindows1251(key[k]))
-                signs += CharSymvol(c);
+                signs += ItemSymvol(c);
             for (std::size_t p = 0; p < perItem; ++p) {
                 const auto [from, to] = parts[std::size_t(k) * perItem + p];
                 const std::vector<std::int16_t> part(info.samples.begin() + qsizetype(from),
