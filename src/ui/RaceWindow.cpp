@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace race {
 
@@ -209,6 +210,7 @@ void RaceWindow::start()
     m_last.reset();
     m_pendingAnswer.reset();
     m_pendingReplay = false;
+    m_unheard = false;
     answerField->clear();
     answerField->setReadOnly(false);
     queueSending();
@@ -243,7 +245,10 @@ void RaceWindow::replay()
         m_pendingReplay = !m_pendingAnswer;
         return;
     }
-    if (due() || !m_race->replay())
+    if (due())
+        return;
+    // A call whose sending failed was never heard: sent again, it costs nothing.
+    if (!std::exchange(m_unheard, false) && !m_race->replay())
         return;
     queueSending();
     showState();
@@ -267,7 +272,10 @@ void RaceWindow::sendDue()
             m_hooks.send(call, wpm);
         },
         // The call did not sound; F2 sends it again.
-        [this](bool) { showState(); });
+        [this](bool sameRound) {
+            m_unheard = sameRound;
+            showState();
+        });
     if (sent == Sent::Gone)
         return;
     if (sent == Sent::RoundOver || !m_race) {
@@ -293,6 +301,7 @@ void RaceWindow::take(const QString &typed, double atMs)
     m_lastAnswerMs = atMs;
     m_pendingAnswer.reset();
     m_pendingReplay = false;
+    m_unheard = false;
     answerField->clear();
     answerField->setReadOnly(false);
     if (m_race->finished()) {

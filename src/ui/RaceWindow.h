@@ -108,6 +108,7 @@ private:
     std::optional<training::RaceCall> m_last; // the last call answered, shown until the next
     std::optional<QString> m_pendingAnswer;   // Enter while the call sounded
     bool m_pendingReplay = false;             // F2 while the call sounded
+    bool m_unheard = false;                   // the call's sending failed: F2 sends it free
     RaceResultWindow *m_result = nullptr;
 };
 

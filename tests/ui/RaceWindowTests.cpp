@@ -24,12 +24,14 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -380,25 +382,42 @@ void RaceWindowTests::theCallIsNeverShownBeforeItIsAnswered()
 
 void RaceWindowTests::replays_data()
 {
-    QTest::addColumn<QString>("how"); // "key", "button" or "key while sounding"
+    // "key", "button", "key while sounding", or "button after a failure" (the first sending threw)
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("presses");
     QTest::addColumn<int>("replays");
     QTest::addColumn<int>("points");
 
-    QTest::newRow("F2 once: the same call at the same speed, half the points") << "key" << 1 << 60;
-    QTest::newRow("the button twice: a third of the points") << "button" << 2 << 40;
+    QTest::newRow("F2 once: the same call at the same speed, half the points")
+        << "key" << 1 << 1 << 60;
+    QTest::newRow("the button twice: a third of the points") << "button" << 2 << 2 << 40;
     QTest::newRow("F2 while the call sounds: sent again once it has sounded")
-        << "key while sounding" << 1 << 60;
+        << "key while sounding" << 1 << 1 << 60;
+    QTest::newRow("a replay after a sending that failed: the call was never heard, no cost")
+        << "button after a failure" << 1 << 0 << 120;
 }
 
 void RaceWindowTests::replays()
 {
     QFETCH(QString, how);
+    QFETCH(int, presses);
     QFETCH(int, replays);
     QFETCH(int, points);
 
     Fixture f;
+    // The failure's message box, closed as soon as it is up.
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    if (how == QStringLiteral("button after a failure")) {
+        f.during[1] = [] { throw std::runtime_error("Звук не выводится"); };
+        closer.start();
+    }
     auto replay = [&f, &how] {
-        if (how == QStringLiteral("button"))
+        if (how.startsWith(QStringLiteral("button")))
             QTest::mouseClick(f.window->replayButton, Qt::LeftButton);
         else
             QTest::keyClick(f.window->answerField, Qt::Key_F2);
@@ -409,13 +428,13 @@ void RaceWindowTests::replays()
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     f.start(20, 2);
     if (how != QStringLiteral("key while sounding")) {
-        for (int i = 0; i < replays; ++i) {
+        for (int i = 0; i < presses; ++i) {
             replay();
             f.settle();
         }
     }
     f.settle();
-    QCOMPARE(int(f.sent.size()), 1 + replays);
+    QCOMPARE(int(f.sent.size()), 1 + presses);
     for (const Sending &sending : f.sent) {
         QCOMPARE(sending.call, std::string("UA3ABC"));
         QVERIFY(near(sending.wpm, 20));
