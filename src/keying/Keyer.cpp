@@ -162,6 +162,13 @@ std::int32_t TForm1::DotNow() const
     return FDotOverride > 0 ? FDotOverride : platform::strToInt(Form2->Edit2->text());
 }
 
+// In the plain rhythm a dot and the three of the message step; otherwise the rhythm's sign gap.
+double TForm1::ClosingGapMs() const
+{
+    return FRhythm.plain() ? 4.0 * double(DotTime)
+                           : sound::gapsFor(DotTime, DashDots(), FRhythm).signMs;
+}
+
 double DashDots()
 {
     return sound::dashDotsOfRatio(Form2->ComboBox1->currentText().toStdString()).value_or(3);

@@ -58,7 +58,7 @@ void CallRacePractice::open()
         m_calls = std::make_unique<training::material::CallDraw>(
             std::uint64_t(platform::services().clock->timeOfDayMs()));
         race::RaceHooks hooks;
-        hooks.send = [this](const std::string &call, double wpm) { send(call, wpm); };
+        hooks.send = [this](const std::string &call, double wpm) { return send(call, wpm); };
         hooks.nextCall = [this] { return m_calls->next(); };
         hooks.clock = platform::services().clock;
         hooks.roundEnded = [this](const record::RaceRound &round) { return roundEnded(round); };
@@ -74,7 +74,7 @@ void CallRacePractice::open()
     m_window->open();
 }
 
-void CallRacePractice::send(const std::string &call, double wpm)
+double CallRacePractice::send(const std::string &call, double wpm)
 {
     const int dot = std::clamp(int(std::lround(1200.0 / wpm)), 10, 32767);
     const SendingDot sendingDot(*m_form, dot);
@@ -84,11 +84,12 @@ void CallRacePractice::send(const std::string &call, double wpm)
                                  std::uint64_t(services.clock->timeOfDayMs()));
     for (const char c : call) {
         if (m_window && m_window->sendingCut())
-            return;
+            break;
         const char symvol = CharSymvol(c);
         if (symvol != 0)
             m_form->PlaySymvol_1(std::string_view(&symvol, 1));
     }
+    return services.clock->nowMs() - m_form->ClosingGapMs();
 }
 
 std::vector<record::RaceRound> CallRacePractice::roundEnded(const record::RaceRound &round)

@@ -40,7 +40,8 @@ public:
     // The call at wpm through the main window's keyer: the dot of the speed (whole
     // milliseconds, as the keyer keys), the settings' tone, dash and rhythm, and the band
     // conditions in force; it stops at the sign sounding when the window cuts the sending.
-    void send(const std::string &call, double wpm);
+    // Returns the clock's ms at which the call's last element ended.
+    double send(const std::string &call, double wpm);
 
 private:
     std::vector<record::RaceRound> roundEnded(const record::RaceRound &round);

@@ -230,6 +230,7 @@ void RaceWindow::answer()
     if (sending() || due()) {
         // Taken once the call has sounded; till then the answer stays as it was given.
         m_pendingAnswer = typed;
+        m_pendingAnswerMs = nowMs();
         answerField->setReadOnly(true);
         showState();
         return;
@@ -266,10 +267,11 @@ void RaceWindow::sendDue()
         return;
     const std::string call = m_race->call();
     const double wpm = m_race->wpm();
+    double endMs = 0;
     const Sent sent = send(
         [&] {
             showState();
-            m_hooks.send(call, wpm);
+            endMs = m_hooks.send(call, wpm);
         },
         // The call did not sound; F2 sends it again.
         [this](bool sameRound) {
@@ -282,9 +284,9 @@ void RaceWindow::sendDue()
         showState();
         return;
     }
-    m_race->sounded(nowMs());
+    m_race->sounded(endMs);
     if (m_pendingAnswer) {
-        take(*m_pendingAnswer, nowMs());
+        take(*m_pendingAnswer, m_pendingAnswerMs);
         return;
     }
     if (m_pendingReplay) {

@@ -39,9 +39,10 @@ class RaceResultWindow;
 struct RaceHooks
 {
     // Sounds the call at wpm through the program's player, in Latin capitals; returns once its
-    // last sign has sounded. Events are processed meanwhile (the learner may type, or close the
-    // window: then it returns early) — so handlers of this window may run nested inside it.
-    std::function<void(const std::string &call, double wpm)> send;
+    // last sign has sounded, with the clock's ms at which its last element ended. Events are
+    // processed meanwhile (the learner may type, or close the window: then it returns early) —
+    // so handlers of this window may run nested inside it.
+    std::function<double(const std::string &call, double wpm)> send;
     std::function<std::string()> nextCall; // the next call of the round
     platform::Clock *clock = nullptr;      // nowMs() for the answer's time (the registry's
                                            // in the program; a virtual one in tests)
@@ -107,6 +108,7 @@ private:
     double m_lastAnswerMs = 0;
     std::optional<training::RaceCall> m_last; // the last call answered, shown until the next
     std::optional<QString> m_pendingAnswer;   // Enter while the call sounded
+    double m_pendingAnswerMs = 0;             // when it was pressed
     bool m_pendingReplay = false;             // F2 while the call sounded
     bool m_unheard = false;                   // the call's sending failed: F2 sends it free
     RaceResultWindow *m_result = nullptr;

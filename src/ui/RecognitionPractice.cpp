@@ -9,7 +9,6 @@
 #include "settings/TrainingSheet.h"
 #include "settings/Unit2.h"
 #include "sound/Band.h"
-#include "sound/Rhythm.h"
 #include "training/material/Material.h"
 #include "ui/CopySession.h"
 #include "ui/OperatingDrills.h"
@@ -83,12 +82,7 @@ double RecognitionPractice::send(const std::string &item)
         if (symvol != 0)
             m_form->PlaySymvol_1(std::string_view(&symvol, 1));
     }
-    // A sign ends with its closing gap: in the plain rhythm a dot and the three of the message
-    // step, otherwise the rhythm's sign gap, measured from its last element's end.
-    const double closing = m_form->FRhythm.plain()
-                               ? 4.0 * double(DotTime)
-                               : sound::gapsFor(DotTime, DashDots(), m_form->FRhythm).signMs;
-    return services.clock->nowMs() - closing;
+    return services.clock->nowMs() - m_form->ClosingGapMs();
 }
 
 std::vector<training::ReactionCandidate> RecognitionPractice::pool(reaction::Source source)

@@ -149,6 +149,9 @@ public:
     std::int32_t FDotOverride = 0;
     // The dot the keyer sounds now: the override, else the settings window's.
     std::int32_t DotNow() const;
+    // How long after its last element's end PlaySymvol_1 returns: the sign's closing gap at the
+    // dot last sounded, in the rhythm now, ms.
+    double ClosingGapMs() const;
     void play_tochki();
     void play_tire();
     void PlaySymvol(std::string_view Symvol);

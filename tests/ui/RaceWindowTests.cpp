@@ -39,8 +39,9 @@ using race::RaceWindow;
 
 namespace {
 
-constexpr double SoundMs = 1000; // every call sounds this long on the virtual clock
-constexpr double ThinkMs = 400;  // the learner answers this long after it has sounded
+constexpr double SoundMs = 1000;  // every call sounds this long on the virtual clock
+constexpr double ThinkMs = 400;   // the learner answers this long after it has sounded
+constexpr double ClosingMs = 120; // of those, the last sign's closing gap after its last element
 
 struct Sending
 {
@@ -64,9 +65,10 @@ public:
                 action->second();
             if (window->sendingCut()) {
                 ++cutShort;
-                return;
+                return clock.nowMs();
             }
             clock.advance(SoundMs / 2);
+            return clock.nowMs() - ClosingMs;
         };
         hooks.nextCall = [this] { return calls.at(drawn++ % calls.size()); };
         hooks.clock = &clock;
@@ -254,7 +256,8 @@ void RaceWindowTests::roundOfRightAndWrongCalls()
         QCOMPARE(call.points, points[i]);
         QVERIFY(near(call.wpm, speeds[i]));
         QCOMPARE(call.replays, 0);
-        QVERIFY(near(call.answerMs, ThinkMs));
+        // From the end of the call's last element, its closing gap included.
+        QVERIFY(near(call.answerMs, ClosingMs + ThinkMs));
         score += points[i];
         right += call.correct ? 1 : 0;
     }
@@ -353,10 +356,11 @@ void RaceWindowTests::enterWhileTheCallSoundsIsTakenAfter()
     QVERIFY(round.calls[0].correct);
     QVERIFY(!round.calls[1].correct);
     QCOMPARE(round.calls[1].typed, QStringLiteral("DL1XZ"));
-    // Taken the moment each call had sounded.
+    // Taken once each call had sounded, as given before its end: no time; the round lasted to
+    // the last Enter, halfway through the second call.
     QVERIFY(near(round.calls[0].answerMs, 0));
     QVERIFY(near(round.calls[1].answerMs, 0));
-    QCOMPARE(round.durationMs, std::int64_t(2 * SoundMs));
+    QCOMPARE(round.durationMs, std::int64_t(1.5 * SoundMs));
     QVERIFY(!f.window->answerField->isReadOnly());
 }
 
