@@ -87,6 +87,11 @@ std::vector<float> Synthesiser::say(const std::string &text, const Voice &voice,
                                                 espeakCHARS_UTF8, nullptr, &samples);
         if (error != EE_OK)
             throw SpeechError("Синтез речи не удался: «" + text + "»");
+        if (m_kept + samples.size() > m_keptLimit) {
+            m_said.clear();
+            m_kept = 0;
+        }
+        m_kept += samples.size();
         said = m_said.emplace(key, std::move(samples)).first;
     }
     std::vector<float> samples = trimSilence(resample(said->second, m_rateHz, rateHz));

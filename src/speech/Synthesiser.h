@@ -5,6 +5,7 @@
 
 #include "speech/Speech.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -38,6 +39,13 @@ public:
     std::vector<float> say(const std::string &text, const Voice &voice, std::uint32_t rateHz,
                            double rmsLevel);
 
+    // The texts said are kept up to this many samples in all (16 MB, three minutes of speech):
+    // past it, what is kept is let go before the next text goes in, so that a lesson of a
+    // thousand calls does not hold them all (a quarter of a gigabyte).
+    static constexpr std::size_t defaultKeptSamples = 4u << 20;
+    void setKeptSamples(std::size_t samples) { m_keptLimit = samples; }
+    std::size_t keptSamples() const { return m_kept; }
+
 private:
     explicit Synthesiser(std::uint32_t rateHz) : m_rateHz(rateHz) {}
 
@@ -46,6 +54,8 @@ private:
     // pitch flutter and waveform phase from one text to the next and offers no way to reset
     // them, so a text said again would come out a little different: it is said once.
     std::map<std::pair<std::string, std::string>, std::vector<float>> m_said;
+    std::size_t m_kept = 0; // samples in m_said
+    std::size_t m_keptLimit = defaultKeptSamples;
 };
 
 } // namespace speech

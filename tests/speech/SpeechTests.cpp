@@ -135,6 +135,25 @@ private slots:
         QVERIFY(m_speaker->say(utf8, language, rateHz, rmsLevel) == x);
     }
 
+    // What is kept of the texts said stays within its limit: past it, it is let go and begun
+    // again, and a text said within one keeping still comes out the same.
+    void keptTextsStayBounded()
+    {
+        speech::Synthesiser &synthesiser = speech::Synthesiser::instance();
+        const std::size_t second = nativeRateHz; // about a word and a half
+        synthesiser.setKeptSamples(2 * second);
+        const char *words[] = {"один", "два", "три", "четыре", "пять", "шесть", "семь"};
+        std::size_t most = 0;
+        for (const char *word : words) {
+            const std::vector<float> first = m_speaker->say(word, Language::Russian, 22050, 0.1);
+            QVERIFY(m_speaker->say(word, Language::Russian, 22050, 0.1) == first);
+            most = std::max(most, synthesiser.keptSamples());
+        }
+        synthesiser.setKeptSamples(speech::Synthesiser::defaultKeptSamples);
+        QVERIFY2(most <= 2 * second, qPrintable(QString::number(most)));
+        QVERIFY(most > 0);
+    }
+
     void level_data()
     {
         QTest::addColumn<double>("rmsLevel");
