@@ -24,7 +24,8 @@ struct Mp3Settings
 // A mono 16-bit MP3 stream through LAME, turned into bytes for someone else to write: the ID3v2
 // tag and an empty info frame first, the frames as the samples come, and at the end the info
 // frame (the encoder's delay and padding, which decoders cut off) to be written over the empty
-// one at infoFrameOffset(). Nothing here touches a file.
+// one at infoFrameOffset(), unless the frames of a low constant bit rate are too small to hold
+// it: then LAME wrote no empty one and infoFrame() is empty. Nothing here touches a file.
 class Mp3Encoder
 {
 public:

@@ -513,7 +513,9 @@ void SoundFile::closeEncoder()
             throw FileError(FileError::Kind::Write, error.what());
         }
         // The info frame over the empty one LAME wrote first: decoders learn from it how many
-        // samples of the encoder's delay and padding to drop.
+        // samples of the encoder's delay and padding to drop. At a constant bit rate whose
+        // frames are too small to hold it (48 kbit/s and below at 44100 Hz, the lowest
+        // --quality) LAME makes none, and such a file decodes some 25 to 50 ms longer.
         const std::vector<unsigned char> frame = m_mp3->infoFrame();
         const off_t end = ::lseek(m_replacement.descriptor(), 0, SEEK_CUR);
         if (!frame.empty() &&
