@@ -650,6 +650,14 @@ private slots:
             << "words-ru.txt" << QByteArray("дом\nhouse\n") << Kind::Words << false << "строка 2";
         QTest::newRow("two words on a line") << "words-en.txt" << QByteArray("good day\n")
                                              << Kind::Words << true << "строка 1: пробел";
+        QTest::newRow("a paragraph pasted as one line: only its start quoted")
+            << "words-en.txt" << QByteArray("house\n") + QByteArray("word ").repeated(20000)
+            << Kind::Words << true
+            << QString::fromUtf8("строка 2: пробел внутри «word word word word word word word "
+                                 "word…»");
+        QTest::newRow("a long abbreviation, quoted short")
+            << "abbreviations.txt" << QByteArray("Q").repeated(5000) + "\tзначение\n"
+            << Kind::Abbreviations << true << "строка 1: сокращение «QQQQ";
         QTest::newRow("an abbreviation without a tab")
             << "abbreviations.txt" << QByteArray("QTH\tместо\nQRZ кто зовёт\n")
             << Kind::Abbreviations << true << "строка 2: нет табуляции";
@@ -691,6 +699,8 @@ private slots:
                 const QString what = QString::fromUtf8(error.what());
                 QVERIFY2(what.contains(file), qPrintable(what));
                 QVERIFY2(what.contains(says), qPrintable(what));
+                // A message box's line, whatever the file holds.
+                QVERIFY2(what.size() < 300, qPrintable(what.left(300)));
             }
         }
         QCOMPARE(draw(lists, request(Kind::Calls, false, 5, 1)).groups.size(), std::size_t(5));

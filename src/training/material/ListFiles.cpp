@@ -20,6 +20,14 @@ QString shownChar(QChar ch)
     return ch == QLatin1Char('\t') ? QStringLiteral("табуляция") : QStringLiteral("«%1»").arg(ch);
 }
 
+// A line's text in a message: its start only, when it is long (a paragraph pasted as one line).
+QString quoted(const QString &text)
+{
+    constexpr qsizetype Shown = 40;
+    return QStringLiteral("«%1»").arg(
+        text.size() <= Shown ? text : text.left(Shown).trimmed() + QChar(0x2026));
+}
+
 bool isRussianLetter(QChar ch)
 {
     return (ch >= QChar(0x0410) && ch <= QChar(0x044F)) || ch == QChar(0x0401) ||
@@ -56,7 +64,7 @@ public:
         for (const QChar ch : upper) {
             const char byte = platform::toWindows1251Char(ch);
             if (ch.isSpace())
-                failAt(line, QStringLiteral("пробел внутри «%1»").arg(text));
+                failAt(line, QStringLiteral("пробел внутри %1").arg(quoted(text)));
             if (CharSymvol(byte) == 0)
                 failAt(line, QStringLiteral("знак %1 программа не передаёт").arg(shownChar(ch)));
         }
@@ -74,9 +82,9 @@ public:
                                                              : QStringLiteral("латинского")));
         }
         if (text.size() < ShortestWord || text.size() > LongestWord)
-            failAt(line, QStringLiteral("в слове «%1» букв: %2, а нужно от %3 до %4")
-                             .arg(text, QString::number(text.size()), QString::number(ShortestWord),
-                                  QString::number(LongestWord)));
+            failAt(line, QStringLiteral("в слове %1 букв: %2, а нужно от %3 до %4")
+                             .arg(quoted(text), QString::number(text.size()),
+                                  QString::number(ShortestWord), QString::number(LongestWord)));
         return Entry{group, {}, russian};
     }
 
@@ -90,10 +98,10 @@ public:
         if (code.isEmpty())
             failAt(line, QStringLiteral("нет сокращения перед табуляцией"));
         if (meaning.isEmpty())
-            failAt(line, QStringLiteral("у сокращения «%1» нет значения").arg(code));
+            failAt(line, QStringLiteral("у сокращения %1 нет значения").arg(quoted(code)));
         if (code.size() > LongestCode)
-            failAt(line, QStringLiteral("сокращение «%1» длиннее %2 знаков")
-                             .arg(code, QString::number(LongestCode)));
+            failAt(line, QStringLiteral("сокращение %1 длиннее %2 знаков")
+                             .arg(quoted(code), QString::number(LongestCode)));
         Entry entry{sendable(line, code), meaning.toStdString(), false};
         for (const QChar ch : code)
             entry.cyrillic = entry.cyrillic || isRussianLetter(ch);
