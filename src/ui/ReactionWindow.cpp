@@ -46,6 +46,16 @@ QString sourceTitle(Source source)
 
 // The text a key types as the round reads it (Windows-1251), or empty for a key that types
 // nothing it reads.
+// The key itself, whatever it types now: its scan code where the system gives one, else Qt's
+// key. A shifted sign let go after Shift goes up as its unshifted key ("?" comes up as "/"), and
+// must still be the key that went down.
+std::uint64_t physicalKey(const QKeyEvent &event)
+{
+    if (event.nativeScanCode() != 0)
+        return (std::uint64_t(1) << 32) | event.nativeScanCode();
+    return std::uint64_t(std::uint32_t(event.key()));
+}
+
 std::string keyText(const QKeyEvent &event)
 {
     switch (event.key()) {
@@ -346,7 +356,7 @@ void ReactionWindow::keyPressEvent(QKeyEvent *event)
     const double atMs = m_eventTimes.toClock(event->timestamp(), nowMs());
     // A key pressed again before its release (or autorepeated) hands the round the text it
     // typed first, so that the round knows it for the key held.
-    const auto held = m_held.try_emplace(event->key(), text).first;
+    const auto held = m_held.try_emplace(physicalKey(*event), text).first;
     platform::runGuarded([&] {
         const bool decided = m_round->keyDown(held->second, atMs, event->isAutoRepeat());
         if (sending())
@@ -362,7 +372,7 @@ void ReactionWindow::keyReleaseEvent(QKeyEvent *event)
         QWidget::keyReleaseEvent(event);
         return;
     }
-    const auto held = m_held.find(event->key());
+    const auto held = m_held.find(physicalKey(*event));
     if (held == m_held.end()) {
         QWidget::keyReleaseEvent(event);
         return;

@@ -22,6 +22,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,7 +130,7 @@ private:
     std::unique_ptr<training::Reaction> m_round;
     Source m_source = Source::Signs; // of the round running
     sending::EventTimes m_eventTimes;
-    std::map<int, std::string> m_held; // keys down (Qt::Key) and the text each typed
+    std::map<std::uint64_t, std::string> m_held; // keys down (physicalKey) and the text each typed
     QTimer *m_limitTimer = nullptr;
     double m_lastAnswerMs = 0;
     std::optional<training::ReactionAnswer> m_last; // shown until the next

@@ -11,6 +11,7 @@ private slots:
     void roundOfSigns();
     void repeatedAndHeldKeys_data();
     void repeatedAndHeldKeys();
+    void aShiftedSignLetGoAfterShift();
     void wordsAndCalls_data();
     void wordsAndCalls();
     void theItemIsNeverShownBeforeItIsAnswered();

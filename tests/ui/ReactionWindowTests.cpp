@@ -340,6 +340,35 @@ void ReactionWindowTests::repeatedAndHeldKeys()
         QCOMPARE(f.window->round()->answers()[1].right, secondRight);
 }
 
+// A shifted sign whose Shift is let go first comes up as its unshifted key ("?" as "/", the
+// same key on the keyboard): it is still the key that went down, and each next press answers.
+void ReactionWindowTests::aShiftedSignLetGoAfterShift()
+{
+    Fixture f;
+    f.pools[Source::Signs] = {"?"};
+    f.start(3);
+    constexpr quint32 ScanCode = 61; // the key of "/" and "?"
+    for (int i = 0; i < 3; ++i) {
+        f.clock.advance(300);
+        const auto stamp = std::uint64_t(f.clock.nowMs() + StampBaseMs);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Question, Qt::ShiftModifier, ScanCode, 0x3f, 1,
+                        QStringLiteral("?"));
+        press.setTimestamp(stamp);
+        QApplication::sendEvent(f.window.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Slash, Qt::NoModifier, ScanCode, 0x2f, 0,
+                          QStringLiteral("/"));
+        release.setTimestamp(stamp + 80);
+        QApplication::sendEvent(f.window.get(), &release);
+        f.settle();
+    }
+    QCOMPARE(int(f.rounds.size()), 1);
+    QCOMPARE(int(f.rounds.front().items.size()), 3);
+    for (const record::ReactionItem &item : f.rounds.front().items) {
+        QVERIFY(item.correct);
+        QCOMPARE(item.reactionMs, 300.0);
+    }
+}
+
 void ReactionWindowTests::wordsAndCalls_data()
 {
     QTest::addColumn<Source>("source");
