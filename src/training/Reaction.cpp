@@ -158,7 +158,8 @@ bool Reaction::keyDown(std::string_view text, double atMs, bool autoRepeat)
         m_firstKeyMs = atMs;
         m_complete = true;
     } else if (isEnterKey(text)) {
-        if (!m_firstKeyMs)
+        // Nothing typed, or all of it taken back: no answer yet.
+        if (!m_firstKeyMs || m_typed.empty())
             return false;
         m_complete = true;
     } else if (isBackspaceKey(text)) {

@@ -4,11 +4,11 @@
 // call) sounds once; the learner presses its key. The reaction is the time from the end of the
 // item's last element to the answer's first key. A sign is decided by the first key; a word or
 // call collects the signs typed (blanks are passed over, Backspace takes the last sign back) and
-// Enter ends it, the reaction still measured to its first sign. No first key within the limit is
-// a miss, and so is a first key later than it; the next item comes at once after an answer,
-// and a short pause after a miss with no key: a key in that pause is the learner's late answer
-// to the missed item, not an early one to the next, and answers nothing. A round is
-// ReactionSettings::items items.
+// Enter ends it (with nothing typed, nothing), the reaction still measured to its first sign. No
+// first key within the limit is a miss, and so is a first key later than it; the next item comes at
+// once after an answer, and a short pause after a miss with no key: a key in that pause is the
+// learner's late answer to the missed item, not an early one to the next, and answers nothing. A
+// round is ReactionSettings::items items.
 //
 // A key before the item's end (the learner knew it from its first elements) is taken as the
 // answer, right or wrong, at reaction 0 and marked early: the learner pressed it and expects it

@@ -477,7 +477,7 @@ void ReactionWindow::showState()
                 ? QStringLiteral("<span style=\"color:#006e00\">✓ верно%1</span>")
                       .arg(m_last->early ? QStringLiteral(" (раньше конца)") : QString())
                 : QStringLiteral("<span style=\"color:#a00000\">✗ неверно: нажато %1</span>")
-                      .arg(pressed.isEmpty() ? sent : pressed));
+                      .arg(pressed.isEmpty() ? QStringLiteral("—") : pressed));
     } else {
         itemLabel->clear();
         reactionLabel->setText(QStringLiteral("Реакция: —"));

@@ -159,6 +159,9 @@ private slots:
         QTest::newRow("a word a sign short is wrong")
             << "МИР" << QStringList{"end 1000", "М 1300", "И 1400", "Enter 1500"} << true << "МИ"
             << false << false << false << 300.0;
+        QTest::newRow("Enter after all that was typed was taken back ends nothing")
+            << "МИР" << QStringList{"end 1000", "М 1300", "Back 1400", "Enter 1500"} << false
+            << "" << false << false << false << 0.0;
         QTest::newRow("Enter before any key ends nothing")
             << "МИР" << QStringList{"end 1000", "Enter 1100"} << false << "" << false << false
             << false << 0.0;
