@@ -144,20 +144,24 @@ std::vector<double> RecognitionPractice::weightsOf(const std::vector<std::string
     } catch (const record::Error &) {
         return weights;
     }
+    // The record keeps signs as heard: a Latin letter under its Cyrillic twin. Words and calls
+    // are kept there too, as wholes: they are none of the pool's signs.
+    std::vector<const record::ReactionMean *> found(signs.size(), nullptr);
     double slowest = 0;
-    for (const record::ReactionMean &mean : means)
-        slowest = std::max(slowest, mean.meanMs);
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        const QString heard = platform::fromWindows1251(std::string(1, ItemSymvol(signs[i][0])));
+        const auto mean = std::find_if(means.begin(), means.end(),
+                                       [&heard](const auto &m) { return m.sign == heard; });
+        if (mean == means.end() || mean->answers == 0)
+            continue;
+        found[i] = &*mean;
+        slowest = std::max(slowest, mean->meanMs);
+    }
     if (slowest <= 0)
         return weights;
     for (std::size_t i = 0; i < signs.size(); ++i) {
-        // The record keeps signs as heard: a Latin letter under its Cyrillic twin.
-        const QString heard = platform::fromWindows1251(std::string(1, ItemSymvol(signs[i][0])));
-        const auto found = std::find_if(means.begin(), means.end(),
-                                        [&heard](const auto &m) { return m.sign == heard; });
         // A second is a weight of 1; a sign never answered right weighs as the slowest.
-        weights[i] =
-            (found != means.end() && found->answers > 0 ? found->meanMs : slowest) / 1000.0;
-        weights[i] = std::clamp(weights[i], 0.25, 4.0);
+        weights[i] = std::clamp((found[i] ? found[i]->meanMs : slowest) / 1000.0, 0.25, 4.0);
     }
     return weights;
 }

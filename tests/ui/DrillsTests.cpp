@@ -404,6 +404,49 @@ private slots:
     // last tone's, a key pressed 400 ms after the sending returned (the sign's closing gap of
     // 4 dots, 120 ms, after that end) is a reaction of 520 ms, and the round goes into the
     // record.
+    // With the training tab's weighting on, the lesson's signs weigh by their mean reaction in
+    // the record, a second a weight of 1; a sign never answered right weighs as the slowest of
+    // the lesson's, not of a call kept in the same record.
+    void recognitionWeighsTheLessonsSignsByTheRecord()
+    {
+        const auto roundOf = [](const QString &source,
+                                const std::vector<record::ReactionItem> &items) {
+            record::ReactionRound round;
+            round.started = QDateTime::currentDateTimeUtc().addDays(-1);
+            round.finished = true;
+            round.source = source;
+            round.dotMs = 30;
+            round.limitMs = 5000;
+            round.itemCount = int(items.size());
+            round.items = items;
+            return round;
+        };
+        {
+            record::Record rec(recordPath());
+            record::ReactionRound signs =
+                roundOf(QStringLiteral("signs"),
+                        {{QStringLiteral("К"), QStringLiteral("К"), true, false, 500},
+                         {QStringLiteral("М"), QStringLiteral("М"), true, false, 1500},
+                         {QStringLiteral("Р"), QStringLiteral("Л"), false, false, 700}});
+            rec.addReactionRound(signs);
+            record::ReactionRound calls =
+                roundOf(QStringLiteral("calls"),
+                        {{QStringLiteral("UA3ABC"), QStringLiteral("UA3ABC"), true, false, 3500}});
+            rec.addReactionRound(calls);
+        }
+        Form2->TabSheet7->LessonBox->setChecked(true);
+        Form2->TabSheet7->LessonEdit->setValue(3); // К М Р
+        Form2->TabSheet7->WeightedBox->setChecked(true);
+        const std::vector<training::ReactionCandidate> pool =
+            form1->FRecognition->pool(reaction::Source::Signs);
+        QStringList weights;
+        for (const training::ReactionCandidate &candidate : pool)
+            weights << platform::fromWindows1251(candidate.item) + QLatin1Char(' ') +
+                           QString::number(candidate.weight);
+        weights.sort();
+        QCOMPARE(weights, (QStringList{"К 0.5", "М 1.5", "Р 1.5"}));
+    }
+
     void recognitionTimesFromTheLastTonesEnd()
     {
         Form2->TabSheet7->LessonBox->setChecked(true);
