@@ -4,6 +4,7 @@
 #include "ui/CopySession.h"
 #include "ui/LearnerPath.h"
 #include "ui/OperatingDrills.h"
+#include "ui/RaceWindow.h"
 #include "ui/RecognitionPractice.h"
 #include "ui/SendingPractice.h"
 
@@ -182,6 +183,12 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->ignore();
     if (platform::longWaitRunning())
         FStopped = true;
+    // The drills' windows end their rounds as when they are closed themselves: a round under
+    // way goes into the record while it is still open.
+    if (FCallRace != nullptr && FCallRace->window() != nullptr)
+        FCallRace->window()->close();
+    if (FRecognition != nullptr && FRecognition->window() != nullptr)
+        FRecognition->window()->close();
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
 }

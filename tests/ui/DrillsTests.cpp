@@ -447,6 +447,46 @@ private slots:
         QCOMPARE(weights, (QStringList{"К 0.5", "М 1.5", "Р 1.5"}));
     }
 
+    // Closing the main window (the program's end) ends a race's and a recognition round under
+    // way as closing their own windows does: what was answered goes into the record.
+    void closingTheMainWindowStoresTheRoundsUnderWay()
+    {
+        form1->FCallRace->item->trigger();
+        race::RaceWindow *race = form1->FCallRace->window();
+        race->callsBox->setValue(5);
+        race->start();
+        QCoreApplication::processEvents(); // the first call sounds
+        race->answerField->setText(QString::fromStdString(race->race()->call()));
+        race->answer();
+        QCoreApplication::processEvents();
+
+        Form2->TabSheet7->LessonBox->setChecked(true);
+        Form2->TabSheet7->LessonEdit->setValue(3); // К М Р
+        form1->FRecognition->item->trigger();
+        reaction::ReactionWindow *recognition = form1->FRecognition->window();
+        recognition->itemsBox->setValue(5);
+        recognition->start();
+        QCoreApplication::processEvents(); // the first item sounds
+        const QString sign = platform::fromWindows1251(recognition->round()->item());
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_unknown, Qt::NoModifier, sign);
+            key.setTimestamp(ulong(5000000 + services->clock.nowMs()));
+            QApplication::sendEvent(recognition, &key);
+        }
+        QVERIFY(race->running() && recognition->running());
+
+        form1->close();
+        QVERIFY(!race->running() && !recognition->running());
+        const record::Record rec(recordPath());
+        const std::vector<record::RaceRound> races = rec.raceRounds();
+        QCOMPARE(races.size(), std::size_t{1});
+        QVERIFY(!races.front().finished);
+        const std::vector<record::ReactionRound> rounds = rec.reactionRounds();
+        QCOMPARE(rounds.size(), std::size_t{1});
+        QCOMPARE(rounds.front().itemCount, 1);
+        QVERIFY(!rounds.front().finished);
+    }
+
     void recognitionTimesFromTheLastTonesEnd()
     {
         Form2->TabSheet7->LessonBox->setChecked(true);
