@@ -185,6 +185,9 @@ ReactionWindow::ReactionWindow(ReactionHooks hooks, QWidget *parent)
     m_limitTimer->setInterval(LimitPollMs);
     connect(m_limitTimer, &QTimer::timeout, this, platform::guarded(this, &ReactionWindow::tick));
     connect(itemsBox, &QSpinBox::valueChanged, this, &ReactionWindow::showState);
+    // The click or key that starts a round comes at once: the time base of the keys is learnt
+    // from it, before a first key held back while an item sounds could be taken for prompt.
+    startButton->installEventFilter(this);
     connect(startButton, &QPushButton::clicked, this,
             platform::guarded(this, &ReactionWindow::start));
     connect(stopButton, &QPushButton::clicked, this,
@@ -364,6 +367,21 @@ void ReactionWindow::keyPressEvent(QKeyEvent *event)
         else
             afterDecision(decided);
     });
+}
+
+bool ReactionWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        m_eventTimes.toClock(static_cast<QInputEvent *>(event)->timestamp(), nowMs());
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReactionWindow::keyReleaseEvent(QKeyEvent *event)

@@ -12,6 +12,7 @@ private slots:
     void repeatedAndHeldKeys_data();
     void repeatedAndHeldKeys();
     void aShiftedSignLetGoAfterShift();
+    void aFirstKeyHeldBackIsStillEarly();
     void wordsAndCalls_data();
     void wordsAndCalls();
     void theItemIsNeverShownBeforeItIsAnswered();

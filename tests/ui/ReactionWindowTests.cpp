@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScatterSeries>
@@ -367,6 +368,31 @@ void ReactionWindowTests::aShiftedSignLetGoAfterShift()
         QVERIFY(item.correct);
         QCOMPARE(item.reactionMs, 300.0);
     }
+}
+
+// A key pressed while the window's first item sounds reaches it only once the item has sounded,
+// the events held back meanwhile; its own time still says it came before the end: early. The
+// keys' time base is known from the click that started the round.
+void ReactionWindowTests::aFirstKeyHeldBackIsStillEarly()
+{
+    Fixture f;
+    f.window->itemsBox->setValue(1);
+    const QPointF inside(5, 5);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, inside, f.window->startButton->mapToGlobal(inside), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        click.setTimestamp(std::uint64_t(f.clock.nowMs() + StampBaseMs));
+        QApplication::sendEvent(f.window->startButton, &click);
+    }
+    f.settle();
+    QCOMPARE(int(f.sent.size()), 1);
+    f.click(f.now(), SoundMs / 4); // pressed three quarters into the item
+    f.settle();
+    QCOMPARE(int(f.rounds.size()), 1);
+    QCOMPARE(f.rounds.front().items.front().reactionMs, 0.0);
+    QVERIFY2(f.window->verdictLabel->text().contains(QStringLiteral("раньше конца")),
+             qPrintable(f.window->verdictLabel->text()));
 }
 
 void ReactionWindowTests::wordsAndCalls_data()
