@@ -356,8 +356,9 @@ void CopySession::showChecked(training::CopyResult checked)
     session.started = m_started;
     session.mode = m_modes.size() == 1 ? *m_modes.begin() : QStringLiteral("mixed");
     session.latin = m_latin;
-    // The lesson the groups were drawn from; a text is no lesson's.
-    if (Form2 != nullptr && !m_heldText && !m_drill)
+    // The lesson the groups were drawn from; a text or a drill is no lesson's.
+    const bool lessonSession = Form2 != nullptr && !m_heldText && !m_drill;
+    if (lessonSession)
         session.lesson = Form2->TabSheet7->startedLesson();
     session.dotMs = m_dotMs;
     session.band = m_band;
@@ -400,9 +401,10 @@ void CopySession::showChecked(training::CopyResult checked)
     m_resultWindow->raise();
 
     storeSession(session);
-    // A lesson moves on after a session copied well, and the window says so.
-    if (Form2 != nullptr)
-        m_resultWindow->setLessonNote(Form2->TabSheet7->advanceLesson(result.sent, result.right));
+    // A lesson moves on after a session of its groups copied well, and the window says so; a
+    // text or a drill copied well is no lesson passed.
+    m_resultWindow->setLessonNote(
+        lessonSession ? Form2->TabSheet7->advanceLesson(result.sent, result.right) : QString());
 }
 
 void CopySession::storeSession(const record::Session &session)

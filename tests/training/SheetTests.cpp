@@ -868,6 +868,23 @@ private slots:
         QCOMPARE(lessons, (std::vector<std::optional<int>>{2, 3, std::nullopt}));
     }
 
+    // A text copied well, however long, passes no lesson: its signs were no lesson's groups.
+    void checkedTextPassesNoLesson()
+    {
+        sheet().SetLesson(3);
+        form1->FCopySession->checkOption->trigger();
+        form1->N13Click();
+        const QString text = QString("ПАРИЖ ").repeated(12); // 60 signs
+        form1->Memo1->setPlainText(text);
+        form1->SpeedButton1Click();
+        form1->Memo1->setPlainText(text);
+        form1->FCopySession->checkCopyClick();
+        QCOMPARE(form1->FCopySession->lastResult()->right, 60);
+        const QLabel *note = form1->FCopySession->resultWindow()->lessonNote;
+        QVERIFY2(note->isHidden() || note->text().isEmpty(), qPrintable(note->text()));
+        QCOMPARE(sheet().Lesson(), std::optional<int>(3));
+    }
+
     void weightedDrawFollowsTheRecord()
     {
         // A made-up record: К sent 100 times as К and copied wrong, 100 times as the Latin K and
