@@ -107,6 +107,15 @@ inline constexpr std::array<TGroupEntry, 41> GroupMixedCyrillic =
 inline constexpr std::array<TGroupEntry, 36> GroupMixedLatin =
     JoinGroupLists(GroupDigits, GroupLatin);
 
+// The marks of the sign table, which no list holds: a mixed pass draws them beside its signs
+// only when a set of signs (a lesson) names them.
+inline constexpr std::array<TGroupEntry, 4> GroupMarks{{
+    {'?', '?'},
+    {'/', '/'},
+    {'-', '-'},
+    {',', ','},
+}};
+
 // The five lists by number: digits, Cyrillic letters, Latin letters, mixed Cyrillic, mixed Latin.
 enum TGroupList : std::size_t
 {

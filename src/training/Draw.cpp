@@ -78,10 +78,15 @@ bool keepsAny(std::span<const TGroupEntry> list, const SignSet &signs)
            });
 }
 
-GroupDraw::GroupDraw(std::span<const TGroupEntry> list, const GroupOptions &options)
+GroupDraw::GroupDraw(std::span<const TGroupEntry> list, const GroupOptions &options,
+                     std::span<const TGroupEntry> extra)
 {
     for (const TGroupEntry &entry : list) {
         if (options.signs.empty() || options.signs.contains(entry.Symvol))
+            m_entries.push_back(entry);
+    }
+    for (const TGroupEntry &entry : extra) {
+        if (!options.signs.empty() && options.signs.contains(entry.Symvol))
             m_entries.push_back(entry);
     }
     if (!options.tallies) {

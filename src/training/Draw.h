@@ -55,11 +55,13 @@ GroupOptions groupOptions(const SignSet &signs, bool weighted, ErrorRates *rates
                           bool *fellBack = nullptr);
 
 // One pass's draw over its list: the entries whose sign is in the set (in a Latin list the
-// entry's sign is the Cyrillic twin it plays), uniform or weighted.
+// entry's sign is the Cyrillic twin it plays), uniform or weighted. The entries of extra join
+// them only when the set is given and names them (the marks a lesson has reached).
 class GroupDraw
 {
 public:
-    GroupDraw(std::span<const TGroupEntry> list, const GroupOptions &options);
+    GroupDraw(std::span<const TGroupEntry> list, const GroupOptions &options,
+              std::span<const TGroupEntry> extra = {});
 
     bool empty() const { return m_entries.empty(); }
     const std::vector<TGroupEntry> &entries() const { return m_entries; }

@@ -14,8 +14,12 @@
 bool TForm1::GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t Groups,
                        std::int32_t &Progress, const training::GroupOptions &Options)
 {
-    // The entries the sign set leaves; a pass with none left is skipped whole.
-    const training::GroupDraw Draw(GroupLists.at(std::size_t(ListIndex)), Options);
+    // The entries the sign set leaves, and in a mixed pass the marks it names; a pass with
+    // none left is skipped whole.
+    const bool Mixed = ListIndex == glMixedCyrillic || ListIndex == glMixedLatin;
+    const training::GroupDraw Draw(GroupLists.at(std::size_t(ListIndex)), Options,
+                                   Mixed ? std::span<const TGroupEntry>(GroupMarks)
+                                         : std::span<const TGroupEntry>());
     if (Draw.empty())
         return true;
     platform::Services &services = platform::services();
@@ -61,7 +65,8 @@ void TForm1::CheckGroupSigns(const training::SignSet &Signs) const
         Refuse(N10->text());
     if (N11->isChecked() && (!Cyrillic || Empty(glCyrillic)) && (!Latin || Empty(glLatin)))
         Refuse(N11->text());
-    if (N12->isChecked() && (!Cyrillic || Empty(glMixedCyrillic)) &&
+    const bool NoMarks = Signs.empty() || !training::keepsAny(GroupMarks, Signs);
+    if (N12->isChecked() && NoMarks && (!Cyrillic || Empty(glMixedCyrillic)) &&
         (!Latin || Empty(glMixedLatin)))
         Refuse(N12->text());
 }

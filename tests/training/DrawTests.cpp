@@ -135,6 +135,14 @@ private slots:
         QTest::newRow("mixed Cyrillic: digits and letters of the set")
             << int(glMixedCyrillic) << "05КМ"
             << "05КМ";
+        QTest::newRow("mixed Cyrillic, a lesson at the question mark: the mark joins the set's")
+            << int(glMixedCyrillic) << "К0?"
+            << "0К?";
+        QTest::newRow("mixed Latin: the separator, the oblique and the comma")
+            << int(glMixedLatin) << "К-/,"
+            << "K/-,";
+        QTest::newRow("Cyrillic letters draw no mark") << int(glCyrillic) << "К?"
+                                                       << "К";
         QTest::newRow("digits, three of ten") << int(glDigits) << "379"
                                               << "379";
         QTest::newRow("one sign") << int(glCyrillic) << "Я"
@@ -147,7 +155,11 @@ private slots:
         QFETCH(int, list);
         QFETCH(QString, signs);
         QFETCH(QString, written);
-        const training::GroupDraw draw(GroupLists[std::size_t(list)], {Set(signs), std::nullopt});
+        // As the passes draw: a mixed one with the marks the set names.
+        const bool mixed = list == glMixedCyrillic || list == glMixedLatin;
+        const training::GroupDraw draw(GroupLists[std::size_t(list)], {Set(signs), std::nullopt},
+                                       mixed ? std::span<const TGroupEntry>(GroupMarks)
+                                             : std::span<const TGroupEntry>());
         QString left;
         for (const TGroupEntry &entry : draw.entries())
             left += platform::fromWindows1251Char(entry.Text);
@@ -325,8 +337,8 @@ private slots:
     void emptySetDrawsAsTheWholeList()
     {
         // No set, no weights: one draw in 0..N-1 of the whole list, as without the training tab.
-        const training::GroupDraw draw(GroupLists[glMixedLatin], {});
-        QCOMPARE(draw.entries().size(), GroupMixedLatin.size());
+        const training::GroupDraw draw(GroupLists[glMixedLatin], {}, GroupMarks);
+        QCOMPARE(draw.entries().size(), GroupMixedLatin.size()); // no marks without a set
         ListedRandom random;
         for (std::uint32_t i = 0; i < GroupMixedLatin.size(); ++i) {
             random.m_next = i;

@@ -191,6 +191,32 @@ private slots:
         QVERIFY(session().checkOption->isChecked());
     }
 
+    // Each lesson's new sign is among what it sends, the marks too, which no group list holds:
+    // the lessons that add "?", "/", "-" and "," send them beside the digits and letters.
+    void everyLessonSendsItsNewSign_data()
+    {
+        QTest::addColumn<int>("lesson");
+        QTest::addColumn<QString>("sign");
+        QTest::newRow("lesson 28, Б") << 28 << "Б";
+        QTest::newRow("lesson 29, ?") << 29 << "?";
+        QTest::newRow("lesson 38, /") << 38 << "/";
+        QTest::newRow("lesson 44, -") << 44 << "-";
+        QTest::newRow("lesson 45, the comma") << 45 << ",";
+    }
+    void everyLessonSendsItsNewSign()
+    {
+        QFETCH(int, lesson);
+        QFETCH(QString, sign);
+        sheet().SetLesson(lesson);
+        Form2->Edit4->setText(QStringLiteral("100")); // 500 signs
+        path().startLessonItem->trigger();
+        int count = 0;
+        for (const std::u32string &group : session().sentGroups())
+            count += int(std::count(group.begin(), group.end(), sign.front().unicode()));
+        // About 500 / lesson of them: fewer than 2 in one pass of five thousand.
+        QVERIFY2(count >= 2, qPrintable(QString::number(count)));
+    }
+
     void startLessonKeepsTheLearnersChoices_data()
     {
         QTest::addColumn<int>("lesson");
