@@ -183,32 +183,48 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("dotMs");
+        QTest::addColumn<QString>("note"); // when the dot's speed is more than 1 % off
         QTest::newRow("25 WPM: 48 ms") << "25"
-                                       << "48";
+                                       << "48"
+                                       << "";
         QTest::newRow("13 WPM: 92.3, 92 ms") << "13"
-                                             << "92";
-        QTest::newRow("17 WPM: 70.6, 71 ms") << "17"
-                                             << "71";
+                                             << "92"
+                                             << "";
+        QTest::newRow("17 WPM: 70.6, 71 ms, 0.6 % off") << "17"
+                                                        << "71"
+                                                        << "";
         QTest::newRow("12,5 WPM: 96 ms") << "12,5"
-                                         << "96";
+                                         << "96"
+                                         << "";
         QTest::newRow("12.5 WPM: 96 ms") << "12.5"
-                                         << "96";
+                                         << "96"
+                                         << "";
         QTest::newRow("120 WPM, the fastest: 10 ms") << "120"
-                                                     << "10";
+                                                     << "10"
+                                                     << "";
         QTest::newRow("1 WPM, the slowest: 1200 ms") << "1"
-                                                     << "1200";
+                                                     << "1200"
+                                                     << "";
+        QTest::newRow("47 WPM: 25.5, 26 ms, 46.2 sent") << "47"
+                                                        << "26"
+                                                        << "Точка 26 мс: это 46,2 слов/мин.";
+        QTest::newRow("115 WPM: 10.4, 10 ms, 120 sent") << "115"
+                                                        << "10"
+                                                        << "Точка 10 мс: это 120 слов/мин.";
     }
     void wpmEntrySetsTheDot()
     {
         QFETCH(QString, typed);
         QFETCH(QString, dotMs);
+        QFETCH(QString, note);
         training::DotSpeedEntries *entries = sheet->dotSpeed;
         enter(entries->wpmEdit, typed);
         QCOMPARE(dot->text(), dotMs);
-        // The entry keeps the speed as typed; the other follows the dot, as the tab counts it.
+        // The entry keeps the speed as typed; the other follows the dot, as the tab counts it,
+        // and the note tells a speed the dot gives that is not the one typed.
         QCOMPARE(entries->wpmEdit->text(), typed);
         QCOMPARE(entries->spmEdit->text(), signsFigure(sheet->speedLabel->text()));
-        QCOMPARE(entries->noteLabel->text(), QString());
+        QCOMPARE(entries->noteLabel->text(), note);
     }
 
     // Typing the signs a minute that a dot gives sets that dot again, wherever the figure tells

@@ -54,7 +54,7 @@ DotSpeedEntries::DotSpeedEntries(QLineEdit *dotMs, QWidget *page, SignsPerMinute
     // Below the dot length and its speed line, the captions ending left of the entries.
     constexpr int EntryLeft = 200, CaptionRight = EntryLeft - 6;
     wpmLabel = captionBefore(page, QStringLiteral("Label8"),
-                             QStringLiteral("&слов в минуту (PARIS)"), CaptionRight, 178);
+                             QStringLiteral("&скорость знаков, слов/мин"), CaptionRight, 178);
     wpmEdit = entry(page, QStringLiteral("Edit7"), EntryLeft, 174);
     spmLabel = captionBefore(page, QStringLiteral("Label9"), QStringLiteral("&знаков в минуту"),
                              CaptionRight, 204);
@@ -165,6 +165,13 @@ void DotSpeedEntries::entryFinished(QLineEdit *entry)
     const auto done = qScopeGuard([this] { m_typing = nullptr; });
     m_dotMs->setText(QString::number(*dotMs));
     noteLabel->clear();
+    // A dot of whole milliseconds can give a speed more than a percent off the one typed (47
+    // words a minute is a dot of 26 ms, 46.2): the note says what is sent.
+    const std::optional<double> typed = sound::parseNumber(entry->text().trimmed().toStdString());
+    const double sent = sound::wpmOfDot(*dotMs);
+    if (entry == wpmEdit && typed && std::abs(sent - *typed) > 0.01 * *typed)
+        noteLabel->setText(
+            QStringLiteral("Точка %1 мс: это %2 слов/мин.").arg(*dotMs).arg(wpmText(sent)));
 }
 
 } // namespace training
