@@ -260,8 +260,9 @@ QStringList bandColumns()
 }
 
 // The tables and columns this program reads in a record of the given version; a record without
-// them is not one of ours.
-bool hasSchema(QSqlDatabase &db, int version)
+// them is not one of ours. A look that fails throws the record's error (where): a record that
+// another program has just locked is busy, not without its tables.
+bool hasSchema(QSqlDatabase &db, int version, const QString &where)
 {
     QStringList sessionColumns{"id",         "started",     "mode",
                                "latin",      "dot_ms",      "signs_per_minute",
@@ -271,13 +272,15 @@ bool hasSchema(QSqlDatabase &db, int version)
         sessionColumns << QStringLiteral("lesson");
     if (version >= 4)
         sessionColumns << bandColumns();
-    const auto hasColumns = [&db](const QString &table, const QStringList &columns) {
+    const auto hasColumns = [&db, &where](const QString &table, const QStringList &columns) {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-            return false;
+            fail(where + QStringLiteral(" не читается"), query.lastError());
         QStringList found;
         while (query.next())
             found << query.value(1).toString();
+        if (query.lastError().isValid())
+            fail(where + QStringLiteral(" не читается"), query.lastError());
         return std::all_of(columns.begin(), columns.end(),
                            [&found](const QString &column) { return found.contains(column); });
     };
@@ -688,7 +691,7 @@ void Record::migrate()
         version = upgrade(version);
     }
     m_version = version;
-    if (!hasSchema(db, version))
+    if (!hasSchema(db, version, where))
         throw Error((where + QStringLiteral(" не является записью занятий")).toStdString());
 }
 

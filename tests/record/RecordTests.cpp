@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <functional>
 #include <map>
@@ -125,6 +127,62 @@ private:
         return n;
     }
     QString m_name;
+};
+
+// Does something once, in the middle of an open: as the first statement whose text starts with
+// a prefix begins to run (before it takes its lock on the file) or once it has run, on any
+// connection of this process opened while this object lives. There another program's lock is
+// taken or let go, or another run's upgrade is done, at the moment the test chooses.
+class AtStatement
+{
+public:
+    enum Moment
+    {
+        Begins,
+        Ended
+    };
+
+    AtStatement(Moment moment, const char *prefix, std::function<void()> action)
+        : m_moment(moment), m_prefix(prefix), m_action(std::move(action))
+    {
+        current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    }
+    ~AtStatement()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+        current = nullptr;
+    }
+    AtStatement(const AtStatement &) = delete;
+    AtStatement &operator=(const AtStatement &) = delete;
+
+    bool done() const { return m_done; }
+
+private:
+    static int watch(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &traced, nullptr);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned type, void *, void *statement, void *)
+    {
+        AtStatement *self = current;
+        if (self == nullptr || self->m_done ||
+            (type == SQLITE_TRACE_STMT) != (self->m_moment == Begins))
+            return 0;
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        if (sql == nullptr || !QByteArray(sql).startsWith(self->m_prefix))
+            return 0;
+        self->m_done = true;
+        self->m_action();
+        return 0;
+    }
+
+    static inline AtStatement *current = nullptr;
+    Moment m_moment;
+    QByteArray m_prefix;
+    std::function<void()> m_action;
+    bool m_done = false;
 };
 
 QByteArray readAll(const QString &path)
@@ -2507,6 +2565,56 @@ private slots:
         QCOMPARE(int(rec.sessions().size()), 3);
         QVERIFY(rec.addSession(makeSession(Day1.addDays(3), {{"4", "4"}})) > 0);
         QCOMPARE(int(rec.sessions().size()), 4);
+    }
+
+    void recordLockedAsItsTablesAreReadIsInUse_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("locked as the first table is looked at") << "sessions";
+        QTest::newRow("locked as the last table is looked at") << "reaction_items";
+    }
+
+    // Another program locks a sound record after its check, as its tables are looked at: the
+    // record is in use, not one of some other program's. Nothing is renamed aside, the session
+    // kept for later stays kept, and once the lock goes every session is there.
+    void recordLockedAsItsTablesAreReadIsInUse()
+    {
+        QFETCH(QString, table);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        {
+            record::Record rec(path);
+            for (int day = 0; day < 3; ++day)
+                rec.addSession(makeSession(Day1.addDays(day), {{"1", "1"}, {"2", "3"}}));
+        }
+        const record::Session kept = makeSession(Day1.addDays(3), {{"4", "4"}});
+        writeAll(path + QStringLiteral(".pending"), record::pendingFileBytes({{kept}, {}, {}, {}}));
+        const QByteArray before = readAll(path);
+
+        std::optional<RecordLock> lock;
+        std::optional<record::Record> rec;
+        {
+            const QByteArray prefix = "PRAGMA table_info(" + table.toLatin1() + ")";
+            AtStatement locking(AtStatement::Begins, prefix.constData(),
+                                [&] { lock.emplace(path, QStringLiteral("exclusive")); });
+            rec.emplace(path);
+            QVERIFY(locking.done());
+        }
+        QVERIFY(lock->held());
+        QVERIFY2(rec->movedAside().isEmpty(), qPrintable(rec->movedAside()));
+        QVERIFY(rec->busy());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}), QStringList());
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(rec->pendingCount(), 1);
+        QVERIFY_THROWS_EXCEPTION(record::Error, rec->sessions());
+
+        lock->release();
+        QVERIFY(rec->retry());
+        QVERIFY(!rec->busy());
+        QCOMPARE(rec->pendingCount(), 0);
+        const std::vector<record::Session> sessions = rec->sessions();
+        QCOMPARE(int(sessions.size()), 4);
+        QCOMPARE(sessions.back().started, kept.started);
     }
 
     void sessionsAddedWhileLockedAreKeptAndWrittenInOrder_data() { keptWhileLockedRows(); }
