@@ -2139,8 +2139,12 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::addColumn<QString>("hindrance");
         // The upgrade waits for the lock as long as SQLite's busy timeout before it gives up.
-        QTest::newRow("another program holds the record for writing: the copy stays")
+        QTest::newRow("another program holds the record for writing: the upgrade can't begin,"
+                      " and no copy is made")
             << 1 << "locked";
+        QTest::newRow("another program reads the record as the upgrade commits: the copy stays")
+            << 1 << "reading";
+        QTest::newRow("a version 6 record read as its upgrade commits") << 6 << "reading";
         QTest::newRow("a folder stands where the copy goes: no upgrade without a copy")
             << 1 << "no copy";
         QTest::newRow("a version 3 record held for writing: read without band conditions")
@@ -2182,11 +2186,16 @@ private slots:
         // And a recognition round, which a record before version 7 has no place for.
         record::ReactionRound keptReaction = makeReactionRound(Day1.addSecs(50), fourItems());
         const QByteArray before = readAll(path);
-        const bool locked = hindrance == QLatin1String("locked");
+        // Held for writing or reading, the record is only in use: the upgrade waits.
+        const bool locked = hindrance != QLatin1String("no copy");
         std::optional<Peek> writer;
-        if (locked) {
+        if (hindrance == QLatin1String("locked")) {
             writer.emplace(path);
             QVERIFY(writer->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        } else if (hindrance == QLatin1String("reading")) {
+            writer.emplace(path);
+            QVERIFY(writer->exec(QStringLiteral("BEGIN")));
+            QVERIFY(writer->exec(QStringLiteral("SELECT count(*) FROM sessions")));
         } else {
             QVERIFY(QDir().mkpath(backup));
             writeAll(backup + QStringLiteral("/mine.txt"), "kept");
@@ -2228,7 +2237,9 @@ private slots:
             QVERIFY(writer->exec(QStringLiteral("ROLLBACK")));
         writer.reset();
         QCOMPARE(readAll(path), before);
-        if (locked) {
+        if (hindrance == QLatin1String("locked")) {
+            QVERIFY(!QFileInfo::exists(backup));
+        } else if (locked) {
             QVERIFY(QFileInfo(backup).isFile());
             QCOMPARE(Peek(backup).value(QStringLiteral("PRAGMA user_version")).toInt(), version);
             QCOMPARE(olderRecordContents(backup, version), contents);
@@ -2259,6 +2270,48 @@ private slots:
             QVERIFY(rec.raceRounds().empty());
             QVERIFY(rec.reactionRounds().empty());
         }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"record.sqlite"});
+    }
+
+    void upgradeRacingAnotherRunsUpgrade_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("byCheck"); // by another run's start-up check, not its opening
+        QTest::newRow("a version 1 record upgraded by another run's opening") << 1 << false;
+        QTest::newRow("a version 4 record upgraded by another run's check") << 4 << true;
+        QTest::newRow("a version 6 record upgraded by another run's opening") << 6 << false;
+    }
+
+    // Another run of the program upgrades an older record between this opening's reading of
+    // its version and this opening's own upgrade: this one finds it upgraded and takes
+    // sessions, and no copy is left beside it.
+    void upgradeRacingAnotherRunsUpgrade()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, byCheck);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        writeOlderRecord(path, version);
+        std::optional<record::Record> rec;
+        {
+            AtStatement otherRun(AtStatement::Begins, "PRAGMA quick_check", [&] {
+                if (byCheck)
+                    QVERIFY(record::checkAndUpgrade(path));
+                else
+                    QCOMPARE(record::Record(path).version(), record::Record::SchemaVersion);
+            });
+            rec.emplace(path);
+            QVERIFY(otherRun.done());
+        }
+        QVERIFY(!rec->readOnly());
+        QVERIFY(!rec->upgradeWaits());
+        QCOMPARE(rec->version(), record::Record::SchemaVersion);
+        QCOMPARE(describe(rec->sessions()), olderRecordRead(version));
+        record::Session added = makeSession(Day1.addDays(10), {{"1", "1"}});
+        added.id = rec->addSession(added);
+        QCOMPARE(added.id, std::int64_t(6));
+        QCOMPARE(describe(rec->sessions()), olderRecordRead(version) << describe(added));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"record.sqlite"});
     }
