@@ -902,6 +902,9 @@ bool Record::writeKept(const std::vector<Kept> &kept, Drop dropFirst)
 
 bool Record::writePending()
 {
+    // Not before the record has been read: a busy one may turn out newer, damaged or read-only.
+    if (m_busy || m_upgradeWaits)
+        return false;
     // A record that may not be written keeps them in their file for a later run.
     if (m_readOnly)
         return true;

@@ -462,7 +462,8 @@ private:
     // program's open has just created them.
     // Returns the version the file is then read by.
     int createSchema();
-    // Writes the sessions kept for later, oldest first; false when the record is busy.
+    // Writes the sessions kept for later, oldest first; false when the record is busy or its
+    // upgrade waits (nothing is written into a file not yet read).
     bool writePending();
     // Writes the sessions of one kind kept for later, oldest first, each unless a run stopped
     // before it could drop it from the file had written it; dropFirst drops the first of them

@@ -2670,6 +2670,45 @@ private slots:
         QCOMPARE(sessions.back().started, kept.started);
     }
 
+    // Sessions kept for later wait while the record is busy, also when the lock goes between
+    // the opening and their writing: nothing is written into a file the opening did not get to
+    // read, here a newer program's record.
+    void keptSessionsWaitWhileTheRecordIsBusy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        const QString pendingPath = path + QStringLiteral(".pending");
+        record::Record(path).addSession(makeSession(Day1, {{"1", "1"}}));
+        QVERIFY(Peek(path).exec(
+            QStringLiteral("PRAGMA user_version = %1").arg(record::Record::SchemaVersion + 1)));
+        const record::Session kept = makeSession(Day1.addDays(1), {{"2", "2"}});
+        writeAll(pendingPath, record::pendingFileBytes({{kept}, {}, {}, {}}));
+        const QByteArray before = readAll(path);
+
+        RecordLock lock(path, QStringLiteral("exclusive"));
+        QVERIFY(lock.held());
+        std::optional<record::Record> rec;
+        {
+            // The lock goes as soon as the opening has met it.
+            AtStatement freeing(AtStatement::Ended, "PRAGMA user_version", [&] { lock.release(); });
+            rec.emplace(path);
+            QVERIFY(freeing.done());
+        }
+        QVERIFY(rec->busy());
+        QCOMPARE(rec->pendingCount(), 1);
+        QCOMPARE(readAll(path), before);
+
+        rec->retry();
+        QVERIFY(rec->newer());
+        QCOMPARE(rec->pendingCount(), 1);
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(int(rec->sessions().size()), 1);
+        const std::optional<record::PendingFile> inFile =
+            record::pendingFromBytes(readAll(pendingPath));
+        QVERIFY(inFile);
+        QCOMPARE(describe(inFile->sessions), QStringList{describe(kept)});
+    }
+
     void sessionsAddedWhileLockedAreKeptAndWrittenInOrder_data() { keptWhileLockedRows(); }
 
     // A session that can't be written for another process's lock is kept, in memory and in
