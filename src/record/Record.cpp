@@ -81,14 +81,28 @@ public:
     throw Failed(text, sqliteCode(error));
 }
 
-// The system's error number behind the connection's last input/output failure, 0 when none.
-int osErrorOf(const QSqlDatabase &db)
+// SQLite's own connection behind a Qt one; null when there is none.
+sqlite3 *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() != nullptr ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return 0;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// The system's error number behind the connection's last input/output failure, 0 when none.
+int osErrorOf(const QSqlDatabase &db)
+{
+    sqlite3 *connection = handleOf(db);
     return connection != nullptr ? sqlite3_system_errno(connection) : 0;
+}
+
+// The connection can't write the file: SQLite opens a file it may not write for reading only.
+// A transaction still begins there, and only its first write fails.
+bool readsOnly(const QSqlDatabase &db)
+{
+    sqlite3 *connection = handleOf(db);
+    return connection != nullptr && sqlite3_db_readonly(connection, "main") == 1;
 }
 
 // A statement of the first schema as a new record's creation runs it: a table or an index
@@ -430,6 +444,10 @@ QSqlError copyRecord(const QString &path, const QString &backup)
 // it; none when it committed or had nothing to do.
 QSqlError runUpgrade(QSqlDatabase &db, const QString &path, int &version)
 {
+    // Not even copied: the copy would be made again at every start, for nothing.
+    if (readsOnly(db))
+        return QSqlError(QString(), QStringLiteral("attempt to write a readonly database"),
+                         QSqlError::StatementError, QString::number(SQLITE_READONLY));
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return query.lastError();

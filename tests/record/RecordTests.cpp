@@ -1189,6 +1189,10 @@ private slots:
         {
             UnprivilegedFileAccess unprivileged;
             QVERIFY(unprivileged.inForce());
+            // The start-up check of every run finds it sound, and copies nothing for an upgrade
+            // that can't be written.
+            for (int start = 0; start < 2; ++start)
+                QVERIFY(record::checkAndUpgrade(path));
             record::Record rec(path);
             QVERIFY(rec.readOnly());
             QVERIFY(rec.movedAside().isEmpty());
