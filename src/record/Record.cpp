@@ -820,7 +820,7 @@ int Record::createSchema()
 template <class Kept> std::int64_t Record::add(const Kept &session)
 {
     try {
-        if (!retry()) {
+        if (!tryWaiting()) {
             keep(session);
             return 0;
         }
@@ -879,6 +879,11 @@ bool Record::checkDone()
 }
 
 bool Record::retry()
+{
+    return tryWaiting() && pendingCount() == 0;
+}
+
+bool Record::tryWaiting()
 {
     setBusyTimeout(RetryBusyTimeoutMs);
     const auto restore = qScopeGuard([this] { setBusyTimeout(BusyTimeoutMs); });

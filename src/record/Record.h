@@ -398,9 +398,10 @@ public:
     // A file of sessions kept for later that could not be read, renamed aside; empty when none.
     QString pendingMovedAside() const;
     // Tries again what waited for the record: opening it when it was busy, then writing the
-    // sessions kept for later. True when nothing waits any more that can be written (a record
-    // opened for reading only leaves them in their file for a later run). Throws Error as
-    // addSession does.
+    // sessions kept for later. True when nothing waits any more; false while any of them is not
+    // in the record, also when the record, opened at last, may only be read (they then stay in
+    // their file for a later run: busy() and upgradeWaits() are false, readOnly() true). Throws
+    // Error as addSession does.
     bool retry();
     // The check that ran elsewhere as the record was opened has ended: a retry() that may now
     // upgrade the record itself.
@@ -462,6 +463,10 @@ private:
     // program's open has just created them.
     // Returns the version the file is then read by.
     int createSchema();
+    // What retry() tries: true when the record takes a session now, the sessions kept before
+    // it written (or left in their file by a record that may only be read, which then refuses
+    // it), false while it is busy.
+    bool tryWaiting();
     // Writes the sessions kept for later, oldest first; false when the record is busy or its
     // upgrade waits (nothing is written into a file not yet read).
     bool writePending();

@@ -2702,13 +2702,63 @@ private slots:
         QCOMPARE(rec->pendingCount(), 1);
         QCOMPARE(readAll(path), before);
 
-        rec->retry();
+        QVERIFY(!rec->retry());
         QVERIFY(rec->newer());
         QCOMPARE(rec->pendingCount(), 1);
         QCOMPARE(readAll(path), before);
         QCOMPARE(int(rec->sessions().size()), 1);
         const std::optional<record::PendingFile> inFile =
             record::pendingFromBytes(readAll(pendingPath));
+        QVERIFY(inFile);
+        QCOMPARE(describe(inFile->sessions), QStringList{describe(kept)});
+    }
+
+    void retryOfARecordThatMayOnlyBeReadKeepsTheSessions_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("a newer program's record by then") << true;
+        QTest::newRow("a file that may not be written by then") << false;
+    }
+
+    // A record busy when a session came turns out, once the lock goes, to be one that may only
+    // be read: the retry says the session still waits, and it does, in its file.
+    void retryOfARecordThatMayOnlyBeReadKeepsTheSessions()
+    {
+        QFETCH(bool, newer);
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record(path).addSession(makeSession(Day1, {{"1", "1"}}));
+        const record::Session kept = makeSession(Day1.addDays(1), {{"2", "2"}});
+        RecordLock lock(path, QStringLiteral("exclusive"));
+        QVERIFY(lock.held());
+        std::optional<UnprivilegedFileAccess> unprivileged;
+        if (!newer) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther);
+            unprivileged.emplace();
+            QVERIFY(unprivileged->inForce());
+        }
+        record::Record rec(path);
+        QVERIFY(rec.busy());
+        QCOMPARE(rec.addSession(kept), std::int64_t(0));
+        lock.release();
+        if (newer)
+            QVERIFY(Peek(path).exec(
+                QStringLiteral("PRAGMA user_version = %1").arg(record::Record::SchemaVersion + 1)));
+        const QByteArray before = readAll(path);
+
+        QVERIFY(!rec.retry());
+        QVERIFY(!rec.busy());
+        QVERIFY(!rec.upgradeWaits());
+        QVERIFY(rec.readOnly());
+        QCOMPARE(rec.newer(), newer);
+        QCOMPARE(rec.pendingCount(), 1);
+        QVERIFY(!rec.retry());
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(int(rec.sessions().size()), 1);
+        const std::optional<record::PendingFile> inFile =
+            record::pendingFromBytes(readAll(path + QStringLiteral(".pending")));
         QVERIFY(inFile);
         QCOMPARE(describe(inFile->sessions), QStringList{describe(kept)});
     }
