@@ -81,14 +81,28 @@ public:
     throw Failed(text, sqliteCode(error));
 }
 
-// The system's error number behind the connection's last input/output failure, 0 when none.
-int osErrorOf(const QSqlDatabase &db)
+// SQLite's own connection behind a Qt one; null when there is none.
+sqlite3 *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() != nullptr ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return 0;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// The system's error number behind the connection's last input/output failure, 0 when none.
+int osErrorOf(const QSqlDatabase &db)
+{
+    sqlite3 *connection = handleOf(db);
     return connection != nullptr ? sqlite3_system_errno(connection) : 0;
+}
+
+// The connection can't write the file: SQLite opens a file it may not write for reading only.
+// A transaction still begins there, and only its first write fails.
+bool readsOnly(const QSqlDatabase &db)
+{
+    sqlite3 *connection = handleOf(db);
+    return connection != nullptr && sqlite3_db_readonly(connection, "main") == 1;
 }
 
 // A statement of the first schema as a new record's creation runs it: a table or an index
@@ -260,8 +274,9 @@ QStringList bandColumns()
 }
 
 // The tables and columns this program reads in a record of the given version; a record without
-// them is not one of ours.
-bool hasSchema(QSqlDatabase &db, int version)
+// them is not one of ours. A look that fails throws the record's error (where): a record that
+// another program has just locked is busy, not without its tables.
+bool hasSchema(QSqlDatabase &db, int version, const QString &where)
 {
     QStringList sessionColumns{"id",         "started",     "mode",
                                "latin",      "dot_ms",      "signs_per_minute",
@@ -271,13 +286,15 @@ bool hasSchema(QSqlDatabase &db, int version)
         sessionColumns << QStringLiteral("lesson");
     if (version >= 4)
         sessionColumns << bandColumns();
-    const auto hasColumns = [&db](const QString &table, const QStringList &columns) {
+    const auto hasColumns = [&db, &where](const QString &table, const QStringList &columns) {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-            return false;
+            fail(where + QStringLiteral(" не читается"), query.lastError());
         QStringList found;
         while (query.next())
             found << query.value(1).toString();
+        if (query.lastError().isValid())
+            fail(where + QStringLiteral(" не читается"), query.lastError());
         return std::all_of(columns.begin(), columns.end(),
                            [&found](const QString &column) { return found.contains(column); });
     };
@@ -381,47 +398,92 @@ bool checkedLately(QSqlDatabase &db, int version)
     return ago >= 0 && ago < CheckValidSecs;
 }
 
-// Brings the schema from version `from` to the current one in one transaction; a record that
-// exists is first copied to backup. Returns the error that stopped it (none when it committed).
-QSqlError runUpgrade(QSqlDatabase &db, int from, const QString &backup)
+// The copy of a record of this version that its upgrade makes first.
+QString backupName(const QString &path, int version)
 {
-    QSqlQuery query(db);
-    if (!backup.isEmpty()) {
-        // A copy left by an upgrade that failed is of this same file, which is still in place.
-        QFile::remove(backup);
-        query.prepare(QStringLiteral("VACUUM INTO ?"));
-        query.bindValue(0, backup);
-        if (!query.exec()) {
-            const QSqlError error = query.lastError();
-            QFile::remove(backup); // what it wrote of the copy, if anything, is no copy
-            return error;
+    return path + QStringLiteral(".v%1-backup").arg(version);
+}
+
+// Copies the record at path to backup, on a connection of its own: the upgrade holds the write
+// lock in a transaction, where VACUUM INTO can't run, and reading is what that lock still lets
+// other connections do. What a copy that failed wrote, if anything, is no copy and is removed.
+QSqlError copyRecord(const QString &path, const QString &backup)
+{
+    // A copy left by an upgrade that failed is of this same file, which is still in place.
+    QFile::remove(backup);
+    const QString name = QStringLiteral("tikton-copy-%1").arg(connectionCounter.fetch_add(1));
+    QSqlError error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("VACUUM INTO ?"));
+            query.bindValue(0, backup);
+            if (!query.exec())
+                error = query.lastError();
+        } else {
+            error = db.lastError();
         }
-        query.finish();
+        db.close();
     }
-    if (!db.transaction())
-        return db.lastError();
+    QSqlDatabase::removeDatabase(name);
+    if (error.isValid())
+        QFile::remove(backup);
+    return error;
+}
+
+// Brings the schema of the record at path to the current one in one transaction. The write lock
+// is taken first and the version read under it, so that the steps start from the version the
+// file is at: another run's upgrade committed meanwhile leaves nothing to do, and a file that
+// can't be written is neither copied nor changed. A record of some version is copied to its
+// backup before the steps run, and the copy is removed once they are committed; a failure after
+// that leaves it. version: the version read before, then the one the file is at (past the
+// current one for a record a newer program upgraded meanwhile). Returns the error that stopped
+// it; none when it committed or had nothing to do.
+QSqlError runUpgrade(QSqlDatabase &db, const QString &path, int &version)
+{
+    // Not even copied: the copy would be made again at every start, for nothing.
+    if (readsOnly(db))
+        return QSqlError(QString(), QStringLiteral("attempt to write a readonly database"),
+                         QSqlError::StatementError, QString::number(SQLITE_READONLY));
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return query.lastError();
+    const auto abandon = [&query](const QSqlError &error) {
+        query.finish();
+        query.exec(QStringLiteral("ROLLBACK"));
+        return error;
+    };
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return abandon(query.lastError());
+    version = query.value(0).toInt();
+    query.finish();
+    if (version >= Record::SchemaVersion)
+        return abandon({});
+    const QString backup = version > 0 ? backupName(path, version) : QString();
+    if (!backup.isEmpty()) {
+        if (const QSqlError error = copyRecord(path, backup); error.isValid())
+            return abandon(error);
+    }
     const std::vector<MigrationStep> &steps = migrationSteps();
-    for (int version = from; version < Record::SchemaVersion; ++version) {
-        for (const char *statement : steps[std::size_t(version)]) {
-            if (!query.exec(QLatin1String(statement))) {
-                const QSqlError error = query.lastError();
-                db.rollback();
-                return error;
-            }
+    for (int step = version; step < Record::SchemaVersion; ++step) {
+        for (const char *statement : steps[std::size_t(step)]) {
+            if (!query.exec(QLatin1String(statement)))
+                return abandon(query.lastError());
         }
-        if (version == 2) {
-            if (const QSqlError error = fillTallies(db); error.isValid()) {
-                db.rollback();
-                return error;
-            }
+        if (step == 2) {
+            if (const QSqlError error = fillTallies(db); error.isValid())
+                return abandon(error);
         }
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(Record::SchemaVersion)) ||
-        !db.commit()) {
-        const QSqlError error = query.lastError().isValid() ? query.lastError() : db.lastError();
-        db.rollback();
-        return error;
-    }
+        !query.exec(QStringLiteral("COMMIT")))
+        return abandon(query.lastError());
+    version = Record::SchemaVersion;
+    if (!backup.isEmpty())
+        QFile::remove(backup);
     return {};
 }
 
@@ -458,7 +520,7 @@ bool checkAndUpgradeOn(QSqlDatabase &db, const QString &path)
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         return false;
-    const int version = query.value(0).toInt();
+    int version = query.value(0).toInt();
     query.finish();
     if (version < 1 || version > Record::SchemaVersion)
         return false;
@@ -469,11 +531,10 @@ bool checkAndUpgradeOn(QSqlDatabase &db, const QString &path)
         return false;
     query.finish();
     if (version < Record::SchemaVersion) {
-        // As Record::upgrade does it; a failure leaves the file and its copy to the opening.
-        const QString backup = path + QStringLiteral(".v%1-backup").arg(version);
-        if (runUpgrade(db, version, backup).isValid())
+        // As Record::upgrade does it; a failure leaves the file, and a copy made, to the opening.
+        // A record a newer program upgraded meanwhile is not stamped.
+        if (runUpgrade(db, path, version).isValid() || version != Record::SchemaVersion)
             return true;
-        QFile::remove(backup);
     }
     // A file that can't be written is checked again at its next opening.
     if (db.transaction()) {
@@ -659,21 +720,6 @@ void Record::migrate()
             throw Error((where + QStringLiteral(" не является записью занятий")).toStdString());
         query.finish();
     }
-    if (version > SchemaVersion) {
-        // Written by a newer program: read what we know, write nothing. Its tables may differ
-        // from ours in ways this program can't tell from damage, so the file is kept as it is
-        // whatever they are; a read of what is not there fails with the record's error.
-        m_newer = true;
-        m_version = SchemaVersion;
-        if (!m_readOnly) {
-            query.finish();
-            query = QSqlQuery();
-            db = QSqlDatabase();
-            closeDatabase();
-            openDatabase(true);
-        }
-        return;
-    }
     if (version < SchemaVersion && m_readOnly) {
         // An older record that may not be written is read as it is; a new one can't be begun.
         if (version == 0)
@@ -687,29 +733,42 @@ void Record::migrate()
     } else if (version < SchemaVersion) {
         version = upgrade(version);
     }
+    if (version > SchemaVersion) {
+        // Written by a newer program (or upgraded by one as this opening went): read what we
+        // know, write nothing. Its tables may differ from ours in ways this program can't tell
+        // from damage, so the file is kept as it is whatever they are; a read of what is not
+        // there fails with the record's error.
+        m_newer = true;
+        m_version = SchemaVersion;
+        if (!m_readOnly) {
+            query.finish();
+            query = QSqlQuery();
+            db = QSqlDatabase();
+            closeDatabase();
+            openDatabase(true);
+        }
+        return;
+    }
     m_version = version;
-    if (!hasSchema(db, version))
+    if (!hasSchema(db, version, where))
         throw Error((where + QStringLiteral(" не является записью занятий")).toStdString());
 }
 
 int Record::upgrade(int from)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const QString backup = from > 0 ? m_path + QStringLiteral(".v%1-backup").arg(from) : QString();
-    const QSqlError error = runUpgrade(db, from, backup);
-    if (!error.isValid()) {
-        if (!backup.isEmpty())
-            QFile::remove(backup);
-        return SchemaVersion;
-    }
-    if (from == 0 || isDamage(error))
+    int version = from;
+    const QSqlError error = runUpgrade(db, m_path, version);
+    if (!error.isValid())
+        return version;
+    if (version == 0 || isDamage(error))
         fail(QStringLiteral("Запись занятий %1").arg(QDir::toNativeSeparators(m_path)), error);
-    // The record stays as it was, and its copy beside it; the next start tries again. Locked by
-    // another program, it is read as it is meanwhile, and sessions wait for the lock to go.
+    // The record stays as it was, and a copy made beside it; the next start tries again. Locked
+    // by another program, it is read as it is meanwhile, and sessions wait for the lock to go.
     m_readOnly = true;
     m_upgradeWaits = isBusy(error);
     m_upgradeFailure = describe(error);
-    return from;
+    return version;
 }
 
 int Record::createSchema()
@@ -761,7 +820,7 @@ int Record::createSchema()
 template <class Kept> std::int64_t Record::add(const Kept &session)
 {
     try {
-        if (!retry()) {
+        if (!tryWaiting()) {
             keep(session);
             return 0;
         }
@@ -821,6 +880,11 @@ bool Record::checkDone()
 
 bool Record::retry()
 {
+    return tryWaiting() && pendingCount() == 0;
+}
+
+bool Record::tryWaiting()
+{
     setBusyTimeout(RetryBusyTimeoutMs);
     const auto restore = qScopeGuard([this] { setBusyTimeout(BusyTimeoutMs); });
     if (m_busy || m_upgradeWaits) {
@@ -861,6 +925,9 @@ bool Record::writeKept(const std::vector<Kept> &kept, Drop dropFirst)
 
 bool Record::writePending()
 {
+    // Not before the record has been read: a busy one may turn out newer, damaged or read-only.
+    if (m_busy || m_upgradeWaits)
+        return false;
     // A record that may not be written keeps them in their file for a later run.
     if (m_readOnly)
         return true;

@@ -329,11 +329,14 @@ public:
     // movedAside() then names the old file. A read-only file is opened for reading only
     // (readOnly() is true; addSession throws). Throws Error when no record can be had at all.
     //
-    // A record of an older schema is upgraded in place, in one transaction. A copy of it stands
-    // beside it while that runs, "record.sqlite.v1-backup" for version 1, and is removed once
-    // the upgrade is committed. When the upgrade fails, the file stays as it was and the copy
-    // stays beside it; the record is then read as it is, like a read-only older record (what
-    // its version lacks is absent: no lesson before version 2, no band conditions before
+    // A record of an older schema is upgraded in place, in one transaction, which takes the
+    // file's write lock first and upgrades from the version the file is at then (a record that
+    // another run has just upgraded is left as it is). A copy of it stands beside it while that
+    // runs, "record.sqlite.v1-backup" for version 1, and is removed once the upgrade is
+    // committed. When the upgrade fails, the file stays as it was and the copy, if one was made,
+    // stays beside it (none is made while another program holds the write lock, nor of a file
+    // that may not be written); the record is then read as it is, like a read-only older record
+    // (what its version lacks is absent: no lesson before version 2, no band conditions before
     // version 4, no sending sessions before version 5, no race rounds before version 6, no
     // recognition rounds before version 7), and addSession throws.
     //
@@ -395,9 +398,10 @@ public:
     // A file of sessions kept for later that could not be read, renamed aside; empty when none.
     QString pendingMovedAside() const;
     // Tries again what waited for the record: opening it when it was busy, then writing the
-    // sessions kept for later. True when nothing waits any more that can be written (a record
-    // opened for reading only leaves them in their file for a later run). Throws Error as
-    // addSession does.
+    // sessions kept for later. True when nothing waits any more; false while any of them is not
+    // in the record, also when the record, opened at last, may only be read (they then stay in
+    // their file for a later run: busy() and upgradeWaits() are false, readOnly() true). Throws
+    // Error as addSession does.
     bool retry();
     // The check that ran elsewhere as the record was opened has ended: a retry() that may now
     // upgrade the record itself.
@@ -459,7 +463,12 @@ private:
     // program's open has just created them.
     // Returns the version the file is then read by.
     int createSchema();
-    // Writes the sessions kept for later, oldest first; false when the record is busy.
+    // What retry() tries: true when the record takes a session now, the sessions kept before
+    // it written (or left in their file by a record that may only be read, which then refuses
+    // it), false while it is busy.
+    bool tryWaiting();
+    // Writes the sessions kept for later, oldest first; false when the record is busy or its
+    // upgrade waits (nothing is written into a file not yet read).
     bool writePending();
     // Writes the sessions of one kind kept for later, oldest first, each unless a run stopped
     // before it could drop it from the file had written it; dropFirst drops the first of them
@@ -476,7 +485,9 @@ private:
     void keep(const RaceRound &round);
     void keep(const ReactionRound &round);
     void migrate();
-    // Upgrades the open record from version `from`; returns the version it is then read by.
+    // Upgrades the open record, whose version was read as `from`; returns the version the file
+    // is then at (the one found under the write lock when it was not upgraded, past
+    // SchemaVersion for a record that a newer program upgraded meanwhile).
     int upgrade(int from);
     void closeDatabase();
     void setBusyTimeout(int ms);

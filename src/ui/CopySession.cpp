@@ -506,9 +506,23 @@ void CopySession::retryRecord()
     const QString kept = keptNote();
     QString note;
     try {
-        if (!m_record->retry())
+        if (m_record->retry()) {
+            note = QStringLiteral("Запись занятий освободилась: отложенные занятия записаны.");
+        } else if (!m_record->readOnly() || m_record->busy() || m_record->upgradeWaits()) {
             return; // still in use: the timer goes on
-        note = QStringLiteral("Запись занятий освободилась: отложенные занятия записаны.");
+        } else {
+            // Free at last, but it may only be read: what was kept waits in its file for a run
+            // that can write the record.
+            const QString why = m_record->newer()
+                                    ? QStringLiteral("сделана более новой версией программы и "
+                                                     "открыта только для чтения")
+                                    : QStringLiteral("доступна только для чтения");
+            note =
+                QStringLiteral("Запись занятий %1 %2: отложенные занятия не записаны и ждут в "
+                               "файле %3.")
+                    .arg(QDir::toNativeSeparators(m_record->path()), why,
+                         QDir::toNativeSeparators(m_record->path() + QStringLiteral(".pending")));
+        }
     } catch (const record::Error &error) {
         note = QString::fromStdString(error.what());
     }

@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <functional>
 #include <map>
@@ -125,6 +127,62 @@ private:
         return n;
     }
     QString m_name;
+};
+
+// Does something once, in the middle of an open: as the first statement whose text starts with
+// a prefix begins to run (before it takes its lock on the file) or once it has run, on any
+// connection of this process opened while this object lives. There another program's lock is
+// taken or let go, or another run's upgrade is done, at the moment the test chooses.
+class AtStatement
+{
+public:
+    enum Moment
+    {
+        Begins,
+        Ended
+    };
+
+    AtStatement(Moment moment, const char *prefix, std::function<void()> action)
+        : m_moment(moment), m_prefix(prefix), m_action(std::move(action))
+    {
+        current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    }
+    ~AtStatement()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+        current = nullptr;
+    }
+    AtStatement(const AtStatement &) = delete;
+    AtStatement &operator=(const AtStatement &) = delete;
+
+    bool done() const { return m_done; }
+
+private:
+    static int watch(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &traced, nullptr);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned type, void *, void *statement, void *)
+    {
+        AtStatement *self = current;
+        if (self == nullptr || self->m_done ||
+            (type == SQLITE_TRACE_STMT) != (self->m_moment == Begins))
+            return 0;
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        if (sql == nullptr || !QByteArray(sql).startsWith(self->m_prefix))
+            return 0;
+        self->m_done = true;
+        self->m_action();
+        return 0;
+    }
+
+    static inline AtStatement *current = nullptr;
+    Moment m_moment;
+    QByteArray m_prefix;
+    std::function<void()> m_action;
+    bool m_done = false;
 };
 
 QByteArray readAll(const QString &path)
@@ -1131,6 +1189,10 @@ private slots:
         {
             UnprivilegedFileAccess unprivileged;
             QVERIFY(unprivileged.inForce());
+            // The start-up check of every run finds it sound, and copies nothing for an upgrade
+            // that can't be written.
+            for (int start = 0; start < 2; ++start)
+                QVERIFY(record::checkAndUpgrade(path));
             record::Record rec(path);
             QVERIFY(rec.readOnly());
             QVERIFY(rec.movedAside().isEmpty());
@@ -2081,8 +2143,12 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::addColumn<QString>("hindrance");
         // The upgrade waits for the lock as long as SQLite's busy timeout before it gives up.
-        QTest::newRow("another program holds the record for writing: the copy stays")
+        QTest::newRow("another program holds the record for writing: the upgrade can't begin,"
+                      " and no copy is made")
             << 1 << "locked";
+        QTest::newRow("another program reads the record as the upgrade commits: the copy stays")
+            << 1 << "reading";
+        QTest::newRow("a version 6 record read as its upgrade commits") << 6 << "reading";
         QTest::newRow("a folder stands where the copy goes: no upgrade without a copy")
             << 1 << "no copy";
         QTest::newRow("a version 3 record held for writing: read without band conditions")
@@ -2124,11 +2190,16 @@ private slots:
         // And a recognition round, which a record before version 7 has no place for.
         record::ReactionRound keptReaction = makeReactionRound(Day1.addSecs(50), fourItems());
         const QByteArray before = readAll(path);
-        const bool locked = hindrance == QLatin1String("locked");
+        // Held for writing or reading, the record is only in use: the upgrade waits.
+        const bool locked = hindrance != QLatin1String("no copy");
         std::optional<Peek> writer;
-        if (locked) {
+        if (hindrance == QLatin1String("locked")) {
             writer.emplace(path);
             QVERIFY(writer->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        } else if (hindrance == QLatin1String("reading")) {
+            writer.emplace(path);
+            QVERIFY(writer->exec(QStringLiteral("BEGIN")));
+            QVERIFY(writer->exec(QStringLiteral("SELECT count(*) FROM sessions")));
         } else {
             QVERIFY(QDir().mkpath(backup));
             writeAll(backup + QStringLiteral("/mine.txt"), "kept");
@@ -2170,7 +2241,9 @@ private slots:
             QVERIFY(writer->exec(QStringLiteral("ROLLBACK")));
         writer.reset();
         QCOMPARE(readAll(path), before);
-        if (locked) {
+        if (hindrance == QLatin1String("locked")) {
+            QVERIFY(!QFileInfo::exists(backup));
+        } else if (locked) {
             QVERIFY(QFileInfo(backup).isFile());
             QCOMPARE(Peek(backup).value(QStringLiteral("PRAGMA user_version")).toInt(), version);
             QCOMPARE(olderRecordContents(backup, version), contents);
@@ -2201,6 +2274,48 @@ private slots:
             QVERIFY(rec.raceRounds().empty());
             QVERIFY(rec.reactionRounds().empty());
         }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"record.sqlite"});
+    }
+
+    void upgradeRacingAnotherRunsUpgrade_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("byCheck"); // by another run's start-up check, not its opening
+        QTest::newRow("a version 1 record upgraded by another run's opening") << 1 << false;
+        QTest::newRow("a version 4 record upgraded by another run's check") << 4 << true;
+        QTest::newRow("a version 6 record upgraded by another run's opening") << 6 << false;
+    }
+
+    // Another run of the program upgrades an older record between this opening's reading of
+    // its version and this opening's own upgrade: this one finds it upgraded and takes
+    // sessions, and no copy is left beside it.
+    void upgradeRacingAnotherRunsUpgrade()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, byCheck);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        writeOlderRecord(path, version);
+        std::optional<record::Record> rec;
+        {
+            AtStatement otherRun(AtStatement::Begins, "PRAGMA quick_check", [&] {
+                if (byCheck)
+                    QVERIFY(record::checkAndUpgrade(path));
+                else
+                    QCOMPARE(record::Record(path).version(), record::Record::SchemaVersion);
+            });
+            rec.emplace(path);
+            QVERIFY(otherRun.done());
+        }
+        QVERIFY(!rec->readOnly());
+        QVERIFY(!rec->upgradeWaits());
+        QCOMPARE(rec->version(), record::Record::SchemaVersion);
+        QCOMPARE(describe(rec->sessions()), olderRecordRead(version));
+        record::Session added = makeSession(Day1.addDays(10), {{"1", "1"}});
+        added.id = rec->addSession(added);
+        QCOMPARE(added.id, std::int64_t(6));
+        QCOMPARE(describe(rec->sessions()), olderRecordRead(version) << describe(added));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"record.sqlite"});
     }
@@ -2507,6 +2622,145 @@ private slots:
         QCOMPARE(int(rec.sessions().size()), 3);
         QVERIFY(rec.addSession(makeSession(Day1.addDays(3), {{"4", "4"}})) > 0);
         QCOMPARE(int(rec.sessions().size()), 4);
+    }
+
+    void recordLockedAsItsTablesAreReadIsInUse_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("locked as the first table is looked at") << "sessions";
+        QTest::newRow("locked as the last table is looked at") << "reaction_items";
+    }
+
+    // Another program locks a sound record after its check, as its tables are looked at: the
+    // record is in use, not one of some other program's. Nothing is renamed aside, the session
+    // kept for later stays kept, and once the lock goes every session is there.
+    void recordLockedAsItsTablesAreReadIsInUse()
+    {
+        QFETCH(QString, table);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        {
+            record::Record rec(path);
+            for (int day = 0; day < 3; ++day)
+                rec.addSession(makeSession(Day1.addDays(day), {{"1", "1"}, {"2", "3"}}));
+        }
+        const record::Session kept = makeSession(Day1.addDays(3), {{"4", "4"}});
+        writeAll(path + QStringLiteral(".pending"), record::pendingFileBytes({{kept}, {}, {}, {}}));
+        const QByteArray before = readAll(path);
+
+        std::optional<RecordLock> lock;
+        std::optional<record::Record> rec;
+        {
+            const QByteArray prefix = "PRAGMA table_info(" + table.toLatin1() + ")";
+            AtStatement locking(AtStatement::Begins, prefix.constData(),
+                                [&] { lock.emplace(path, QStringLiteral("exclusive")); });
+            rec.emplace(path);
+            QVERIFY(locking.done());
+        }
+        QVERIFY(lock->held());
+        QVERIFY2(rec->movedAside().isEmpty(), qPrintable(rec->movedAside()));
+        QVERIFY(rec->busy());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}), QStringList());
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(rec->pendingCount(), 1);
+        QVERIFY_THROWS_EXCEPTION(record::Error, rec->sessions());
+
+        lock->release();
+        QVERIFY(rec->retry());
+        QVERIFY(!rec->busy());
+        QCOMPARE(rec->pendingCount(), 0);
+        const std::vector<record::Session> sessions = rec->sessions();
+        QCOMPARE(int(sessions.size()), 4);
+        QCOMPARE(sessions.back().started, kept.started);
+    }
+
+    // Sessions kept for later wait while the record is busy, also when the lock goes between
+    // the opening and their writing: nothing is written into a file the opening did not get to
+    // read, here a newer program's record.
+    void keptSessionsWaitWhileTheRecordIsBusy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        const QString pendingPath = path + QStringLiteral(".pending");
+        record::Record(path).addSession(makeSession(Day1, {{"1", "1"}}));
+        QVERIFY(Peek(path).exec(
+            QStringLiteral("PRAGMA user_version = %1").arg(record::Record::SchemaVersion + 1)));
+        const record::Session kept = makeSession(Day1.addDays(1), {{"2", "2"}});
+        writeAll(pendingPath, record::pendingFileBytes({{kept}, {}, {}, {}}));
+        const QByteArray before = readAll(path);
+
+        RecordLock lock(path, QStringLiteral("exclusive"));
+        QVERIFY(lock.held());
+        std::optional<record::Record> rec;
+        {
+            // The lock goes as soon as the opening has met it.
+            AtStatement freeing(AtStatement::Ended, "PRAGMA user_version", [&] { lock.release(); });
+            rec.emplace(path);
+            QVERIFY(freeing.done());
+        }
+        QVERIFY(rec->busy());
+        QCOMPARE(rec->pendingCount(), 1);
+        QCOMPARE(readAll(path), before);
+
+        QVERIFY(!rec->retry());
+        QVERIFY(rec->newer());
+        QCOMPARE(rec->pendingCount(), 1);
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(int(rec->sessions().size()), 1);
+        const std::optional<record::PendingFile> inFile =
+            record::pendingFromBytes(readAll(pendingPath));
+        QVERIFY(inFile);
+        QCOMPARE(describe(inFile->sessions), QStringList{describe(kept)});
+    }
+
+    void retryOfARecordThatMayOnlyBeReadKeepsTheSessions_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("a newer program's record by then") << true;
+        QTest::newRow("a file that may not be written by then") << false;
+    }
+
+    // A record busy when a session came turns out, once the lock goes, to be one that may only
+    // be read: the retry says the session still waits, and it does, in its file.
+    void retryOfARecordThatMayOnlyBeReadKeepsTheSessions()
+    {
+        QFETCH(bool, newer);
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+        const QString path = dir.filePath(QStringLiteral("record.sqlite"));
+        record::Record(path).addSession(makeSession(Day1, {{"1", "1"}}));
+        const record::Session kept = makeSession(Day1.addDays(1), {{"2", "2"}});
+        RecordLock lock(path, QStringLiteral("exclusive"));
+        QVERIFY(lock.held());
+        std::optional<UnprivilegedFileAccess> unprivileged;
+        if (!newer) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther);
+            unprivileged.emplace();
+            QVERIFY(unprivileged->inForce());
+        }
+        record::Record rec(path);
+        QVERIFY(rec.busy());
+        QCOMPARE(rec.addSession(kept), std::int64_t(0));
+        lock.release();
+        if (newer)
+            QVERIFY(Peek(path).exec(
+                QStringLiteral("PRAGMA user_version = %1").arg(record::Record::SchemaVersion + 1)));
+        const QByteArray before = readAll(path);
+
+        QVERIFY(!rec.retry());
+        QVERIFY(!rec.busy());
+        QVERIFY(!rec.upgradeWaits());
+        QVERIFY(rec.readOnly());
+        QCOMPARE(rec.newer(), newer);
+        QCOMPARE(rec.pendingCount(), 1);
+        QVERIFY(!rec.retry());
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(int(rec.sessions().size()), 1);
+        const std::optional<record::PendingFile> inFile =
+            record::pendingFromBytes(readAll(path + QStringLiteral(".pending")));
+        QVERIFY(inFile);
+        QCOMPARE(describe(inFile->sessions), QStringList{describe(kept)});
     }
 
     void sessionsAddedWhileLockedAreKeptAndWrittenInOrder_data() { keptWhileLockedRows(); }

@@ -1097,6 +1097,44 @@ private slots:
         QCOMPARE(int(record::Record(recordPath()).sessions().size()), 2);
     }
 
+    // Locked as a session is checked, the record turns out, once the lock goes, to be a newer
+    // program's: the result window says that the session was not written and where it waits,
+    // never that it was written.
+    void sessionKeptForARecordThatTurnsOutNewerIsToldNotWritten()
+    {
+        {
+            record::Session stored;
+            stored.started = QDateTime::currentDateTimeUtc().addSecs(-3600);
+            stored.mode = QStringLiteral("digits");
+            record::Record(recordPath()).addSession(stored);
+        }
+        RecordLock holder(recordPath(), QStringLiteral("exclusive"));
+        QVERIFY(holder.held());
+        checkAFaultlessCopy();
+        const QString kept = session().resultWindow()->recordNote->text();
+        QVERIFY2(kept.contains(QStringLiteral("будет записано позже")), qPrintable(kept));
+
+        // Let go, and a newer program's record by the window's next try.
+        holder.release();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+            db.setDatabaseName(recordPath());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(
+                QStringLiteral("PRAGMA user_version = %1").arg(record::Record::SchemaVersion + 1)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+        QTRY_VERIFY_WITH_TIMEOUT(session().resultWindow()->recordNote->text() != kept,
+                                 4 * CopySession::RecordRetryMs);
+        const QString note = session().resultWindow()->recordNote->text();
+        QVERIFY2(note.contains(QStringLiteral("более новой версией программы")) &&
+                     note.contains(QStringLiteral("отложенные занятия не записаны")) &&
+                     note.contains(QDir::toNativeSeparators(recordPath() + ".pending")),
+                 qPrintable(note));
+        QVERIFY(QFileInfo::exists(recordPath() + QStringLiteral(".pending")));
+        QCOMPARE(int(record::Record(recordPath()).sessions().size()), 1);
+    }
+
     void recordThatCannotBeHadStillShowsTheResult()
     {
         // The record's folder is a file: nothing can be created there.
