@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libpulse-dev libpipewire-0.3-dev libsndfile1-dev libsoxr-dev libmp3lame-dev
   libliquid-dev libfftw3-dev
   libespeak-ng-dev espeak-ng-data
-  libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev
+  libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev
   libbenchmark-dev
   fonts-dejavu-core
   pulseaudio pulseaudio-utils
