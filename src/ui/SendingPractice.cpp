@@ -169,7 +169,8 @@ void SendingPractice::open()
 
 void SendingPractice::openSerialKey()
 {
-    m_serialKey.reset();
+    // The port the window held before is closed first: it may be the one to open.
+    m_window->setExternalKey(nullptr);
     const training::KeyingSettings &keying = m_form->FKeying;
     if (keying.serialPort.isEmpty())
         return;
@@ -192,7 +193,7 @@ void SendingPractice::openSerialKey()
         window->noteLabel->setText(QStringLiteral("Порт %1 пропал (%2): ключ на нём отпущен.")
                                        .arg(keying.serialPort, why));
     });
-    m_serialKey = std::move(key);
+    m_window->setExternalKey(std::move(key));
 #else
     m_window->noteLabel->setText(
         QStringLiteral("Эта сборка без последовательных портов: ключ — клавиатура и мышь."));

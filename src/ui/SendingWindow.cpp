@@ -266,7 +266,11 @@ SendingWindow::SendingWindow(SendingHooks hooks, QWidget *parent)
     updateStatus();
 }
 
-SendingWindow::~SendingWindow() = default;
+SendingWindow::~SendingWindow()
+{
+    // The port lets go of its contacts while the window is still whole.
+    m_externalKey.reset();
+}
 
 void SendingWindow::open()
 {
@@ -479,6 +483,19 @@ void SendingWindow::contact(Paddle paddle, bool down, double atMs)
     advance();
 }
 
+void SendingWindow::externalContact(Paddle paddle, bool down, double atMs)
+{
+    // Hidden, the window neither advances the keying nor lets go on its own: a paddle's element
+    // begun now would sound on.
+    if (isVisible())
+        contact(paddle, down, atMs);
+}
+
+void SendingWindow::setExternalKey(std::unique_ptr<QObject> key)
+{
+    m_externalKey = std::move(key);
+}
+
 void SendingWindow::releaseAll()
 {
     if (!m_session)
@@ -542,6 +559,9 @@ void SendingWindow::showEvent(QShowEvent *event)
 
 void SendingWindow::hideEvent(QHideEvent *event)
 {
+    // Closed or hidden, not minimised: the port is let go until the window opens again.
+    if (!event->spontaneous())
+        m_externalKey.reset();
     releaseAll();
     m_timer.stop();
     QWidget::hideEvent(event);
