@@ -225,12 +225,9 @@ void SendingPractice::finished(const sending::SendingOutcome &outcome)
     session.signsRight = outcome.alignment.right;
     session.durationMs = std::int64_t(outcome.durationMs);
     session.echo = outcome.echo;
-    // The aligned places in the copy's order; each decoded sign in it is the next of what was
-    // read, with its timing.
-    std::vector<const sending::DecodedSign *> read;
-    for (const sending::Decoded &item : outcome.decoded)
-        if (!item.wordSpace)
-            read.push_back(&item.sign);
+    // The aligned places in the copy's order; each decoded sign in it is the next of the
+    // copy's signs (in the echo drill, of the first tries), with its timing.
+    const std::vector<sending::DecodedSign> &read = outcome.copied;
     std::size_t next = 0;
     for (const training::AlignedGroup &group : outcome.alignment.groups) {
         for (const training::AlignedSign &sign : group.signs) {
@@ -240,7 +237,7 @@ void SendingPractice::finished(const sending::SendingOutcome &outcome)
             place.correct = sign.mark == training::Mark::Right;
             place.group = group.sentIndex >= 0 ? group.sentIndex : group.copiedIndex;
             if (sign.copied != 0 && next < read.size()) {
-                const sending::DecodedSign &decoded = *read[next++];
+                const sending::DecodedSign &decoded = read[next++];
                 place.decoded = platform::fromWindows1251(decoded.text());
                 place.elementsMs = decoded.elementsMs;
                 place.gapsMs.push_back(std::max(0.0, decoded.gapBeforeMs));

@@ -334,6 +334,7 @@ void SendingWindow::check()
     outcome.keyed = m_session->keyed();
     outcome.alignment = training::checkCopy(groupsOf(outcome.target),
                                             m_echo ? m_echo->firstTries() : copyOf(m_decoded));
+    outcome.copied = m_echo ? m_echo->firstTrySigns() : signsOf(m_decoded);
     outcome.mode = m_settings.keyer.mode;
     outcome.setWpm = sound::wpmOfDot(m_settings.keyer.dotMs);
     outcome.dashDots = m_settings.keyer.dashDots;
