@@ -20,6 +20,8 @@ constexpr double MaxDotMs = 240; // 5 WPM
 // Key-down times the dot and the dash are read from, and gaps that tell which of them a run of
 // one kind is.
 constexpr std::size_t RecentElements = 10;
+// A key-down longer than this many of the slowest dashes is no length to learn from.
+constexpr double HeldDashes = 3;
 // Two clusters of key-down times are a dot and a dash when their means are this far apart.
 constexpr double ElementSplit = 1.8;
 // A mean of fewer key-down times than this leans on the length before, unless it is this many
@@ -286,10 +288,16 @@ void Decoder::endSign(std::vector<Element> elements)
 void Decoder::learnElements(const std::vector<Element> &elements)
 {
     for (const Element &element : elements) {
+        // A key held far past the slowest dash (held too long, or resting on it) is read as a
+        // dash but says nothing of the speed.
+        if (element.lengthMs > HeldDashes * MaxDotMs * std::max(m_settings.dashDots, ElementSplit))
+            continue;
         m_recentMs.push_back(element.lengthMs);
         if (m_recentMs.size() > RecentElements)
             m_recentMs.pop_front();
     }
+    if (m_recentMs.empty())
+        return;
     // The shorter of two kinds of recent gaps are element gaps; without those, the gaps inside
     // the sign are; without any, the dot so far is the guess.
     double dotGuessMs = m_dotMs;

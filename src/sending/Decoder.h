@@ -9,7 +9,8 @@
 // kind only, their length against the element gaps (the shorter of two kinds of recent gaps, or
 // the gaps inside the sign) tells which, and the dash-to-dot ratio from before gives the other.
 // Fewer than three of a kind lean on the length before unless clearly at another speed. So the
-// speed follows the learner within a few signs, whatever the starting speed.
+// speed follows the learner within a few signs, whatever the starting speed. A key-down longer
+// than three dashes at 5 WPM (a key held too long) is a dash but none of those times.
 //
 // Gaps: the learner's own element, sign and word gaps are kept as running averages in dots, each
 // where it is seen. A sign ends when a gap passes the midpoint of the element and sign gaps

@@ -153,6 +153,8 @@ private slots:
     void standsBadInput();
     void learnsSignGapsOfAnyLength_data();
     void learnsSignGapsOfAnyLength();
+    void keyHeldTooLongTeachesNothing_data();
+    void keyHeldTooLongTeachesNothing();
     void handsOutWhileTheKeyIsUp_data();
     void handsOutWhileTheKeyIsUp();
     void signsInEachLayout_data();
@@ -411,6 +413,45 @@ void DecoderTests::learnsSignGapsOfAnyLength()
     const double accuracy = sending::characterAccuracy(fromSign(text, settled), read);
     qInfo("accuracy %s after %d groups", percent(accuracy).constData(), settleGroups);
     QVERIFY2(accuracy >= 0.99, percent(accuracy) + ": " + QByteArray::fromStdString(reading.text));
+}
+
+void DecoderTests::keyHeldTooLongTeachesNothing_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<double>("holdMs");
+
+    QTest::newRow("PARIS, then a hold of 3 s") << QByteArray("PARIS") << 3000.0;
+    QTest::newRow("PARIS, then a hold of 30 s") << QByteArray("PARIS") << 30000.0;
+    QTest::newRow("a hold of 3 s first") << QByteArray() << 3000.0;
+}
+
+void DecoderTests::keyHeldTooLongTeachesNothing()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(double, holdMs);
+
+    // At 20 WPM: the hold a word gap after what came before, the words after a word gap more.
+    const std::string after = "THE QUICK BROWN FOX";
+    SyntheticOptions options;
+    options.wpm = 20;
+    options.jitterDots = 0.1;
+    options.seed = 4;
+    std::vector<KeyChange> changes =
+        sending::syntheticKeying(before.toStdString(), options).changes;
+    const double holdAtMs = changes.empty() ? 0 : changes.back().atMs + 420;
+    changes.push_back(KeyChange{holdAtMs, true});
+    changes.push_back(KeyChange{holdAtMs + holdMs, false});
+    options.startMs = holdAtMs + holdMs + 420;
+    for (const KeyChange &change : sending::syntheticKeying(after, options).changes)
+        changes.push_back(change);
+
+    DecoderSettings settings;
+    settings.layout = Layout::Latin;
+    const Reading reading = decode(changes, settings);
+    // The hold is a dash, T; the words after it are read right.
+    const std::string sent = (before.isEmpty() ? "" : before.toStdString() + " ") + "T " + after;
+    QCOMPARE(QByteArray::fromStdString(reading.text), QByteArray::fromStdString(sent + " "));
+    QVERIFY2(std::abs(reading.wpm - 20) < 0.15 * 20, QByteArray::number(reading.wpm));
 }
 
 void DecoderTests::handsOutWhileTheKeyIsUp_data()
