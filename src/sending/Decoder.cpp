@@ -20,6 +20,8 @@ constexpr double MaxDotMs = 240; // 5 WPM
 // Key-down times the dot and the dash are read from, and gaps that tell which of them a run of
 // one kind is.
 constexpr std::size_t RecentElements = 10;
+// A key-down longer than this many of the slowest dashes is no length to learn from.
+constexpr double HeldDashes = 3;
 // Two clusters of key-down times are a dot and a dash when their means are this far apart.
 constexpr double ElementSplit = 1.8;
 // A mean of fewer key-down times than this leans on the length before, unless it is this many
@@ -28,8 +30,15 @@ constexpr std::size_t FewElements = 3;
 constexpr double OtherSpeed = 1.8;
 // Inner gaps of a run that fall in two clusters this far apart hold sign gaps.
 constexpr double GapSplit = 2;
+// Sign and word gaps that fall in two clusters this far apart, the lower of them long enough to
+// be taken for word gaps, and at least this many of the upper: the learner's own sign and word
+// gaps.
+constexpr double SignWordSplit = 1.8;
+constexpr std::size_t FewWordGaps = 2;
 // How far each gap moves the running average of its kind.
 constexpr double GapLearning = 0.15;
+// The running averages' bounds, in dots.
+constexpr double LongestSignGapDots = 8, LongestWordGapDots = 20;
 // A gap longer than this many word gaps is a pause.
 constexpr double PauseWordGaps = 4;
 // A run of this many elements that the gaps cannot split is handed out as it is.
@@ -224,10 +233,29 @@ void Decoder::learnGap(double gapMs)
     if (gapMs < m_signEndMs)
         learn(m_elementGapDots, dots, 0.5, 2.5);
     else if (gapMs < m_wordEndMs)
-        learn(m_signGapDots, dots, m_elementGapDots + 1, 8);
+        learn(m_signGapDots, dots, m_elementGapDots + 1, LongestSignGapDots);
     else if (gapMs < m_pauseMs)
-        learn(m_wordGapDots, dots, m_signGapDots + 2, 20);
+        learn(m_wordGapDots, dots, m_signGapDots + 2, LongestWordGapDots);
+    if (gapMs >= m_signEndMs && gapMs < m_pauseMs)
+        learnLongGap(dots);
     setThresholds();
+}
+
+void Decoder::learnLongGap(double dots)
+{
+    // Sign gaps past the word gaps' midpoint teach only the word gap, which never climbs past
+    // them while they are most of the gaps: every sign would stay a word. Two clusters of the
+    // gaps between signs, the lower past that midpoint, set both averages anew.
+    m_longGapsDots.push_back(dots);
+    if (m_longGapsDots.size() > RecentElements)
+        m_longGapsDots.pop_front();
+    const std::optional<Clusters> gaps =
+        twoClusters(std::vector<double>(m_longGapsDots.begin(), m_longGapsDots.end()));
+    if (!gaps || !gaps->apart(SignWordSplit) || gaps->highCount < FewWordGaps ||
+        gaps->low <= (m_signGapDots + m_wordGapDots) / 2)
+        return;
+    m_signGapDots = std::clamp(gaps->low, m_elementGapDots + 1, LongestSignGapDots);
+    m_wordGapDots = std::clamp(gaps->high, m_signGapDots + 2, LongestWordGapDots);
 }
 
 void Decoder::endSign()
@@ -260,10 +288,16 @@ void Decoder::endSign(std::vector<Element> elements)
 void Decoder::learnElements(const std::vector<Element> &elements)
 {
     for (const Element &element : elements) {
+        // A key held far past the slowest dash (held too long, or resting on it) is read as a
+        // dash but says nothing of the speed.
+        if (element.lengthMs > HeldDashes * MaxDotMs * std::max(m_settings.dashDots, ElementSplit))
+            continue;
         m_recentMs.push_back(element.lengthMs);
         if (m_recentMs.size() > RecentElements)
             m_recentMs.pop_front();
     }
+    if (m_recentMs.empty())
+        return;
     // The shorter of two kinds of recent gaps are element gaps; without those, the gaps inside
     // the sign are; without any, the dot so far is the guess.
     double dotGuessMs = m_dotMs;
@@ -324,10 +358,13 @@ void Decoder::splitRun()
         lengths.push_back(element.lengthMs);
     readElements(lengths, gapClusters->low);
     m_elementGapDots = std::clamp(gapClusters->low / m_dotMs, 0.5, 2.5);
-    m_signGapDots = std::clamp(gapClusters->highMedian / m_dotMs, m_elementGapDots + 1, 8.0);
+    m_signGapDots =
+        std::clamp(gapClusters->highMedian / m_dotMs, m_elementGapDots + 1, LongestSignGapDots);
     m_wordGapDots = std::max(m_wordGapDots, m_signGapDots + 2);
-    // The signs before are read afresh from their own elements.
+    // The signs before are read afresh from their own elements, the gaps between them from the
+    // run's.
     m_recentMs.clear();
+    m_longGapsDots.clear();
     setThresholds();
 
     std::vector<Element> run;

@@ -9,12 +9,15 @@
 // kind only, their length against the element gaps (the shorter of two kinds of recent gaps, or
 // the gaps inside the sign) tells which, and the dash-to-dot ratio from before gives the other.
 // Fewer than three of a kind lean on the length before unless clearly at another speed. So the
-// speed follows the learner within a few signs, whatever the starting speed.
+// speed follows the learner within a few signs, whatever the starting speed. A key-down longer
+// than three dashes at 5 WPM (a key held too long) is a dash but none of those times.
 //
 // Gaps: the learner's own element, sign and word gaps are kept as running averages in dots, each
 // where it is seen. A sign ends when a gap passes the midpoint of the element and sign gaps
 // (about 2 dots), a word when one passes the midpoint of the sign and word gaps (about 5). A
-// gap of more than four word gaps is a pause: it ends the word but teaches nothing.
+// gap of more than four word gaps is a pause: it ends the word but teaches nothing. Sign gaps
+// kept longer than that midpoint (six dots and more) are known once the last ten gaps between
+// signs fall in two clear clusters with two word gaps or more among them: the clusters set both.
 //
 // A run of more elements than any sign has, whose inner gaps fall in two clear clusters, is the
 // learner speeding up past the sign gap's midpoint: the run sets the speed, and its gaps split
@@ -109,6 +112,7 @@ private:
     void learnElements(const std::vector<Element> &elements);
     void readElements(const std::vector<double> &lengthsMs, double dotGuessMs);
     void learnGap(double gapMs);
+    void learnLongGap(double dots);
     void splitRun();
     void setThresholds();
 
@@ -121,6 +125,7 @@ private:
     bool m_wordEnded = true;           // the word space after the last sign is handed out
     std::deque<double> m_recentMs;     // the last key-down times, oldest first
     std::deque<double> m_recentGapsMs; // the last key-up times but pauses
+    std::deque<double> m_longGapsDots; // the last gaps between signs and words, in dots
     double m_dotMs = 60, m_dashMs = 180;
     double m_elementGapDots = 1, m_signGapDots = 3, m_wordGapDots = 7; // running averages
     double m_signEndMs = 0, m_wordEndMs = 0, m_pauseMs = 0;            // the gaps' thresholds

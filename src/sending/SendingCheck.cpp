@@ -82,6 +82,15 @@ std::u32string copyOf(const std::vector<Decoded> &decoded)
     return copy;
 }
 
+std::vector<DecodedSign> signsOf(const std::vector<Decoded> &decoded)
+{
+    std::vector<DecodedSign> signs;
+    for (const Decoded &item : decoded)
+        if (!item.wordSpace)
+            signs.push_back(item.sign);
+    return signs;
+}
+
 std::string shownText(const std::vector<Decoded> &decoded)
 {
     std::string text;
@@ -161,6 +170,7 @@ EchoDrill::Verdict EchoDrill::take(const Decoded &item)
         return Verdict::None;
     if (!item.wordSpace) {
         m_try += copyCharOf(item.sign);
+        m_trySigns.push_back(item.sign);
         return Verdict::None;
     }
     if (m_try.empty())
@@ -168,10 +178,12 @@ EchoDrill::Verdict EchoDrill::take(const Decoded &item)
     if (m_tries.size() <= m_index) {
         m_tries.push_back(0);
         m_firsts.push_back(m_try);
+        m_firstSigns.insert(m_firstSigns.end(), m_trySigns.begin(), m_trySigns.end());
     }
     ++m_tries[m_index];
     const bool right = sameGroup(u32Of(m_groups[m_index]), m_try);
     m_try.clear();
+    m_trySigns.clear();
     if (!right)
         return Verdict::Wrong;
     ++m_index;

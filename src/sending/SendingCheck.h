@@ -26,7 +26,9 @@ struct SendingOutcome
     std::vector<Decoded> decoded;    // the signs and word spaces read, in order
     std::string shownText;        // as "Принято:" shows them (Windows-1251, see shownText())
     std::vector<KeyChange> keyed; // the key's changes, ms on the window's clock
-    training::CopyResult alignment; // of target against what was read (echo: the first tries)
+    training::CopyResult alignment;  // of target against what was read (echo: the first tries)
+    std::vector<DecodedSign> copied; // the signs of the alignment's copy, one for each of its
+                                     // signs in order (echo: the first tries')
     KeyerMode mode = KeyerMode::Straight;
     double setWpm = 0;     // the settings' speed: the keyer's dot
     double dashDots = 3;   // the settings' dash, in dots
@@ -47,6 +49,8 @@ QString keyerModeText(KeyerMode mode);
 char32_t copyCharOf(const DecodedSign &sign);
 // What was read as a copy: the signs in groups between blanks, one for each word space.
 std::u32string copyOf(const std::vector<Decoded> &decoded);
+// The signs read, word spaces left out: one for each sign of copyOf(), in order.
+std::vector<DecodedSign> signsOf(const std::vector<Decoded> &decoded);
 // What was read as the window shows it (Windows-1251): the signs, an unknown code as its dots
 // and dashes in brackets ("[......]"), a blank for each word space.
 std::string shownText(const std::vector<Decoded> &decoded);
@@ -90,6 +94,8 @@ public:
     // The groups tried so far and the first try of each (as copy characters), in order.
     std::vector<std::string> triedGroups() const;
     std::u32string firstTries() const;
+    // The signs of those first tries: one for each sign of firstTries(), in order.
+    const std::vector<DecodedSign> &firstTrySigns() const { return m_firstSigns; }
     // The tries of each group tried so far.
     const std::vector<int> &tries() const { return m_tries; }
     // The groups keyed back right at their first try.
@@ -98,8 +104,10 @@ public:
 private:
     std::vector<std::string> m_groups;
     std::size_t m_index = 0;
-    std::u32string m_try;                 // the try of the current group so far
-    std::vector<std::u32string> m_firsts; // the first try of each group tried
+    std::u32string m_try;                  // the try of the current group so far
+    std::vector<DecodedSign> m_trySigns;   // its signs
+    std::vector<std::u32string> m_firsts;  // the first try of each group tried
+    std::vector<DecodedSign> m_firstSigns; // their signs, one after the other
     std::vector<int> m_tries;
 };
 

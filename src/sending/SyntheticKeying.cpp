@@ -49,9 +49,10 @@ public:
         const sound::Gaps gaps = sound::gapsFor(dot, m_options.dashDots, {m_options.spacing});
         double length = gaps.elementMs;
         if (kind == Gap::Sign)
-            length = gaps.signMs;
+            length = m_options.signGapDots > 0 ? m_options.signGapDots * dot : gaps.signMs;
         else if (kind == Gap::Word)
-            length = gaps.signMs + gaps.groupPauseMs;
+            length = m_options.wordGapDots > 0 ? m_options.wordGapDots * dot
+                                               : gaps.signMs + gaps.groupPauseMs;
         m_timeMs += jittered(length, dot);
     }
     double timeMs() const { return m_timeMs; }

@@ -38,6 +38,8 @@ struct SyntheticOptions
     double jitterDots = 0; // standard deviation of every element's and gap's length, in dots
     SpeedDrift drift;
     sound::Spacing spacing = sound::Spacing::Itu; // the gaps between signs and words
+    // The gaps between signs and between words, in dots, in place of the spacing's; 0: its own.
+    double signGapDots = 0, wordGapDots = 0;
     std::uint64_t seed = 1;
     double startMs = 0; // the first key down
 };

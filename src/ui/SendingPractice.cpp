@@ -169,7 +169,8 @@ void SendingPractice::open()
 
 void SendingPractice::openSerialKey()
 {
-    m_serialKey.reset();
+    // The port the window held before is closed first: it may be the one to open.
+    m_window->setExternalKey(nullptr);
     const training::KeyingSettings &keying = m_form->FKeying;
     if (keying.serialPort.isEmpty())
         return;
@@ -192,7 +193,7 @@ void SendingPractice::openSerialKey()
         window->noteLabel->setText(QStringLiteral("Порт %1 пропал (%2): ключ на нём отпущен.")
                                        .arg(keying.serialPort, why));
     });
-    m_serialKey = std::move(key);
+    m_window->setExternalKey(std::move(key));
 #else
     m_window->noteLabel->setText(
         QStringLiteral("Эта сборка без последовательных портов: ключ — клавиатура и мышь."));
@@ -224,12 +225,9 @@ void SendingPractice::finished(const sending::SendingOutcome &outcome)
     session.signsRight = outcome.alignment.right;
     session.durationMs = std::int64_t(outcome.durationMs);
     session.echo = outcome.echo;
-    // The aligned places in the copy's order; each decoded sign in it is the next of what was
-    // read, with its timing.
-    std::vector<const sending::DecodedSign *> read;
-    for (const sending::Decoded &item : outcome.decoded)
-        if (!item.wordSpace)
-            read.push_back(&item.sign);
+    // The aligned places in the copy's order; each decoded sign in it is the next of the
+    // copy's signs (in the echo drill, of the first tries), with its timing.
+    const std::vector<sending::DecodedSign> &read = outcome.copied;
     std::size_t next = 0;
     for (const training::AlignedGroup &group : outcome.alignment.groups) {
         for (const training::AlignedSign &sign : group.signs) {
@@ -239,7 +237,7 @@ void SendingPractice::finished(const sending::SendingOutcome &outcome)
             place.correct = sign.mark == training::Mark::Right;
             place.group = group.sentIndex >= 0 ? group.sentIndex : group.copiedIndex;
             if (sign.copied != 0 && next < read.size()) {
-                const sending::DecodedSign &decoded = *read[next++];
+                const sending::DecodedSign &decoded = read[next++];
                 place.decoded = platform::fromWindows1251(decoded.text());
                 place.elementsMs = decoded.elementsMs;
                 place.gapsMs.push_back(std::max(0.0, decoded.gapBeforeMs));

@@ -47,7 +47,8 @@ public:
 
 private:
     void finished(const sending::SendingOutcome &outcome);
-    // Keys from the keying tab's serial port as well, where the program has serial ports.
+    // Keys from the keying tab's serial port as well, where the program has serial ports; the
+    // window holds the port until it is closed.
     void openSerialKey();
 
     TForm1 *m_form;
@@ -55,5 +56,4 @@ private:
     std::unique_ptr<sending::SendingWindow> m_window;
     sending::SendingResultWindow *m_result = nullptr;
     std::optional<record::SendingSession> m_last;
-    std::unique_ptr<QObject> m_serialKey; // the serial port's lines, while the window is open
 };

@@ -266,7 +266,11 @@ SendingWindow::SendingWindow(SendingHooks hooks, QWidget *parent)
     updateStatus();
 }
 
-SendingWindow::~SendingWindow() = default;
+SendingWindow::~SendingWindow()
+{
+    // The port lets go of its contacts while the window is still whole.
+    m_externalKey.reset();
+}
 
 void SendingWindow::open()
 {
@@ -330,6 +334,7 @@ void SendingWindow::check()
     outcome.keyed = m_session->keyed();
     outcome.alignment = training::checkCopy(groupsOf(outcome.target),
                                             m_echo ? m_echo->firstTries() : copyOf(m_decoded));
+    outcome.copied = m_echo ? m_echo->firstTrySigns() : signsOf(m_decoded);
     outcome.mode = m_settings.keyer.mode;
     outcome.setWpm = sound::wpmOfDot(m_settings.keyer.dotMs);
     outcome.dashDots = m_settings.keyer.dashDots;
@@ -479,6 +484,19 @@ void SendingWindow::contact(Paddle paddle, bool down, double atMs)
     advance();
 }
 
+void SendingWindow::externalContact(Paddle paddle, bool down, double atMs)
+{
+    // Hidden, the window neither advances the keying nor lets go on its own: a paddle's element
+    // begun now would sound on.
+    if (isVisible())
+        contact(paddle, down, atMs);
+}
+
+void SendingWindow::setExternalKey(std::unique_ptr<QObject> key)
+{
+    m_externalKey = std::move(key);
+}
+
 void SendingWindow::releaseAll()
 {
     if (!m_session)
@@ -542,6 +560,9 @@ void SendingWindow::showEvent(QShowEvent *event)
 
 void SendingWindow::hideEvent(QHideEvent *event)
 {
+    // Closed or hidden, not minimised: the port is let go until the window opens again.
+    if (!event->spontaneous())
+        m_externalKey.reset();
     releaseAll();
     m_timer.stop();
     QWidget::hideEvent(event);

@@ -14,7 +14,8 @@
 // behind the clock, so that an event delivered that late still counts at its own time, except
 // for the keyer's own steps (an element's end, a contact settling, a key held too long), which
 // are due on time and sound on time. Losing the keyboard (deactivation, a popup, hiding) lets go
-// of every key: no tone stays on.
+// of every key: no tone stays on. Closing or hiding the window closes the serial port it keys
+// from, and a contact that still comes while it is hidden keys nothing.
 
 #include "platform/SoundPlayer.h"
 #include "sending/EventTimes.h"
@@ -156,8 +157,13 @@ public:
     // after moving the clock.
     void advance();
     // A contact of another input than the window's own (a serial port's lines), at atMs on the
-    // window's clock; as a key of the keyboard, it keys only while a session runs.
-    void externalContact(Paddle paddle, bool down, double atMs) { contact(paddle, down, atMs); }
+    // window's clock; as a key of the keyboard, it keys only while a session runs and the
+    // window is shown.
+    void externalContact(Paddle paddle, bool down, double atMs);
+    // Holds that other input (it hands its contacts to externalContact) until the window is
+    // closed or hidden, or another is set: then it is deleted, which closes it. Null: none.
+    void setExternalKey(std::unique_ptr<QObject> key);
+    QObject *externalKey() const { return m_externalKey.get(); }
 
     // A session is open: keys key.
     bool keying() const { return m_session != nullptr; }
@@ -203,6 +209,7 @@ private:
     double m_sentWpm = 0;                                        // of what was read so far
     bool m_playing = false;                                      // a group of the echo drill sounds
     SendingResultWindow *m_result = nullptr;
+    std::unique_ptr<QObject> m_externalKey; // the serial port's lines, while the window is shown
 };
 
 } // namespace sending

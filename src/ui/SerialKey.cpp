@@ -18,7 +18,10 @@ SerialKey::SerialKey(bool keyOnCts, Contact contact, std::function<double()> now
     connect(&m_timer, &QTimer::timeout, this, &SerialKey::poll);
 }
 
-SerialKey::~SerialKey() = default;
+SerialKey::~SerialKey()
+{
+    close();
+}
 
 bool SerialKey::open(const QString &portName, QString *error)
 {

@@ -34,6 +34,7 @@ public:
     // keyOnCts: CTS is the key and the dots, DSR the dashes; else the other way round.
     SerialKey(bool keyOnCts, Contact contact, std::function<double()> nowMs,
               QObject *parent = nullptr);
+    // Closes the port as close() does.
     ~SerialKey() override;
 
     // Opens the port by its name ("ttyUSB0", "/dev/ttyACM0"); false with the reason when it
@@ -41,6 +42,7 @@ public:
     bool open(const QString &portName, QString *error);
     // Reads through readLines instead of a port (tests).
     void openWith(ReadLines readLines);
+    // Stops reading and lets go of the contacts held closed.
     void close();
     bool isOpen() const { return bool(m_read); }
 

@@ -151,6 +151,10 @@ private slots:
     void followsAJumpOfSpeed();
     void standsBadInput_data();
     void standsBadInput();
+    void learnsSignGapsOfAnyLength_data();
+    void learnsSignGapsOfAnyLength();
+    void keyHeldTooLongTeachesNothing_data();
+    void keyHeldTooLongTeachesNothing();
     void handsOutWhileTheKeyIsUp_data();
     void handsOutWhileTheKeyIsUp();
     void signsInEachLayout_data();
@@ -354,6 +358,100 @@ void DecoderTests::standsBadInput()
     QVERIFY2(accuracy >= (jitterDots <= 0.1 ? 0.99 : 0.95),
              percent(accuracy) + ": " + QByteArray::fromStdString(reading.text));
     QVERIFY2(std::abs(reading.wpm - wpm) < 0.15 * wpm, QByteArray::number(reading.wpm));
+}
+
+void DecoderTests::learnsSignGapsOfAnyLength_data()
+{
+    QTest::addColumn<double>("wpm");
+    QTest::addColumn<double>("signGapDots");
+    QTest::addColumn<double>("wordGapDots");
+    QTest::addColumn<int>("signsPerGroup");
+    QTest::addColumn<double>("pauseDots"); // added to the gap before the fifth group
+    QTest::addColumn<int>("settleGroups"); // groups the decoder may take to learn the gaps
+
+    QTest::newRow("3 and 7 dots between signs and words") << 20.0 << 3.0 << 7.0 << 5 << 0.0 << 0;
+    QTest::newRow("5 and 12 dots") << 20.0 << 5.0 << 12.0 << 5 << 0.0 << 0;
+    QTest::newRow("6 and 14 dots") << 20.0 << 6.0 << 14.0 << 5 << 0.0 << 2;
+    QTest::newRow("8 and 19 dots") << 20.0 << 8.0 << 19.0 << 5 << 0.0 << 2;
+    QTest::newRow("11 and 25 dots") << 20.0 << 11.0 << 25.0 << 5 << 0.0 << 2;
+    QTest::newRow("6 and 14 dots at 10 WPM") << 10.0 << 6.0 << 14.0 << 5 << 0.0 << 2;
+    QTest::newRow("8 and 19 dots at 35 WPM") << 35.0 << 8.0 << 19.0 << 5 << 0.0 << 2;
+    // The gaps between words of one sign, and a pause of three word gaps, are no sign gaps.
+    QTest::newRow("words of one sign, 7 dots apart, a pause of 21 dots")
+        << 20.0 << 3.0 << 7.0 << 1 << 14.0 << 0;
+}
+
+void DecoderTests::learnsSignGapsOfAnyLength()
+{
+    QFETCH(double, wpm);
+    QFETCH(double, signGapDots);
+    QFETCH(double, wordGapDots);
+    QFETCH(int, signsPerGroup);
+    QFETCH(double, pauseDots);
+    QFETCH(int, settleGroups);
+
+    const std::string text =
+        sending::randomGroups(100 / signsPerGroup, signsPerGroup, sending::latinSigns(), 13);
+    SyntheticOptions options;
+    options.wpm = wpm;
+    options.jitterDots = 0.1;
+    options.signGapDots = signGapDots;
+    options.wordGapDots = wordGapDots;
+    options.seed = 8;
+    Keying keying = sending::syntheticKeying(text, options);
+    if (pauseDots > 0) {
+        const std::size_t sign = std::size_t(4 * signsPerGroup);
+        insertPause(keying, keying.signStartsMs[sign] - 1, pauseDots * 1200 / wpm);
+    }
+
+    DecoderSettings settings;
+    settings.initialWpm = wpm;
+    settings.layout = Layout::Latin;
+    const Reading reading = decode(keying.changes, settings);
+    const std::size_t settled = std::size_t(settleGroups * signsPerGroup);
+    const std::string read = readFrom(reading, keying.signStartsMs[settled]);
+    const double accuracy = sending::characterAccuracy(fromSign(text, settled), read);
+    qInfo("accuracy %s after %d groups", percent(accuracy).constData(), settleGroups);
+    QVERIFY2(accuracy >= 0.99, percent(accuracy) + ": " + QByteArray::fromStdString(reading.text));
+}
+
+void DecoderTests::keyHeldTooLongTeachesNothing_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<double>("holdMs");
+
+    QTest::newRow("PARIS, then a hold of 3 s") << QByteArray("PARIS") << 3000.0;
+    QTest::newRow("PARIS, then a hold of 30 s") << QByteArray("PARIS") << 30000.0;
+    QTest::newRow("a hold of 3 s first") << QByteArray() << 3000.0;
+}
+
+void DecoderTests::keyHeldTooLongTeachesNothing()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(double, holdMs);
+
+    // At 20 WPM: the hold a word gap after what came before, the words after a word gap more.
+    const std::string after = "THE QUICK BROWN FOX";
+    SyntheticOptions options;
+    options.wpm = 20;
+    options.jitterDots = 0.1;
+    options.seed = 4;
+    std::vector<KeyChange> changes =
+        sending::syntheticKeying(before.toStdString(), options).changes;
+    const double holdAtMs = changes.empty() ? 0 : changes.back().atMs + 420;
+    changes.push_back(KeyChange{holdAtMs, true});
+    changes.push_back(KeyChange{holdAtMs + holdMs, false});
+    options.startMs = holdAtMs + holdMs + 420;
+    for (const KeyChange &change : sending::syntheticKeying(after, options).changes)
+        changes.push_back(change);
+
+    DecoderSettings settings;
+    settings.layout = Layout::Latin;
+    const Reading reading = decode(changes, settings);
+    // The hold is a dash, T; the words after it are read right.
+    const std::string sent = (before.isEmpty() ? "" : before.toStdString() + " ") + "T " + after;
+    QCOMPARE(QByteArray::fromStdString(reading.text), QByteArray::fromStdString(sent + " "));
+    QVERIFY2(std::abs(reading.wpm - 20) < 0.15 * 20, QByteArray::number(reading.wpm));
 }
 
 void DecoderTests::handsOutWhileTheKeyIsUp_data()

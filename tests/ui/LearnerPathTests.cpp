@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -419,6 +420,63 @@ private slots:
             if (!place.decoded.isEmpty())
                 elements.push_back(place.elementsMs);
         const std::vector<std::vector<double>> keyed{{90.0}, {30.0}};
+        QCOMPARE(elements, keyed);
+    }
+
+    // The echo drill stores each place with the sign of the group's first try that stood there
+    // and its timing, also after a group that took a second try: АН ЕТ keyed back as АТ (wrong),
+    // АН, then ЕТ.
+    void sendingEchoStoresTheFirstTries()
+    {
+        form1->Memo1->setText("\xE0\xED \xE5\xF2"); // ан ет
+        form1->FSendingPractice->item->trigger();
+        sending::SendingWindow *window = form1->FSendingPractice->window();
+        QVERIFY(window != nullptr && window->isVisible());
+        window->editorSource->setChecked(true);
+        window->echoBox->setChecked(true);
+        QCoreApplication::sendPostedEvents();
+        // A group at a dot of 30 ms, then a second for the word space and the verdict.
+        auto keyBack = [&](const std::string &codes) {
+            for (const char element : codes) {
+                if (element == ' ') {
+                    services->clock.advance(60);
+                    continue;
+                }
+                for (const bool down : {true, false}) {
+                    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+                                    down ? Qt::ControlModifier : Qt::NoModifier, 37, 0xffe3, 0);
+                    event.setTimestamp(ulong(5000000 + services->clock.nowMs()));
+                    QApplication::sendEvent(window, &event);
+                    window->advance();
+                    services->clock.advance(down ? (element == '-' ? 90 : 30) : 30);
+                }
+            }
+            for (int i = 0; i < 100; ++i) {
+                services->clock.advance(10);
+                window->advance();
+                QCoreApplication::sendPostedEvents();
+            }
+        };
+        keyBack(".- -");  // АТ
+        keyBack(".- -."); // АН
+        keyBack(". -");   // ЕТ, the last: the check follows
+        QCOMPARE(window->decodedView->toPlainText().trimmed(), QStringLiteral("АТ АН ЕТ"));
+
+        const std::optional<record::SendingSession> &stored =
+            form1->FSendingPractice->lastSession();
+        QVERIFY(stored.has_value());
+        QVERIFY(stored->echo);
+        QCOMPARE(stored->signsRight, 3);
+        QStringList targets, decoded;
+        std::vector<std::vector<double>> elements;
+        for (const record::SendingPlace &place : stored->places) {
+            targets << place.target;
+            decoded << place.decoded;
+            elements.push_back(place.elementsMs);
+        }
+        QCOMPARE(targets, (QStringList{"А", "Н", "Е", "Т"}));
+        QCOMPARE(decoded, (QStringList{"А", "Т", "Е", "Т"}));
+        const std::vector<std::vector<double>> keyed{{30, 90}, {90}, {30}, {90}};
         QCOMPARE(elements, keyed);
     }
 

@@ -276,6 +276,11 @@ void SendingCheckTests::echoDrill()
     QVERIFY(!drill.current());
     QCOMPARE(joined(drill.triedGroups()), QByteArray("\xD2\xC5|\xC0"));
     QCOMPARE(drill.firstTries(), std::u32string(U"ТИ A"));
+    // The signs behind the first tries, none of the retries'.
+    std::vector<std::string> codes;
+    for (const sending::DecodedSign &sign : drill.firstTrySigns())
+        codes.push_back(sign.code);
+    QCOMPARE(codes, (std::vector<std::string>{"-", "..", ".-"}));
     QCOMPARE(drill.tries(), (std::vector<int>{3, 1}));
     QCOMPARE(drill.rightFirstTime(), 1);
     // Once done it takes nothing more.

@@ -49,6 +49,7 @@ private slots:
     void echoPlaysTheNextGroupOnlyAfterARightOne();
     void resultWindowShowsTheFixture();
     void serialPortLinesKey();
+    void closingTheWindowClosesItsSerialKey();
     void screenshots();
 };
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -690,7 +691,8 @@ void SendingWindowTests::serialPortLinesKey()
     QSKIP("built without serial ports");
 #else
     Fixture f;
-    f.window->start();
+    f.window->open();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     sending::SerialKey key(
         true,
         [&f](sending::Paddle paddle, bool down, double atMs) {
@@ -716,5 +718,68 @@ void SendingWindowTests::serialPortLinesKey()
     // The tone follows each line once it has stood for the keyer's debounce of 1 ms.
     const Tones expected{{true, 101}, {false, 161}};
     QCOMPARE(f.tones(), expected);
+#endif
+}
+
+// Closing the window closes the serial port it keys from: the lines are read no more, the
+// contacts held are let go, and no tone stays on, not even for a paddle touched meanwhile; that
+// touch is in none of the next check's keying either.
+void SendingWindowTests::closingTheWindowClosesItsSerialKey()
+{
+#ifndef TIKTON_SERIAL_KEY
+    QSKIP("built without serial ports");
+#else
+    Fixture f(KeyerMode::IambicA);
+    f.window->open();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    // The dot paddle on CTS, held from 100 on: dots at 100 and 220, the window closed at 230.
+    QList<QPair<bool, double>> contacts;
+    int reads = 0;
+    auto key = std::make_unique<sending::SerialKey>(
+        true,
+        [&f, &contacts](sending::Paddle paddle, bool down, double atMs) {
+            if (paddle == sending::Paddle::Dot)
+                contacts << qMakePair(down, atMs);
+            f.window->externalContact(paddle, down, atMs);
+        },
+        [&f] { return f.services.clock.nowMs(); });
+    key->openWith([&f, &reads]() -> std::optional<sending::SerialKey::Lines> {
+        ++reads;
+        return sending::SerialKey::Lines{f.services.clock.nowMs() >= 100, false};
+    });
+    const QPointer<sending::SerialKey> port = key.get();
+    f.window->setExternalKey(std::move(key));
+    while (f.services.clock.nowMs() < 230) {
+        f.services.clock.advance(1);
+        port->poll();
+        f.window->advance();
+    }
+    f.window->close();
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(port.isNull());
+    QVERIFY(!f.window->externalKey());
+    QCOMPARE(contacts, (QList<QPair<bool, double>>{{true, 100}, {false, 230}}));
+    const Tones tones{{true, 101}, {false, 160}, {true, 220}, {false, 230}};
+    QCOMPARE(f.tones(), tones);
+    const int readsAtClose = reads;
+
+    // A paddle touched while the window is closed: a tap of 20 ms at 1000.
+    f.at(1000, [&f] { f.window->externalContact(sending::Paddle::Dot, true, 1000); });
+    f.at(1020, [&f] { f.window->externalContact(sending::Paddle::Dot, false, 1020); });
+    f.runTo(1010);
+    QCOMPARE(f.tones(), tones);
+    f.runTo(6000);
+    QTest::qWait(20);
+    QCOMPARE(f.tones(), tones);
+    QCOMPARE(reads, readsAtClose);
+    QVERIFY(!f.window->ticking());
+
+    // Opened again, the session goes on; its check has the two dots keyed before the close.
+    f.window->open();
+    f.window->check();
+    QCOMPARE(f.outcomes.size(), std::size_t{1});
+    QCOMPARE(f.outcomes.front().keyed, (std::vector<sending::KeyChange>{
+                                           {100, true}, {160, false}, {220, true}, {280, false}}));
+    QCOMPARE(f.outcomes.front().shownText, std::string("\xC8 ")); // И
 #endif
 }
