@@ -65,7 +65,7 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
 
 void RenderPlayer::writeProcessed()
 {
-    m_processor->process(m_processed.data(), m_processed.size(), m_samples);
+    m_processor->process(m_processed.data(), m_processed.size(), m_samples - m_processorFrom);
     m_buffer.resize(m_processed.size());
     for (std::size_t k = 0; k < m_processed.size(); ++k)
         m_buffer[k] = toSample(m_processed[k], 1.0f);

@@ -75,11 +75,12 @@ public:
     void play(const std::uint8_t *image, std::size_t size, platform::PlayMode mode) override;
     void stop() override {}
     // With a processor every sample passes it, the silence between tones too, as the live
-    // player's stream does: the same samples for the same processor. A sink that discards its
-    // samples is spared it.
+    // player's stream does: the same samples for the same processor, its frames counted from
+    // the sample it was put in front of. A sink that discards its samples is spared it.
     void setProcessor(std::shared_ptr<platform::StreamProcessor> processor) override
     {
         m_processor = m_sink.discards() ? nullptr : std::move(processor);
+        m_processorFrom = m_samples;
     }
 
     // OutputVolume
@@ -131,6 +132,7 @@ private:
     std::vector<std::int16_t> m_buffer;
     std::vector<float> m_processed;
     std::shared_ptr<platform::StreamProcessor> m_processor;
+    std::uint64_t m_processorFrom = 0; // the sample the processor's frame 0 stands at
     std::array<std::int16_t, 256> m_table8{};
     std::uint32_t m_table8Volume = 0;
     bool m_table8Valid = false;

@@ -4,9 +4,11 @@
 #include "keying/SymvolTable.h"
 #include "platform/Services.h"
 #include "render/Course.h"
+#include "sound/Band.h"
 #include "ui/Unit1.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 bool TForm1::CoursePass(const render::CoursePlan &Plan)
@@ -17,7 +19,11 @@ bool TForm1::CoursePass(const render::CoursePlan &Plan)
     platform::Services &services = platform::services();
     Gauge1->setMaxValue(std::max(int(Items.size()) - 1, 0));
     Memo1->clearText();
-    const auto SendItem = [this](const std::string &Sent) {
+    // Each sending of an item is one stream through the band conditions, its signs' gaps too;
+    // the answer is spoken in the clear.
+    const auto SendItem = [this, &services](const std::string &Sent) {
+        const sound::ScopedBand Band(services.sound, FBand, BandSignalNow(),
+                                     std::uint64_t(services.clock->timeOfDayMs()));
         for (const char Character : Sent) {
             if (CheckStop())
                 return false;

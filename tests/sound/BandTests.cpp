@@ -81,6 +81,7 @@ private slots:
     void sameSeedSameStream();
     void badSettings_data();
     void badSettings();
+    void fileHoldsTheProcessedStream_data();
     void fileHoldsTheProcessedStream();
     void writtenOverFromAnEarlierFrame_data();
     void writtenOverFromAnEarlierFrame();
@@ -323,11 +324,20 @@ public:
 
 } // namespace
 
+void BandTests::fileHoldsTheProcessedStream_data()
+{
+    QTest::addColumn<int>("clearMs"); // the file before the conditions are put in front
+    QTest::newRow("from the file's first sample") << 0;
+    QTest::newRow("from a minute into the file") << 60000;
+}
+
 // The renderer puts every sample through the conditions, the silence between tones too, and
 // what it writes is the mixer's output for the clean stream, sample for sample: what a live
-// player feeding the same stream through a mixer of the same seed plays.
+// player feeding the same stream through a mixer of the same seed plays, its frames counted
+// from where the mixer was put in front, however far into the file that is.
 void BandTests::fileHoldsTheProcessedStream()
 {
+    QFETCH(int, clearMs);
     TToneSynth synth;
     synth.SetResolution(ts16Bit);
     synth.SetQuality(tsLoQ);
@@ -345,6 +355,9 @@ void BandTests::fileHoldsTheProcessedStream()
     KeptSamples file;
     render::RenderPlayer player(file, 44100, 0);
     player.setVolume(0x7FFF7FFF);
+    player.sleepFor(clearMs);
+    const std::size_t clear = file.kept.size();
+    QCOMPARE(clear, std::size_t(clearMs) * 441 / 10);
     player.setProcessor(std::make_shared<BandMixer>(settings, signal, 9));
     player.play(synth.WaveImage(), synth.WaveImageSize(), platform::PlayMode::Sync);
     player.sleepFor(180.5);
@@ -363,17 +376,17 @@ void BandTests::fileHoldsTheProcessedStream()
     }
     BandMixer mixer(settings, signal, 9);
     mixer.process(clean.data(), clean.size(), 0);
-    QCOMPARE(file.kept.size(), clean.size() + 4410);
+    QCOMPARE(file.kept.size(), clear + clean.size() + 4410);
     std::size_t differing = 0;
     for (std::size_t n = 0; n < clean.size(); ++n) {
         const auto expected =
             std::int16_t(std::clamp(std::nearbyint(clean[n] * 32768.0f), -32768.0f, 32767.0f));
-        differing += file.kept[n] != expected;
+        differing += file.kept[clear + n] != expected;
     }
     QCOMPARE(differing, std::size_t{0});
     // Noise in the gaps; after the conditions end, silence again.
-    QVERIFY(std::any_of(file.kept.begin() + std::ptrdiff_t(tone->frameCount),
-                        file.kept.begin() + std::ptrdiff_t(tone->frameCount + 7960),
+    QVERIFY(std::any_of(file.kept.begin() + std::ptrdiff_t(clear + tone->frameCount),
+                        file.kept.begin() + std::ptrdiff_t(clear + tone->frameCount + 7960),
                         [](std::int16_t v) { return v != 0; }));
     QVERIFY(std::all_of(file.kept.end() - 4410, file.kept.end(),
                         [](std::int16_t v) { return v == 0; }));

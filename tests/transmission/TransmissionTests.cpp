@@ -7,6 +7,7 @@
 #include "platform/Codec1251.h"
 #include "platform/Error.h"
 #include "platform/testing/Doubles.h"
+#include "render/Course.h"
 #include "settings/Unit2.h"
 #include "sound/EdgeShaper.h"
 #include "sound/Rhythm.h"
@@ -1043,6 +1044,45 @@ private slots:
         const Changes expected{{true, 0}, {false, tones}};
         QCOMPARE(services->sound.m_processorChanges, expected);
         QVERIFY(!form1->FBand.on);
+    }
+
+    // An audio lesson through band conditions: each sending of an item is one stream through
+    // one mixer, put in front before its first tone and taken away after its last; the answer
+    // between them is spoken in the clear.
+    void bandConditionsOverEachItemOfALesson_data()
+    {
+        using Changes = std::vector<std::pair<bool, std::size_t>>;
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<int>("tones");
+        QTest::addColumn<Changes>("expected");
+        // АБ is 6 tones, В 3, each answer one.
+        QTest::newRow("each item once")
+            << false << 11 << Changes{{true, 0}, {false, 6}, {true, 7}, {false, 10}};
+        QTest::newRow("each item again after its answer")
+            << true << 20 << Changes{{true, 0},  {false, 6},  {true, 7},  {false, 13},
+                                     {true, 13}, {false, 16}, {true, 17}, {false, 20}};
+    }
+    void bandConditionsOverEachItemOfALesson()
+    {
+        using Changes = std::vector<std::pair<bool, std::size_t>>;
+        QFETCH(bool, repeat);
+        QFETCH(int, tones);
+        QFETCH(Changes, expected);
+        TToneSynth answer;
+        answer.SetDuration(200);
+        answer.Prepare();
+        const std::vector<std::uint8_t> image(answer.WaveImage(),
+                                              answer.WaveImage() + answer.WaveImageSize());
+        render::CoursePlan plan;
+        plan.items = {{"\xC0\xC1", "", speech::Language::Russian},
+                      {"\xC2", "", speech::Language::Russian}};
+        plan.answers = {image, image};
+        plan.pauses = {500, 500, repeat};
+        form1->FBand.on = true;
+        QVERIFY(form1->CoursePass(plan));
+        QCOMPARE(services->sound.m_played.size(), std::size_t(tones));
+        QCOMPARE(services->sound.m_processorChanges, expected);
+        QVERIFY(services->sound.m_processor == nullptr);
     }
 
     static std::vector<Step> TextPassSteps(const QByteArray &played)
