@@ -152,7 +152,9 @@ sound::BandSignal TForm1::BandSignalNow() const
         return signal;
     signal.rateHz = ToneSynth1->Quality() == tsHiQ ? 96000 : 44100;
     signal.toneHz = platform::strToInt(Form2->Edit1->text());
-    signal.amplitude = double(TrackBar1->value()) / 100.0;
+    // The players put our tone through the conditions at full scale and apply the volume to
+    // what comes out: the volume changes the noise with the tone.
+    signal.amplitude = 1;
     signal.dotMs = DotNow();
     return signal;
 }

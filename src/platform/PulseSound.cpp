@@ -11,6 +11,7 @@
 #include <numbers>
 #include <numeric>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -197,9 +198,7 @@ struct PulseSound::Impl
         if (frames == 0)
             return;
         scratch.resize(2 * frames);
-        const std::uint32_t v = volume.load(std::memory_order_relaxed);
-        const float gainLeft = float(v & 0xFFFFu) / 65535.0f;
-        const float gainRight = float(v >> 16) / 65535.0f;
+        const auto [gainLeft, gainRight] = gains();
         const bool ours = tone.stream == &stream;
         if (processor)
             mono.resize(frames);
@@ -220,22 +219,24 @@ struct PulseSound::Impl
                 }
             }
             if (processor) {
-                // The renderer's input: the tone at the volume's (left) gain.
-                mono[k] = s * gainLeft;
+                // The processor's input: the tone at full scale; the volume applies to what it
+                // puts out, so that moving it changes the noise with the tone.
+                mono[k] = s;
                 continue;
             }
             scratch[2 * k] = s * gainLeft;
             scratch[2 * k + 1] = s * gainRight;
         }
         if (processor)
-            process(stream, frames, at);
+            process(stream, frames, at, gainLeft, gainRight);
         if (stream.write(scratch.data(), frames, at) && ours)
             tone.writtenSinceFlush += frames;
     }
 
     // The processor's output for the `frames` frames of `mono` written at `at` (or after what
-    // the stream holds), into scratch.
-    void process(PulseStream &stream, std::size_t frames, std::optional<std::uint64_t> at)
+    // the stream holds), at the volume's gains, into scratch.
+    void process(PulseStream &stream, std::size_t frames, std::optional<std::uint64_t> at,
+                 float gainLeft, float gainRight)
     {
         const std::optional<std::uint64_t> written = at ? at : stream.writeFrame();
         std::uint64_t first = bandNext;
@@ -248,8 +249,17 @@ struct PulseSound::Impl
         }
         processor->process(mono.data(), frames, first);
         bandNext = std::max(bandNext, first + frames);
-        for (std::size_t k = 0; k < frames; ++k)
-            scratch[2 * k] = scratch[2 * k + 1] = mono[k];
+        for (std::size_t k = 0; k < frames; ++k) {
+            scratch[2 * k] = mono[k] * gainLeft;
+            scratch[2 * k + 1] = mono[k] * gainRight;
+        }
+    }
+
+    // The volume's gains, left and right.
+    std::pair<float, float> gains() const
+    {
+        const std::uint32_t v = volume.load(std::memory_order_relaxed);
+        return {float(v & 0xFFFFu) / 65535.0f, float(v >> 16) / 65535.0f};
     }
 
     // Writes `frames` frames of silence at `at`.
@@ -258,7 +268,8 @@ struct PulseSound::Impl
         scratch.assign(2 * frames, 0.0f);
         if (processor) {
             mono.assign(frames, 0.0f);
-            process(stream, frames, at);
+            const auto [gainLeft, gainRight] = gains();
+            process(stream, frames, at, gainLeft, gainRight);
         }
         stream.write(scratch.data(), frames, at);
     }

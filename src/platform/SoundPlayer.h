@@ -10,7 +10,8 @@ namespace platform {
 // Frames are counted from the stream's start; a player that writes over what it wrote ahead (a
 // tone over the silence before it) processes again from that frame, and what was processed from
 // there on is taken back; frames it skips are silence. It runs on whatever thread writes the
-// stream and must not throw.
+// stream and must not throw. The stream comes to it before the output volume (OutputVolume),
+// which applies to what it puts out.
 class StreamProcessor
 {
 public:

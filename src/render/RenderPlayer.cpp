@@ -41,7 +41,7 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
     if (processing()) {
         m_processed.resize(tone->frameCount);
         for (std::size_t k = 0; k < tone->frameCount; ++k)
-            m_processed[k] = tone->sampleAt(k) * gain;
+            m_processed[k] = tone->sampleAt(k);
         writeProcessed();
     } else if (tone->bitsPerSample == 8) {
         // 256 values at one volume: a table, made again when the volume changes.
@@ -66,9 +66,11 @@ void RenderPlayer::play(const std::uint8_t *image, std::size_t size, platform::P
 void RenderPlayer::writeProcessed()
 {
     m_processor->process(m_processed.data(), m_processed.size(), m_samples - m_processorFrom);
+    // The volume applies to what the processor puts out, as live.
+    const float gain = float(m_volume & 0xFFFFu) / 65535.0f;
     m_buffer.resize(m_processed.size());
     for (std::size_t k = 0; k < m_processed.size(); ++k)
-        m_buffer[k] = toSample(m_processed[k], 1.0f);
+        m_buffer[k] = toSample(m_processed[k], gain);
     m_sink.write(m_buffer.data(), m_buffer.size());
 }
 

@@ -57,6 +57,7 @@ public:
 //
 // Samples are what the live player makes of a tone: 8-bit (u - 128) / 128 or 16-bit s / 32768,
 // times the left volume word / 65535 (the program sets both words alike), as 16-bit samples.
+// Through a processor the tone goes in at full scale and the volume applies to what comes out.
 // Messages are not processed by the render itself; the hook runs in their place (progress,
 // cancellation) and may throw to end the render. A pause is written in pieces of at most a
 // quarter second of sound with the hook run between them, so that a pause of hours can be

@@ -444,7 +444,7 @@ BandMixer::BandMixer(const BandSettings &settings, const BandSignal &signal, std
     m.noiseSigma = inBand > 0 ? std::sqrt(m.noisePower / inBand) : 0;
     const double clean = signal.amplitude * signal.amplitude / 2;
     const double heard = m.tonePower + m.noisePower;
-    m.outputGain = heard > 0 ? std::sqrt(0.25 * clean / heard) : 0;
+    m.outputGain = heard > 0 ? std::sqrt(clean / 32 / heard) : 0;
     // The rise from 10 % to 90 % takes StationEdgeMs: the whole raised cosine 1 / 0.59 of it.
     const std::size_t edgeFrames =
         std::size_t(std::max(1.0, std::round(m.framesOf(StationEdgeMs / 0.59))));

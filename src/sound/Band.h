@@ -7,9 +7,13 @@
 // our tone.
 //
 // The SNR is the power of our tone while keyed over the power of the noise within the bandwidth
-// (both as they leave the receiver), as a file of it measures them. The output is scaled so that
-// tone and noise together carry a quarter of the power of the clean tone, and an automatic gain
-// keeps what would stand over half of full scale (static crashes, strong stations) under it.
+// (both as they leave the receiver), as a file of it measures them. The players give our tone at
+// full scale and apply their volume to the output. That is scaled so that tone and noise together
+// carry a thirty-second of the power of the clean tone (for a tone at full scale an RMS of 0.125),
+// which leaves the noise's peaks room below half of full scale even at -20 dB; an automatic gain
+// keeps what would stand over half of full scale (static crashes, strong stations) under it. A gain
+// that acted on the noise itself would work harder while the tone is keyed than between its
+// elements, and the SNR heard would not be the one stated.
 //
 // Every random draw comes from one generator seeded by the caller, in the order of the samples,
 // so the stream is the same for the same seed however it is cut into blocks: a file holds what a

@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 #include "render/Course.h"
 #include "sound/Band.h"
+#include "transmission/Transmission.h"
 #include "ui/Unit1.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ bool TForm1::CoursePass(const render::CoursePlan &Plan)
     const std::vector<std::vector<std::uint8_t>> &Answers = Plan.answers;
     const render::CoursePauses &Pauses = Plan.pauses;
     platform::Services &services = platform::services();
+    const TTransmissionUnderWay UnderWay(FTransmitting);
     Gauge1->setMaxValue(std::max(int(Items.size()) - 1, 0));
     Memo1->clearText();
     // Each sending of an item is one stream through the band conditions, its signs' gaps too;

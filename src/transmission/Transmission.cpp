@@ -63,6 +63,7 @@ void TForm1::SpeedButton1Click()
     const std::optional<training::material::Kind> Drill = FDrills->checked();
     const training::material::Drawn Drawn = FDrills->drawNow();
     FCopyCheck->checkTextLength();
+    const TTransmissionUnderWay UnderWay(FTransmitting);
     SetFontColor(SpeedButton1, clRunning);
     std::optional<sound::ScopedBand> Band;
     Gauge1->show();
@@ -138,6 +139,8 @@ void TForm1::SpeedButton1Click()
 
 void TForm1::ListenToBand(const sound::BandSettings &Settings)
 {
+    if (FTransmitting > 0 || FSounding > 0)
+        return;
     const sound::BandSettings Kept = FBand;
     FBand = Settings;
     FBand.on = true;

@@ -138,6 +138,9 @@ public:
     // Transmission requests polled before every sign.
     bool FStopped = false;
     bool FPaused = false;
+    // Transmissions under way, paused ones too: a start handler or a lesson's pass that has
+    // not returned.
+    int FTransmitting = 0;
     // The group pause of the transmission in progress in a rhythm other than the plain one, ms
     // (GroupPause holds the plain one's), and whether it started in the plain rhythm.
     double FGroupPauseMs = 0;
@@ -180,7 +183,8 @@ public:
     // from the settings only while the conditions are on.
     sound::BandSignal BandSignalNow() const;
     // Five seconds of the conditions given, on: Ж after Ж at the settings' speed through them
-    // (the band tab's "Прослушать"; transmission/Transmission.cpp).
+    // (the band tab's "Прослушать"; transmission/Transmission.cpp). Nothing while a transmission
+    // is under way or a sign sounds: that stream is the one being copied.
     void ListenToBand(const sound::BandSettings &Settings);
 
     // Keypad, keyboard, layout switch (keying/Keypad.cpp).

@@ -35,6 +35,37 @@ public:
     void process(float *, std::size_t, std::uint64_t) override {}
 };
 
+// A stream processor that adds a steady tone of its own to every frame, as band conditions add
+// their noise: a sine of hz at amplitude, its phase counted from the stream's first frame.
+class SteadyTone : public platform::StreamProcessor
+{
+public:
+    SteadyTone(double hz, double amplitude) : m_hz(hz), m_amplitude(amplitude) {}
+    void process(float *samples, std::size_t count, std::uint64_t firstFrame) override
+    {
+        for (std::size_t k = 0; k < count; ++k)
+            samples[k] += float(m_amplitude * std::sin(2 * 3.141592653589793 * m_hz *
+                                                       double(firstFrame + k) / 44100));
+    }
+
+private:
+    double m_hz, m_amplitude;
+};
+
+// The amplitude of a tone of hz in channel[from, to), as a fraction of full scale, by
+// correlation.
+double AmplitudeAt(const std::vector<std::int16_t> &channel, double rateHz, double hz,
+                   std::size_t from, std::size_t to)
+{
+    double i = 0, q = 0;
+    for (std::size_t n = from; n < to; ++n) {
+        const double phase = 2 * 3.141592653589793 * hz * double(n) / rateHz;
+        i += channel[n] / 32768.0 * std::cos(phase);
+        q += channel[n] / 32768.0 * std::sin(phase);
+    }
+    return 2 * std::hypot(i, q) / double(to - from);
+}
+
 // 700 Hz, dots of 60 ms, dashes of three, pause factors 1, no opening or closing signal, full
 // volume; groups of the given count and size.
 void SetUp(TForm1 &form1, const char *groups, const char *signsPerGroup)
@@ -211,6 +242,67 @@ private slots:
               qPrintable(Describe(decoded.dotsMs)), qPrintable(Describe(decoded.signGapsMs)));
         form1.reset();
         Form2 = nullptr;
+    }
+
+    // Through a processor the volume is a gain on what the processor puts out: what it adds
+    // (band conditions' noise) follows the volume with the tone. A tone at full volume, then the
+    // volume halved and the tone again: in the second both the tone and what the processor adds
+    // stand at half their level in the first, in either channel.
+    void volumeAppliesAfterTheProcessor()
+    {
+        E2E_REQUIRE_SERVER();
+        e2e::RealServices real;
+        const std::vector<std::uint8_t> tone = e2e::sineImage(700, 400, 44100, 16, 0.5);
+        real.sound.setVolume(0xFFFFFFFFu);
+        real.sound.setProcessor(std::make_shared<SteadyTone>(1500, 0.2));
+        QString error;
+        const std::optional<e2e::Recording> recording = e2e::recordSink(
+            [&] {
+                real.sound.play(tone.data(), tone.size(), platform::PlayMode::Sync);
+                real.clock.sleep(300);
+                real.sound.setVolume(0x7FFF7FFFu);
+                real.sound.play(tone.data(), tone.size(), platform::PlayMode::Sync);
+                real.clock.sleep(300);
+            },
+            &error);
+        real.sound.setProcessor(nullptr);
+        real.sound.setVolume(0xFFFFFFFFu);
+        QVERIFY2(recording, qPrintable(error));
+        const double rate = recording->rateHz;
+        // Our tone's 10 ms windows, every millisecond: the tones are where it stands over 0.1.
+        const std::size_t step = recording->rateHz / 1000, window = 10 * step;
+        std::vector<e2e::Segment> tones;
+        bool in = false;
+        for (std::size_t at = 0; at + window <= recording->left.size(); at += step) {
+            const bool loud = AmplitudeAt(recording->left, rate, 700, at, at + window) > 0.1;
+            if (loud && !in)
+                tones.push_back({at + window / 2, 0});
+            else if (!loud && in)
+                tones.back().offset = at + window / 2;
+            in = loud;
+        }
+        QCOMPARE(int(tones.size()), 2);
+        for (const e2e::Segment &t : tones)
+            QVERIFY2(std::abs(recording->ms(t.length()) - 400) < 15,
+                     qPrintable(QString::number(recording->ms(t.length()))));
+        for (const std::vector<std::int16_t> *channel : {&recording->left, &recording->right}) {
+            // The middle 300 ms of each tone.
+            double ours[2], added[2];
+            for (int i = 0; i < 2; ++i) {
+                const std::size_t from = tones[std::size_t(i)].onset + 50 * step;
+                const std::size_t to = tones[std::size_t(i)].offset - 50 * step;
+                ours[i] = AmplitudeAt(*channel, rate, 700, from, to);
+                added[i] = AmplitudeAt(*channel, rate, 1500, from, to);
+            }
+            qInfo("tone %.3f then %.3f, the processor's %.3f then %.3f", ours[0], ours[1], added[0],
+                  added[1]);
+            QVERIFY2(std::abs(ours[0] - 0.5) < 0.02 && std::abs(added[0] - 0.2) < 0.02,
+                     qPrintable(QString("%1 %2").arg(ours[0]).arg(added[0])));
+            QVERIFY2(std::abs(ours[1] / ours[0] - 0.5) < 0.02,
+                     qPrintable(QString::number(ours[1] / ours[0])));
+            QVERIFY2(std::abs(added[1] / added[0] - 0.5) < 0.02,
+                     qPrintable(QString::number(added[1] / added[0])));
+        }
     }
 
     void letterGroupsOfASignSetAreHeardAsItsSigns()

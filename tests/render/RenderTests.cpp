@@ -2167,10 +2167,15 @@ private slots:
         QTest::addColumn<int>("rateHz");
         QTest::addColumn<int>("toneHz");
         QTest::addColumn<int>("bandwidthHz");
-        QTest::newRow("-10 dB in 500 Hz at 44100, 900 Hz") << -10.0 << 44100 << 900 << 500;
-        QTest::newRow("0 dB in 500 Hz at 44100, 900 Hz") << 0.0 << 44100 << 900 << 500;
-        QTest::newRow("+10 dB in 500 Hz at 44100, 900 Hz") << 10.0 << 44100 << 900 << 500;
-        QTest::newRow("-5 dB in 2000 Hz at 96000, 1500 Hz") << -5.0 << 96000 << 1500 << 2000;
+        QTest::addColumn<int>("volume");
+        QTest::newRow("-10 dB in 500 Hz at 44100, 900 Hz") << -10.0 << 44100 << 900 << 500 << 30;
+        QTest::newRow("0 dB in 500 Hz at 44100, 900 Hz") << 0.0 << 44100 << 900 << 500 << 30;
+        QTest::newRow("+10 dB in 500 Hz at 44100, 900 Hz") << 10.0 << 44100 << 900 << 500 << 30;
+        QTest::newRow("-5 dB in 2000 Hz at 96000, 1500 Hz") << -5.0 << 96000 << 1500 << 2000 << 30;
+        // The receiver's automatic gain leaves the noise alone at any volume.
+        QTest::newRow("-10 dB in 500 Hz at 44100, full volume")
+            << -10.0 << 44100 << 900 << 500 << 100;
+        QTest::newRow("0 dB in 500 Hz at 44100, full volume") << 0.0 << 44100 << 900 << 500 << 100;
     }
     void bandSnrInTheFile()
     {
@@ -2178,6 +2183,7 @@ private slots:
         QFETCH(int, rateHz);
         QFETCH(int, toneHz);
         QFETCH(int, bandwidthHz);
+        QFETCH(int, volume);
         QTemporaryDir dir;
         // Dashes of 300 ms, signs 400 ms apart.
         const QStringList common{"text",        "oooooo oooooo oooooo oooooo",
@@ -2185,7 +2191,7 @@ private slots:
                                  "--frequency", QString::number(toneHz),
                                  "--rate",      QString::number(rateHz),
                                  "--bits",      "16",
-                                 "--volume",    "30",
+                                 "--volume",    QString::number(volume),
                                  "--intro",     "off",
                                  "--end",       "off",
                                  "--seed",      "3",

@@ -83,6 +83,8 @@ private slots:
     void badSettings();
     void fileHoldsTheProcessedStream_data();
     void fileHoldsTheProcessedStream();
+    void volumeScalesTheConditionsWithTheTone_data();
+    void volumeScalesTheConditionsWithTheTone();
     void writtenOverFromAnEarlierFrame_data();
     void writtenOverFromAnEarlierFrame();
     void normalDraws();
@@ -350,7 +352,7 @@ void BandTests::fileHoldsTheProcessedStream()
     BandSettings settings = noiseAt(0);
     settings.qrmStations = 2;
     settings.qsbDepthDb = 10;
-    const BandSignal signal{44100, 800, 0.5, 60};
+    const BandSignal signal{44100, 800, 1, 60};
 
     KeptSamples file;
     render::RenderPlayer player(file, 44100, 0);
@@ -366,12 +368,13 @@ void BandTests::fileHoldsTheProcessedStream()
     player.setProcessor(nullptr);
     player.sleep(100);
 
-    // The same clean stream through a mixer of the same seed, written as the renderer writes.
+    // The same clean stream at full scale through a mixer of the same seed, at the volume's gain
+    // after it, written as the renderer writes.
     const float gain = float(0x7FFF) / 65535.0f;
     std::vector<float> clean;
     for (int twice = 0; twice < 2; ++twice) {
         for (std::size_t k = 0; k < tone->frameCount; ++k)
-            clean.push_back(tone->sampleAt(k) * gain);
+            clean.push_back(tone->sampleAt(k));
         clean.resize(clean.size() + (twice == 0 ? 7960 : 44100)); // 180.5 ms, then 1 s
     }
     BandMixer mixer(settings, signal, 9);
@@ -379,8 +382,8 @@ void BandTests::fileHoldsTheProcessedStream()
     QCOMPARE(file.kept.size(), clear + clean.size() + 4410);
     std::size_t differing = 0;
     for (std::size_t n = 0; n < clean.size(); ++n) {
-        const auto expected =
-            std::int16_t(std::clamp(std::nearbyint(clean[n] * 32768.0f), -32768.0f, 32767.0f));
+        const auto expected = std::int16_t(
+            std::clamp(std::nearbyint(clean[n] * gain * 32768.0f), -32768.0f, 32767.0f));
         differing += file.kept[clear + n] != expected;
     }
     QCOMPARE(differing, std::size_t{0});
@@ -390,6 +393,69 @@ void BandTests::fileHoldsTheProcessedStream()
                         [](std::int16_t v) { return v != 0; }));
     QVERIFY(std::all_of(file.kept.end() - 4410, file.kept.end(),
                         [](std::int16_t v) { return v == 0; }));
+}
+
+void BandTests::volumeScalesTheConditionsWithTheTone_data()
+{
+    QTest::addColumn<int>("fromPercent");
+    QTest::addColumn<int>("toPercent");
+    QTest::newRow("100 % down to 50 %") << 100 << 50;
+    QTest::newRow("40 % up to 80 %") << 40 << 80;
+    QTest::newRow("70 % down to 10 %") << 70 << 10;
+}
+
+// The volume is a gain on what leaves the conditions, the noise as well as the tone: moved in
+// the middle of a stream, it leaves their ratio as it was. Each sample after the move is the
+// volume's share of what the same stream at full volume holds, in the tones and between them;
+// each sample before it, the first volume's share.
+void BandTests::volumeScalesTheConditionsWithTheTone()
+{
+    QFETCH(int, fromPercent);
+    QFETCH(int, toPercent);
+    TToneSynth synth;
+    synth.SetResolution(ts16Bit);
+    synth.SetQuality(tsLoQ);
+    synth.SetFrequency(800);
+    synth.SetDuration(180);
+    synth.Prepare();
+    BandSettings settings = noiseAt(0);
+    settings.qrmStations = 1;
+    settings.qsbDepthDb = 10;
+    const BandSignal signal{44100, 800, 1, 60};
+    const auto volumeWord = [](int percent) {
+        const std::uint32_t word = std::uint32_t(percent) * 65535u / 100u;
+        return word + (word << 16);
+    };
+    // Three tones and their gaps, the volume changed before the second; the gap after each tone
+    // ends on a whole sample.
+    const auto render = [&](int before, int after) {
+        KeptSamples file;
+        render::RenderPlayer player(file, 44100, 0);
+        player.setVolume(volumeWord(before));
+        player.setProcessor(std::make_shared<BandMixer>(settings, signal, 4));
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1)
+                player.setVolume(volumeWord(after));
+            player.play(synth.WaveImage(), synth.WaveImageSize(), platform::PlayMode::Sync);
+            player.sleepFor(300);
+        }
+        player.setProcessor(nullptr);
+        return file.kept;
+    };
+    const std::vector<std::int16_t> full = render(100, 100);
+    const std::vector<std::int16_t> moved = render(fromPercent, toPercent);
+    QCOMPARE(moved.size(), full.size());
+    const std::size_t change = std::size_t(44100 * 480 / 1000); // the second tone's start
+    std::size_t differing = 0, gapNoise = 0;
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        const double share = (n < change ? fromPercent : toPercent) / 100.0;
+        // 16-bit rounding of both, and the volume word's own rounding.
+        differing += std::abs(moved[n] - share * full[n]) > 1.5 + std::abs(full[n]) * 1e-4;
+        const bool inGap = n % change >= 7938; // 180 ms of 480
+        gapNoise += inGap && n > change && moved[n] != 0;
+    }
+    QCOMPARE(differing, std::size_t{0});
+    QVERIFY(gapNoise > 10000);
 }
 
 void BandTests::writtenOverFromAnEarlierFrame_data()

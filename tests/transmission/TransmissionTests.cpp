@@ -1046,6 +1046,50 @@ private slots:
         QVERIFY(!form1->FBand.on);
     }
 
+    // "Прослушать" while a transmission runs or is paused, or while a sign sounds, is ignored:
+    // the stream being copied holds only its own signs, through its own conditions. Once it has
+    // ended, listening works again.
+    void listeningWhileTheBandIsInUse_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("a transmission running") << "running";
+        QTest::newRow("a transmission paused") << "paused";
+        QTest::newRow("a sign sounding") << "sign";
+    }
+    void listeningWhileTheBandIsInUse()
+    {
+        QFETCH(QString, when);
+        sound::BandSettings given;
+        given.snrDb = -3;
+        given.qrmStations = 2;
+        form1->FBand.on = true;
+        const sound::BandSettings kept = form1->FBand;
+        const auto listen = [&] { form1->ListenToBand(given); };
+        QStringList expected;
+        if (when == "sign") {
+            services->pump.at(1, listen);
+            form1->FormKeyPress('\xEF'); // п
+            expected = Expected({Sign('\xCF')}, 30); // П
+        } else {
+            if (when == "paused") {
+                services->pump.at(3, [&] { form1->SpeedButton2->click(); });
+                services->pump.at(5, listen);
+                services->pump.at(9, [&] { form1->SpeedButton2->click(); });
+            } else {
+                services->pump.at(3, listen);
+            }
+            start();
+            expected = Expected(GroupSteps(form1->Memo1->text(), 180), 30);
+        }
+        QCOMPARE(Recorded(*services), expected);
+        const std::size_t tones = services->sound.m_played.size();
+        using Changes = std::vector<std::pair<bool, std::size_t>>;
+        QCOMPARE(services->sound.m_processorChanges, (Changes{{true, 0}, {false, tones}}));
+        QVERIFY(form1->FBand == kept);
+        form1->ListenToBand(given);
+        QCOMPARE(services->sound.m_played.size(), tones + 4 * 13);
+    }
+
     // An audio lesson through band conditions: each sending of an item is one stream through
     // one mixer, put in front before its first tone and taken away after its last; the answer
     // between them is spoken in the clear.
