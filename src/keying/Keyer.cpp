@@ -151,7 +151,10 @@ sound::BandSignal TForm1::BandSignalNow() const
     if (!FBand.on)
         return signal;
     signal.rateHz = ToneSynth1->Quality() == tsHiQ ? 96000 : 44100;
-    signal.toneHz = platform::strToInt(Form2->Edit1->text());
+    // The tone the generator sounds for the field: its value in the generator's 16 bits, then
+    // within the generator's range.
+    signal.toneHz =
+        std::clamp(Fit16(platform::strToInt(Form2->Edit1->text())), TSMinFrequency, TSMaxFrequency);
     // The players put our tone through the conditions at full scale and apply the volume to
     // what comes out: the volume changes the noise with the tone.
     signal.amplitude = 1;

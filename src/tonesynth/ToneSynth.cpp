@@ -369,7 +369,7 @@ std::int16_t TToneSynth::CheckRange(std::int16_t Min, std::int16_t Max, std::int
 void TToneSynth::SetFrequency(std::int16_t value)
 {
     FWaveChanged = True32;
-    FFrequency = CheckRange(20, 20000, value);
+    FFrequency = CheckRange(TSMinFrequency, TSMaxFrequency, value);
 }
 
 void TToneSynth::SetDuration(std::int16_t value)

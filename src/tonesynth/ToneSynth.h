@@ -33,6 +33,9 @@ enum TTSQuality : std::uint8_t
     tsLoQ
 };
 
+// The frequencies the generator sounds, hertz; one set beyond them is taken at the nearest end.
+inline constexpr std::int16_t TSMinFrequency = 20, TSMaxFrequency = 20000;
+
 class TToneSynth
 {
 public:

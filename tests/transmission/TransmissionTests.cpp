@@ -6,6 +6,7 @@
 #include "platform/AppDir.h"
 #include "platform/Codec1251.h"
 #include "platform/Error.h"
+#include "platform/WaveImage.h"
 #include "platform/testing/Doubles.h"
 #include "render/Course.h"
 #include "settings/Unit2.h"
@@ -24,6 +25,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <complex>
 #include <map>
 #include <memory>
 #include <string>
@@ -1046,6 +1048,63 @@ private slots:
         QVERIFY(!form1->FBand.on);
     }
 
+    // The conditions' receiver listens where the generator sounds: a frequency field beyond the
+    // generator's 20 to 20000 Hz is taken at its nearest end for both. A dash at 96000 samples a
+    // second through the sign's own mixer, then as long a silence: the tone stands over the noise
+    // at the stated 0 dB, and nothing reaches full scale.
+    void bandListensAtTheToneSounded_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("soundedHz");
+        QTest::newRow("0 Hz: 20 Hz") << "0" << 20;
+        QTest::newRow("-100 Hz: 20 Hz") << "-100" << 20;
+        QTest::newRow("40000 Hz: 20000 Hz") << "40000" << 20000;
+        QTest::newRow("25000 Hz: 20000 Hz") << "25000" << 20000;
+        QTest::newRow("1000 Hz as it is") << "1000" << 1000;
+    }
+    void bandListensAtTheToneSounded()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, soundedHz);
+        Form2->Edit1->setText(field);
+        Form2->Edit2->setText(QStringLiteral("300"));
+        form1->FBand.on = true;
+        form1->FBand.snrDb = 0;
+        form1->ToneSynth1->SetQuality(tsHiQ);
+        std::shared_ptr<platform::StreamProcessor> mixer;
+        services->pump.at(1, [&] { mixer = services->sound.m_processor; });
+        form1->PlaySymvol_1("\xD2"); // Т, one dash
+        QVERIFY(mixer);
+        QCOMPARE(int(form1->ToneSynth1->Frequency()), soundedHz);
+        QCOMPARE(int(form1->BandSignalNow().toneHz), soundedHz);
+        QCOMPARE(services->sound.m_played.size(), std::size_t(1));
+        const std::vector<std::uint8_t> &image = services->sound.m_played[0].image;
+        const std::optional<platform::WaveTone> tone =
+            platform::parseWaveImage(image.data(), image.size());
+        QVERIFY(tone);
+        std::vector<float> heard(2 * tone->frameCount, 0.0f);
+        for (std::size_t k = 0; k < tone->frameCount; ++k)
+            heard[k] = tone->sampleAt(k);
+        mixer->process(heard.data(), heard.size(), 0);
+        QVERIFY(std::all_of(heard.begin(), heard.end(), [](float v) { return std::abs(v) < 1; }));
+        // The dash's middle, 100 ms off either end; the noise over the silence after it, less
+        // the band-pass's ringing.
+        const double rate = tone->sampleRateHz;
+        const std::size_t edge = tone->sampleRateHz / 10;
+        std::complex<double> sum = 0;
+        for (std::size_t n = edge; n < tone->frameCount - edge; ++n)
+            sum += double(heard[n]) * std::polar(1.0, -2 * M_PI * soundedHz * double(n) / rate);
+        const double amplitude = 2 * std::abs(sum) / double(tone->frameCount - 2 * edge);
+        double noise = 0;
+        for (std::size_t n = tone->frameCount + edge; n < heard.size(); ++n)
+            noise += double(heard[n]) * heard[n];
+        noise /= double(heard.size() - tone->frameCount - edge);
+        const double snrDb = 10 * std::log10(amplitude * amplitude / 2 / noise);
+        // Within 3 dB: at 20000 Hz the generator's periods are 4 or 5 samples, which leaves
+        // some of the tone's power beside its frequency.
+        QVERIFY2(std::abs(snrDb) < 3, qPrintable(QString::number(snrDb)));
+    }
+
     // "Прослушать" while a transmission runs or is paused, or while a sign sounds, is ignored:
     // the stream being copied holds only its own signs, through its own conditions. Once it has
     // ended, listening works again.
@@ -1068,7 +1127,7 @@ private slots:
         QStringList expected;
         if (when == "sign") {
             services->pump.at(1, listen);
-            form1->FormKeyPress('\xEF'); // п
+            form1->FormKeyPress('\xEF');             // п
             expected = Expected({Sign('\xCF')}, 30); // П
         } else {
             if (when == "paused") {
