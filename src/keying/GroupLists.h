@@ -131,3 +131,12 @@ inline constexpr std::array<std::span<const TGroupEntry>, 5> GroupLists{
     std::span<const TGroupEntry>(GroupLatin),      std::span<const TGroupEntry>(GroupMixedCyrillic),
     std::span<const TGroupEntry>(GroupMixedLatin),
 };
+
+// What a pass over the list draws beside the list's own entries when a set of signs names them:
+// the marks, for the mixed lists; nothing for the others.
+inline std::span<const TGroupEntry> GroupExtras(std::size_t list)
+{
+    if (list == glMixedCyrillic || list == glMixedLatin)
+        return GroupMarks;
+    return {};
+}

@@ -16,10 +16,8 @@ bool TForm1::GroupPass(int ListIndex, std::int32_t SignsPerGroup, std::int32_t G
 {
     // The entries the sign set leaves, and in a mixed pass the marks it names; a pass with
     // none left is skipped whole.
-    const bool Mixed = ListIndex == glMixedCyrillic || ListIndex == glMixedLatin;
     const training::GroupDraw Draw(GroupLists.at(std::size_t(ListIndex)), Options,
-                                   Mixed ? std::span<const TGroupEntry>(GroupMarks)
-                                         : std::span<const TGroupEntry>());
+                                   GroupExtras(std::size_t(ListIndex)));
     if (Draw.empty())
         return true;
     platform::Services &services = platform::services();

@@ -100,10 +100,9 @@ std::vector<std::string> SendingPractice::drawGroups() const
         list = glDigits;
     else if (form.N12->isChecked())
         list = latin ? glMixedLatin : glMixedCyrillic;
-    const bool mixed = list == glMixedCyrillic || list == glMixedLatin;
-    const training::GroupDraw draw(
-        GroupLists.at(std::size_t(list)), Form2->TabSheet7->GroupOptions(),
-        mixed ? std::span<const TGroupEntry>(GroupMarks) : std::span<const TGroupEntry>());
+    const training::GroupDraw draw(GroupLists.at(std::size_t(list)),
+                                   Form2->TabSheet7->GroupOptions(),
+                                   GroupExtras(std::size_t(list)));
     std::vector<std::string> groups;
     if (draw.empty())
         return groups;

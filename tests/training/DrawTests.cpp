@@ -156,10 +156,8 @@ private slots:
         QFETCH(QString, signs);
         QFETCH(QString, written);
         // As the passes draw: a mixed one with the marks the set names.
-        const bool mixed = list == glMixedCyrillic || list == glMixedLatin;
         const training::GroupDraw draw(GroupLists[std::size_t(list)], {Set(signs), std::nullopt},
-                                       mixed ? std::span<const TGroupEntry>(GroupMarks)
-                                             : std::span<const TGroupEntry>());
+                                       GroupExtras(std::size_t(list)));
         QString left;
         for (const TGroupEntry &entry : draw.entries())
             left += platform::fromWindows1251Char(entry.Text);
